@@ -1,0 +1,37 @@
+# Entry points for users and CI. `make test` and `make demo` work on a fresh Debian machine:
+# they install what is missing, configure, build and run.
+BUILD    ?= build
+JOBS     ?= $(shell nproc)
+PREFIX   ?= /usr/local
+SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python).
+PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3
+
+.PHONY: deps build test demo clean bench fuzz soak install uninstall
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps
+	$(MAKE) build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+demo: deps
+	$(MAKE) build
+	LD_LIBRARY_PATH=$(CURDIR)/$(BUILD)/lib BUILD=$(CURDIR)/$(BUILD) sh examples/run-demo.sh
+
+clean:
+	rm -rf $(BUILD)

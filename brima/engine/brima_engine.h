@@ -1,0 +1,108 @@
+// The compression engine's one public interface: the read and write callback types, the
+// result codes and modes, the two caller-supplied work areas, and the two entry points.
+//
+// The engine does no file I/O and no allocation. A caller owns a work area (it may be
+// uninitialised memory), passes its own read and write functions and an opaque parameter
+// that is handed back to them, and gets a result code. Everything a call needs lives in the
+// work area, so calls on different work areas may run on different threads at once.
+#pragma once
+
+#include <cstdint>
+
+namespace brima {
+
+// Stores up to *size bytes at buffer and returns how many it stored; 0 means no input is left.
+// The engine ignores what the function leaves in *size.
+using ReadFunc = uint32_t (*)(uint8_t* buffer, uint32_t* size, void* user_param);
+// Takes *size bytes from buffer (*size may be 0).
+using WriteFunc = void (*)(uint8_t* buffer, uint32_t* size, void* user_param);
+
+inline constexpr uint32_t RESULT_OK = 0;
+inline constexpr uint32_t RESULT_BAD_DICTIONARY_SIZE = 1;
+inline constexpr uint32_t RESULT_BAD_MODE = 2;
+inline constexpr uint32_t RESULT_SHORT_INPUT = 3;  // decompressor only
+inline constexpr uint32_t RESULT_TRUNCATED = 4;    // decompressor only
+
+inline constexpr uint32_t MODE_BINARY = 0;  // literals as 8 plain bits
+inline constexpr uint32_t MODE_TEXT = 1;    // literals under the fixed literal code
+
+// Decoded symbol numbers: 0..255 literal, 256..772 copy of length (symbol - 254).
+inline constexpr uint32_t SYMBOL_END = 773;
+inline constexpr uint32_t SYMBOL_ERROR = 774;
+
+// Decompressor sizes: 4096 bytes of history, 4096 of pending output, and the 517 bytes by
+// which a copy starting on the last pending place may run over.
+inline constexpr uint32_t DECOMPRESS_WINDOW_SIZE = 8709;
+inline constexpr uint32_t DECOMPRESS_INPUT_BLOCK = 2048;
+inline constexpr uint32_t DECOMPRESS_OUTPUT_BLOCK = 4096;
+
+struct DecompressWork {
+    uint32_t mode;        // mode byte of the stream (0 or 1)
+    uint32_t out_pos;     // index in window of the next output byte
+    uint32_t dict_bits;   // dictionary-size byte (4, 5 or 6)
+    uint32_t dict_mask;   // (1 << dict_bits) - 1
+    uint32_t bit_buffer;  // unconsumed stream bits, next bit at bit 0
+    uint32_t extra_bits;  // valid bits held above the low 8 (0..7)
+    uint32_t in_pos;      // next byte of in_buffer; also the size word of the read call
+    uint32_t in_count;    // bytes the last read delivered
+    void* user_param;
+    ReadFunc read_fn;
+    WriteFunc write_fn;
+    uint8_t window[DECOMPRESS_WINDOW_SIZE];
+    uint8_t in_buffer[DECOMPRESS_INPUT_BLOCK];
+    uint8_t distance_decode[256];
+    uint8_t length_decode[256];
+    uint8_t literal_first[256];
+    uint8_t literal_after4[256];
+    uint8_t literal_after6[128];
+    uint8_t literal_after8[256];
+    uint8_t literal_lengths[256];
+    uint8_t distance_lengths[64];
+    uint8_t length_lengths[16];
+    uint8_t length_extra[16];
+    uint16_t length_base[16];
+};
+
+// Compressor sizes.
+inline constexpr uint32_t COMPRESS_INPUT_BLOCK = 4096;
+inline constexpr uint32_t COMPRESS_LOOKAHEAD = 516;  // also the longest copy sent
+inline constexpr uint32_t COMPRESS_WINDOW_SIZE = 8708;
+// Comparisons and the hash of the last offsets of the final block may look this far past the
+// window; the room is zero-filled once per call so one input gives one stream everywhere.
+inline constexpr uint32_t COMPRESS_WINDOW_ROOM = 516;
+inline constexpr uint32_t COMPRESS_OUTPUT_BLOCK = 2048;
+inline constexpr uint32_t COMPRESS_HASH_SIZE = 2304;
+inline constexpr uint32_t COMPRESS_SYMBOLS = 774;
+
+struct CompressWork {
+    uint32_t distance_value;  // D - 1 of the match FindMatch found last
+    uint32_t out_bytes;       // index of the output byte being filled
+    uint32_t out_bits;        // bits already used in it (0..7)
+    uint32_t dict_bits;       // 4, 5 or 6
+    uint32_t dict_mask;       // 0x0F, 0x1F or 0x3F
+    uint32_t mode;            // 0 or 1
+    uint32_t dict_size;       // 1024, 2048 or 4096
+    uint8_t distance_lengths[64];
+    uint8_t distance_codes[64];
+    uint8_t symbol_lengths[COMPRESS_SYMBOLS];
+    uint16_t symbol_codes[COMPRESS_SYMBOLS];
+    void* user_param;
+    ReadFunc read_fn;
+    WriteFunc write_fn;
+    int16_t prefix_table[518];
+    uint16_t hash_start[COMPRESS_HASH_SIZE];
+    uint8_t out_buffer[COMPRESS_OUTPUT_BLOCK + 2];
+    uint8_t window[COMPRESS_WINDOW_SIZE + COMPRESS_WINDOW_ROOM];
+    uint16_t positions[COMPRESS_WINDOW_SIZE];
+};
+
+// Restores one stream. Returns RESULT_OK, or 1..4 as listed above.
+uint32_t DecompressStream(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* work,
+                          void* user_param);
+
+// Writes the whole stream for the input, end code included. mode and dict_size are read once.
+// Returns RESULT_OK, RESULT_BAD_DICTIONARY_SIZE or RESULT_BAD_MODE.
+uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
+                        void* user_param, const uint32_t* mode, const uint32_t* dict_size);
+
+}  // namespace brima

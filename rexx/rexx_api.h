@@ -1,0 +1,54 @@
+// The thin layer between our libraries and the REXX interpreter's SAA interface.
+//
+// Everything the libraries pass to the interpreter goes through here: reading an argument
+// (an omitted argument, which arrives without a string, is not the same as an empty one),
+// writing a result string (into the interpreter's buffer, or a larger one taken from the
+// interpreter's allocator, which then owns it), and setting a variable by its exact name.
+// The interpreter's own header supplies every type; nothing of it is redeclared here.
+#pragma once
+
+#define INCL_REXXSAA
+#include <rexxsaa.h>
+
+#include <cstddef>
+#include <string_view>
+
+// Exports one REXX entry point under its mixed-case name and, for libraries whose function
+// table lists one, an upper-case alias. Everything else in our libraries is hidden.
+#define REXX_ENTRY extern "C" __attribute__((visibility("default")))
+#define REXX_ENTRY_ALIAS(name, alias_name)                                                    \
+    extern "C" __attribute__((visibility("default"), alias(#name))) APIRET alias_name(        \
+        PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING)
+
+namespace rexx {
+
+// What an external function returns to the interpreter.
+inline constexpr APIRET VALID_CALL = 0;
+inline constexpr APIRET INCORRECT_CALL = 40;  // reported as "incorrect call to routine"
+
+// One argument as the interpreter passed it.
+struct Arg {
+    const char* data = nullptr;  // null when the argument was omitted
+    std::size_t size = 0;
+
+    bool omitted() const { return data == nullptr; }
+    bool empty() const { return data == nullptr || size == 0; }
+    std::string_view view() const { return data ? std::string_view(data, size) : std::string_view(); }
+    // First character, or NUL for an omitted or empty argument.
+    char first() const { return empty() ? '\0' : data[0]; }
+};
+
+// Argument i (0-based) of argc; positions at or past argc read as omitted.
+inline Arg GetArg(ULONG argc, const RXSTRING* argv, ULONG i) {
+    if (argv == nullptr || i >= argc || argv[i].strptr == nullptr) return {};
+    return {argv[i].strptr, static_cast<std::size_t>(argv[i].strlength)};
+}
+
+// Writes text into the result. Uses the interpreter's buffer when it is there and large
+// enough, else one from RexxAllocateMemory. Returns false only when no buffer could be had.
+bool SetResult(PRXSTRING result, std::string_view text);
+
+// Result of RexxVariablePool for one direct (RXSHV_SET) request: the name is used unchanged.
+ULONG SetVariable(std::string_view name, std::string_view value);
+
+}  // namespace rexx
