@@ -1,0 +1,40 @@
+// Stem variables through direct sets in the variable pool.
+#include "brima/functions/stem_results.h"
+
+#include <cstring>
+
+#include "rexx/rexx_api.h"
+
+namespace brima {
+namespace {
+
+std::size_t StemPrefixLength(std::string_view stem) {
+    return stem.size() + ((stem.empty() || stem.back() != '.') ? 1 : 0);
+}
+
+bool SetIndexed(char* name, std::size_t prefix, std::size_t index, std::string_view value) {
+    std::size_t len = prefix;
+    name[len++] = static_cast<char>('0' + index);
+    name[len] = '\0';
+    return rexx::SetVariable(std::string_view(name, len), value) != RXSHV_BADN;
+}
+
+}  // namespace
+
+bool StemFitsNameBuffer(std::string_view stem) {
+    return StemPrefixLength(stem) + 1 + 1 <= STEM_NAME_BUFFER;
+}
+
+bool SetStemResults(std::string_view stem, const std::vector<std::string>& values) {
+    if (!StemFitsNameBuffer(stem) || values.empty() || values.size() > STEM_MAX_VALUES)
+        return false;
+    char name[STEM_NAME_BUFFER];
+    std::size_t prefix = 0;
+    for (char c : stem) name[prefix++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    if (prefix == 0 || name[prefix - 1] != '.') name[prefix++] = '.';
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (!SetIndexed(name, prefix, i + 1, values[i])) return false;
+    return SetIndexed(name, prefix, 0, std::to_string(values.size()));
+}
+
+}  // namespace brima
