@@ -1,0 +1,185 @@
+/* PKDecompressFile through the interpreter: results, stems and files for intact, damaged,
+   empty, headered and unheadered sources, failed opens and writes, and incorrect calls.
+   Argument: the scratch directory (also the working directory). */
+parse arg scratch .
+numeric digits 12
+failures = 0
+call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
+call SysLoadCMPFuncs
+
+ten_a = copies('a', 10)
+stream_ten_a = '0006C284E583807F'x            /* two literals, then a copy of 8 at distance 2 */
+crc_ten_a = crctext(crc32(ten_a))
+good_header = '0000000C00000009'x || x2c(crc_ten_a)
+
+/* Intact file with the header: "0", four stem values, the data restored. */
+call writefile 'good.cmp', good_header || stream_ten_a
+drop s.
+r = PKDecompressFile('good.cmp', 'good.out', 's.', '1')
+call check 'headered file restores', r, '0'
+call check 'headered stem.0', s.0, 4
+call check 'headered stem.1 is the computed CRC text', s.1, crc_ten_a
+call check 'headered stem.2', s.2, '0000000C'
+call check 'headered stem.3', s.3, '00000009'
+call check 'headered stem.4 is the header CRC text', s.4, crc_ten_a
+call check 'headered output bytes', readfile('good.out'), ten_a
+
+/* A header CRC that does not match: "30", both texts in the stem, the file kept. */
+call writefile 'bad.cmp', '0000000C00000009'x || '0102030A'x || stream_ten_a
+drop s.
+r = PKDecompressFile('bad.cmp', 'bad.out', 's', '1')
+call check 'CRC mismatch', r, '30'
+call check 'mismatch stem.1', s.1, crc_ten_a
+call check 'mismatch stem.4 keeps every digit pair', s.4, '0102030A'
+call check 'mismatch output kept', readfile('bad.out'), ten_a
+
+/* The headered file read without the flag: its zero bytes are taken as mode and size. */
+drop s.
+r = PKDecompressFile('good.cmp', 'noflag.out', 's.', '0')
+call check 'headered file without flag', r, '1'
+call check 'no stem after engine code', symbol('S.0'), 'LIT'
+call check 'destination exists and is empty', existsize('noflag.out'), 0
+
+/* No header, no flag: one stem value. */
+call writefile 'plain.cmp', stream_ten_a
+drop s.
+r = PKDecompressFile('plain.cmp', 'plain.out', 'S.', '')
+call check 'plain stream', r, '0'
+call check 'plain stem.0', s.0, 1
+call check 'plain stem.1', s.1, crc_ten_a
+call check 'plain output', readfile('plain.out'), ten_a
+
+/* Empty sources and the empty-data stream are too short to decode. */
+call writefile 'empty.cmp', ''
+call check 'empty source', PKDecompressFile('empty.cmp', 'empty.out', 's.', '0'), '3'
+call check 'empty source creates an empty file', existsize('empty.out'), 0
+call writefile 'nodata.cmp', '0000000C0000000900000000'x || '010601FF'x
+call check 'stream of no data', PKDecompressFile('nodata.cmp', 'nodata.out', 's.', '1'), '3'
+
+/* Headers the reader cannot walk. */
+call writefile 'huge.cmp', '7FFFFFFF00000009'x || x2c(crc_ten_a) || stream_ten_a
+call check 'header length past the end', PKDecompressFile('huge.cmp', 'huge.out', 's.', '1'), '3'
+call writefile 'lowpos.cmp', '0000000C00000000'x || x2c(crc_ten_a) || stream_ten_a
+drop s.
+call check 'crc position below 9 skips nothing', PKDecompressFile('lowpos.cmp', 'lowpos.out', 's.', '1'), '0'
+call check 'crc position below 9 output', readfile('lowpos.out'), ten_a
+call writefile 'gap.cmp', '0000000E0000000B'x || 'EEEE'x || x2c(crc_ten_a) || stream_ten_a
+call check 'crc field further in', PKDecompressFile('gap.cmp', 'gap.out', 's.', '1'), '0'
+call check 'crc field further in output', readfile('gap.out'), ten_a
+call writefile 'cut.cmp', '0000000C0000'x
+call check 'source ends inside the header', PKDecompressFile('cut.cmp', 'cut.out', 's.', '1'), '3'
+
+/* A stream that ends before its end code. */
+call writefile 'trunc.cmp', left(stream_ten_a, 6)
+call check 'truncated stream', PKDecompressFile('trunc.cmp', 'trunc.out', 's.', '0'), '4'
+
+/* Opens that fail, and a destination that cannot take the data. */
+drop s.
+call check 'missing source', PKDecompressFile('missing.cmp', 'missing.out', 's.', '0'), '20'
+call check 'missing source creates nothing', existsize('missing.out'), -1
+call check 'directory source', PKDecompressFile(scratch, 'dir.out', 's.', '0'), '20'
+call check 'directory source creates nothing', existsize('dir.out'), -1
+call check 'destination in a missing folder', PKDecompressFile('good.cmp', 'no/such/dir/x', 's.', '1'), '21'
+call check 'full disk', PKDecompressFile('good.cmp', '/dev/full', 's.', '1'), '21'
+call check 'no stem after a failed write', symbol('S.0'), 'LIT'
+
+/* Incorrect calls: error 40, nothing opened. */
+call expect40 'three arguments', "PKDecompressFile('good.cmp', 'x1.out', 's.')"
+call expect40 'five arguments', "PKDecompressFile('good.cmp', 'x2.out', 's.', '1', '1')"
+call expect40 'omitted stem', "PKDecompressFile('good.cmp', 'x3.out', , '1')"
+call expect40 'omitted flag', "PKDecompressFile('good.cmp', 'x4.out', 's.', )"
+call expect40 'omitted source', "PKDecompressFile(, 'x5.out', 's.', '1')"
+call expect40 'stem longer than the name buffer', "PKDecompressFile('good.cmp', 'x6.out', copies('S', 510), '1')"
+call check 'incorrect calls open nothing', existsize('x1.out') existsize('x3.out') existsize('x6.out'), '-1 -1 -1'
+r = PKDecompressFile('good.cmp', 'x7.out', copies('S', 509), '1')
+call check 'longest stem that fits', r, '0'
+call expect40 'stem the interpreter rejects', "PKDecompressFile('good.cmp', 'rejected.out', 'A B', '1')"
+call check 'rejected stem leaves the complete file', readfile('rejected.out'), ten_a
+
+/* Registration: load and drop. */
+call expect40 'load with an argument', "SysLoadCMPFuncs('x')"
+call check 'load twice', SysLoadCMPFuncs() || SysLoadCMPFuncs(), ''
+call check 'drop', SysDropCMPFuncs(), ''
+call expectnotfound 'PKDecompressFile after drop', "PKDecompressFile('good.cmp', 'y.out', 's.', '1')"
+call expectnotfound 'SysLoadCMPFuncs after drop', "SysLoadCMPFuncs()"
+call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
+call SysLoadCMPFuncs
+call check 'loaded again', PKDecompressFile('good.cmp', 'again.out', 's.', '1'), '0'
+
+if failures > 0 then do
+  say failures 'check(s) failed'
+  exit 1
+end
+say 'all checks passed'
+exit 0
+
+check: procedure expose failures
+  parse arg label, actual, expected
+  if actual == expected then say 'ok    ' label
+  else do
+    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
+    failures = failures + 1
+  end
+  return
+
+expect40: procedure expose failures s.
+  parse arg label, expression
+  signal on syntax name expect40.raised
+  interpret 'r =' expression
+  call check label, 'returned' r, 'error 40'
+  return
+expect40.raised:
+  call check label, 'error' rc, 'error 40'
+  return
+
+expectnotfound: procedure expose failures s.
+  parse arg label, expression
+  signal on syntax name expectnotfound.raised
+  interpret 'r =' expression
+  call check label, 'returned' r, 'error 43'
+  return
+expectnotfound.raised:
+  call check label, 'error' rc, 'error 43'
+  return
+
+writefile: procedure
+  parse arg name, data
+  call stream name, 'c', 'open write replace'
+  call charout name, data
+  call stream name, 'c', 'close'
+  return
+
+readfile: procedure
+  parse arg name
+  call stream name, 'c', 'open read'
+  data = charin(name, 1, chars(name))
+  call stream name, 'c', 'close'
+  return data
+
+/* Size of a file, or -1 when it does not exist. */
+existsize: procedure
+  parse arg name
+  if stream(name, 'c', 'query exists') == '' then return -1
+  return stream(name, 'c', 'query size')
+
+/* CRC-32 of a string as 8 hex digits, bit by bit: an implementation independent of ours. */
+crc32: procedure
+  parse arg data
+  numeric digits 12
+  crc = 'FFFFFFFF'x
+  do i = 1 to length(data)
+    crc = bitxor(crc, '000000'x || substr(data, i, 1))
+    do 8
+      low = c2d(right(crc, 1)) // 2
+      crc = d2c(c2d(crc) % 2, 4)
+      if low then crc = bitxor(crc, 'EDB88320'x)
+    end
+  end
+  return c2x(bitxor(crc, 'FFFFFFFF'x))
+
+/* The CRC text form: no leading zeros, filled with 0 on the right to 8 characters. */
+crctext: procedure
+  parse arg hex
+  t = strip(hex, 'L', '0')
+  if t == '' then t = '0'
+  return left(t, 8, '0')
