@@ -3,7 +3,10 @@
 # Runs a REXX program under the real interpreter, in a scratch directory of its own, with the
 # build's lib/ on the loader's path so that RxFuncAdd finds our libraries. The program gets
 # the scratch directory as its working directory and as its first argument, followed by ARGS.
-# It prints what it checked and exits non-zero on the first mismatch.
+# It prints what it checked and exits non-zero when a check failed. The small routines that
+# the test programs share (readfile, writefile, existsize, crc32, crctext) are external REXX
+# routines in tests/rexx-lib, found through REGINA_MACROS (the interpreter looks a routine
+# up by its upper-case name, hence the file names).
 #
 # Under a sanitizer build the interpreter itself is not instrumented, so the sanitizer's
 # runtime is preloaded into it.
@@ -25,6 +28,7 @@ function(add_rexx_test)
   add_test(NAME ${RT_NAME}
            COMMAND ${CMAKE_COMMAND} -E env
                    "LD_LIBRARY_PATH=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+                   "REGINA_MACROS=${PROJECT_SOURCE_DIR}/tests/rexx-lib"
                    ${REXX_TEST_PRELOAD}
                    ${CMAKE_COMMAND} -DSCRATCH=${scratch}
                    "-DPROGRAM=${REGINA_PROGRAM}"

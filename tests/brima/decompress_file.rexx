@@ -2,6 +2,7 @@
    empty, headered and unheadered sources, failed opens and writes, and incorrect calls.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
+options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
 failures = 0
 call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
@@ -141,45 +142,3 @@ expectnotfound: procedure expose failures s.
 expectnotfound.raised:
   call check label, 'error' rc, 'error 43'
   return
-
-writefile: procedure
-  parse arg name, data
-  call stream name, 'c', 'open write replace'
-  call charout name, data
-  call stream name, 'c', 'close'
-  return
-
-readfile: procedure
-  parse arg name
-  call stream name, 'c', 'open read'
-  data = charin(name, 1, chars(name))
-  call stream name, 'c', 'close'
-  return data
-
-/* Size of a file, or -1 when it does not exist. */
-existsize: procedure
-  parse arg name
-  if stream(name, 'c', 'query exists') == '' then return -1
-  return stream(name, 'c', 'query size')
-
-/* CRC-32 of a string as 8 hex digits, bit by bit: an implementation independent of ours. */
-crc32: procedure
-  parse arg data
-  numeric digits 12
-  crc = 'FFFFFFFF'x
-  do i = 1 to length(data)
-    crc = bitxor(crc, '000000'x || substr(data, i, 1))
-    do 8
-      low = c2d(right(crc, 1)) // 2
-      crc = d2c(c2d(crc) % 2, 4)
-      if low then crc = bitxor(crc, 'EDB88320'x)
-    end
-  end
-  return c2x(bitxor(crc, 'FFFFFFFF'x))
-
-/* The CRC text form: no leading zeros, filled with 0 on the right to 8 characters. */
-crctext: procedure
-  parse arg hex
-  t = strip(hex, 'L', '0')
-  if t == '' then t = '0'
-  return left(t, 8, '0')
