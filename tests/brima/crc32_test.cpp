@@ -1,0 +1,144 @@
+// Every path of the CRC-32 (byte-wise table, slicing-by-16, carry-less multiplication) against
+// a bit-at-a-time reference built from the polynomial alone, so a wrong table, a wrong fold
+// multiplier or a slip at a block boundary or a misaligned start shows up as a mismatch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "brima/functions/crc32.h"
+#include "brima/functions/crc32_paths.h"
+
+namespace brima {
+namespace {
+
+// The definition, one bit at a time, without any table.
+uint32_t BitwiseCrc(const uint8_t* bytes, std::size_t count, uint32_t crc) {
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = (crc & 1u) ? (crc >> 1) ^ CRC32_POLYNOMIAL : crc >> 1;
+    }
+    return crc;
+}
+
+using CrcPath = uint32_t (*)(const uint8_t*, std::size_t, uint32_t);
+
+struct PathCase {
+    const char* name;
+    CrcPath update;
+    bool needs_folding;  // runs only where the processor has carry-less multiplication
+};
+
+const PathCase kPaths[] = {
+    {"table", Crc32UpdateByTable, false},
+    {"slicing", Crc32UpdateBySlicing, false},
+    {"folding", Crc32UpdateByFolding, true},
+    {"chosen at run time", Crc32Update, false},
+};
+
+std::vector<uint8_t> RandomBytes(std::size_t n, uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    std::vector<uint8_t> out(n);
+    for (auto& b : out) b = static_cast<uint8_t>(gen());
+    return out;
+}
+
+// Runs body(path) for every path this processor can run; reports the ones it cannot.
+template <typename Body>
+void ForEachRunnablePath(Body body) {
+    for (const auto& path : kPaths) {
+        if (path.needs_folding && !Crc32FoldingAvailable()) {
+            std::printf("[ SKIPPED  ] %s: no carry-less multiplication here\n", path.name);
+            continue;
+        }
+        SCOPED_TRACE(path.name);
+        body(path);
+    }
+}
+
+TEST(Crc32Paths, CheckValueOfTheNineDigitsIsTheStandardOne) {
+    const std::string digits = "123456789";
+    ForEachRunnablePath([&](const PathCase& path) {
+        const uint32_t crc =
+            path.update(reinterpret_cast<const uint8_t*>(digits.data()), digits.size(), CRC32_START);
+        EXPECT_EQ(~crc, 0xCBF43926u);
+    });
+}
+
+TEST(Crc32Paths, EmptyInputLeavesAnyRegisterAsItWas) {
+    const uint8_t byte = 0x5A;
+    const uint32_t registers[] = {CRC32_START, 0u, 0x12345678u, 0x80000001u};
+    ForEachRunnablePath([&](const PathCase& path) {
+        for (uint32_t r : registers) {
+            EXPECT_EQ(path.update(nullptr, 0, r), r);
+            EXPECT_EQ(path.update(&byte, 0, r), r);
+        }
+    });
+}
+
+TEST(Crc32Paths, TableMatchesThePolynomialBitByBit) {
+    EXPECT_EQ(Crc32Table[0], 0u);
+    EXPECT_EQ(Crc32Table[1], 0x77073096u);
+    EXPECT_EQ(Crc32Table[128], 0xEDB88320u);
+    for (uint32_t n = 0; n < 256; ++n) {
+        const uint8_t b = static_cast<uint8_t>(n);
+        EXPECT_EQ(Crc32Table[n], BitwiseCrc(&b, 1, 0)) << n;
+    }
+}
+
+// Every length from 0 to 300 from every start offset within a 16-byte block: covers each
+// path's threshold, its whole-block part and its tail, from aligned and misaligned starts.
+TEST(Crc32Paths, EveryShortLengthAtEveryAlignmentMatchesTheDefinition) {
+    const auto data = RandomBytes(300 + 16, 1);
+    ForEachRunnablePath([&](const PathCase& path) {
+        for (std::size_t offset = 0; offset < 16; ++offset)
+            for (std::size_t len = 0; len <= 300; ++len) {
+                const uint32_t start = static_cast<uint32_t>(len * 0x9E3779B9u + offset);
+                ASSERT_EQ(path.update(data.data() + offset, len, start),
+                          BitwiseCrc(data.data() + offset, len, start))
+                    << "offset " << offset << " length " << len;
+            }
+    });
+}
+
+// Random lengths up to 70000 at random alignments with random starting registers.
+TEST(Crc32Paths, RandomLengthsAlignmentsAndRegistersMatchTheDefinition) {
+    const auto data = RandomBytes(70000 + 64, 2);
+    std::mt19937_64 gen(3);
+    for (int i = 0; i < 300; ++i) {
+        const std::size_t offset = gen() % 64;
+        // Mostly lengths of a few blocks, some long enough for the wide loops to run many times.
+        const std::size_t len = (i % 4 == 0) ? gen() % 70001 : gen() % 2049;
+        const uint32_t start = static_cast<uint32_t>(gen());
+        const uint32_t expected = BitwiseCrc(data.data() + offset, len, start);
+        ForEachRunnablePath([&](const PathCase& path) {
+            ASSERT_EQ(path.update(data.data() + offset, len, start), expected)
+                << "offset " << offset << " length " << len << " start " << std::hex << start;
+        });
+    }
+}
+
+// A running CRC carried across transfers of any sizes, as the adapters carry it, equals one
+// update over the whole; a path that mishandled its entry or exit register would differ.
+TEST(Crc32Paths, RegisterCarriedAcrossPiecesEqualsOneUpdateOverTheWhole) {
+    const auto data = RandomBytes(1 << 20, 4);
+    const uint32_t whole = BitwiseCrc(data.data(), data.size(), CRC32_START);
+    std::mt19937_64 gen(5);
+    ForEachRunnablePath([&](const PathCase& path) {
+        uint32_t crc = CRC32_START;
+        std::size_t at = 0;
+        while (at < data.size()) {
+            const std::size_t piece = std::min<std::size_t>(data.size() - at, gen() % 9000);
+            crc = path.update(data.data() + at, piece, crc);
+            at += piece;
+        }
+        EXPECT_EQ(crc, whole);
+    });
+}
+
+}  // namespace
+}  // namespace brima
