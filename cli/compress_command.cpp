@@ -1,0 +1,67 @@
+// brima compress: the same file job as PKCompressFile, so a named OUT holds exactly the bytes
+// PKCompressFile writes for the same options, and standard output receives the same bytes
+// (through the spool when the header is on; see endpoints.h).
+//
+// Before anything is created the run refuses an OUT that is the input itself (opening it
+// would truncate the data being read) and compressed data bound for a terminal.
+#include <string>
+#include <unistd.h>
+
+#include "brima/functions/call_results.h"
+#include "brima/functions/file_jobs.h"
+#include "cli/commands.h"
+#include "cli/endpoints.h"
+#include "cli/progress.h"
+#include "cli/results.h"
+
+namespace brima_cli {
+
+int RunCompress(const Invocation& inv) {
+    const std::string& in_name = inv.operands[0];
+    const std::string& out_name = inv.operands[1];
+    std::string reason;
+
+    brima::BufferedFile in;
+    if (!OpenInput(in_name, &in, &reason)) {
+        ReportResult(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
+        return ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED);
+    }
+    const bool to_stdout = out_name == STANDARD_STREAM;
+    if (OutputIsSource(in.file, out_name) || (to_stdout && isatty(STDOUT_FILENO) == 1)) {
+        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
+                     to_stdout && isatty(STDOUT_FILENO) == 1
+                         ? "refusing to write compressed data to a terminal"
+                         : "it is the source file");
+        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+    }
+    brima::BufferedFile out;
+    if (!OpenOutput(out_name, &out, &reason)) {
+        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+    }
+    const bool spooled = to_stdout && inv.with_header;
+    brima::BufferedFile spool;
+    if (spooled && !OpenSpool(&spool, &reason)) {
+        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+    }
+
+    Progress progress = StartProgress("compressing " + ShownName(in_name, false),
+                                      KnownSize(in.file));
+    const brima::CompressJobSettings settings{inv.with_header, inv.mode, inv.dict_size};
+    brima::CompressJobOutcome outcome = brima::CompressFileJob(
+        in.file, spooled ? spool.file : out.file, settings, ObserverFor(&progress));
+    FinishProgress(&progress);
+    in.Close();
+    if (spooled) {
+        const bool copied = CopySpool(spool.file, out.file);
+        spool.Close();
+        brima::FoldDestinationClose(&outcome.result, copied);
+    }
+    brima::FoldDestinationClose(&outcome.result, out.Close());
+
+    if (outcome.result != brima::RESULT_TEXT_OK) ReportResult(inv, outcome.result, "");
+    return ExitStatusOf(outcome.result);
+}
+
+}  // namespace brima_cli

@@ -1,0 +1,53 @@
+// brima decompress: the same file job as PKDecompressFile. With the header (the default) the
+// CRC of the restored data is checked against it; a mismatch exits with 30 and keeps the
+// output, as PKDecompressFile keeps its file, so a pipeline must look at the exit status.
+#include <string>
+
+#include "brima/functions/call_results.h"
+#include "brima/functions/file_jobs.h"
+#include "cli/commands.h"
+#include "cli/endpoints.h"
+#include "cli/progress.h"
+#include "cli/results.h"
+
+namespace brima_cli {
+
+int RunDecompress(const Invocation& inv) {
+    const std::string& in_name = inv.operands[0];
+    const std::string& out_name = inv.operands[1];
+    std::string reason;
+
+    brima::BufferedFile in;
+    if (!OpenInput(in_name, &in, &reason)) {
+        ReportResult(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
+        return ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED);
+    }
+    if (OutputIsSource(in.file, out_name)) {
+        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
+                     "it is the source file");
+        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+    }
+    brima::BufferedFile out;
+    if (!OpenOutput(out_name, &out, &reason)) {
+        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+    }
+
+    Progress progress = StartProgress("decompressing " + ShownName(in_name, false),
+                                      KnownSize(in.file));
+    brima::DecompressJobOutcome outcome =
+        brima::DecompressFileJob(in.file, out.file, inv.with_header, ObserverFor(&progress));
+    FinishProgress(&progress);
+    in.Close();
+    brima::FoldDestinationClose(&outcome.result, out.Close());
+
+    if (outcome.result == brima::RESULT_TEXT_CRC_MISMATCH) {
+        ReportResult(inv, outcome.result,
+                     "restored data " + outcome.computed_text + ", header " + outcome.header_crc_text);
+    } else if (outcome.result != brima::RESULT_TEXT_OK) {
+        ReportResult(inv, outcome.result, "");
+    }
+    return ExitStatusOf(outcome.result);
+}
+
+}  // namespace brima_cli
