@@ -1,0 +1,17 @@
+// The frame class (WC_FRAME). A frame's controls are its children by well-known id; the only
+// one this window system knows is the menu bar, FID_MENU. With nothing to lay out on a screen,
+// WM_UPDATEFRAME just confirms that the controls it names are there.
+#include "platform/builtin_classes.h"
+
+namespace platform {
+
+MRESULT EXPENTRY FrameClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_UPDATEFRAME) {
+        const bool wantsMenu = (LONGFROMMP(mp1) & FCF_MENU) != 0;
+        const bool hasMenu = WinWindowFromID(hwnd, FID_MENU) != NULLHANDLE;
+        return MRFROMLONG(!wantsMenu || hasMenu ? TRUE : FALSE);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// Questions about a window: is it one, which child has an id, its parent and owner, the
+// process and thread that made it, its class name.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/window_table.h"
+
+using platform::FindWindow;
+using platform::LockTables;
+using platform::Tables;
+using platform::WindowRecord;
+
+extern "C" {
+
+BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
+    auto lock = LockTables();
+    return FindWindow(Tables(), hwnd) != nullptr ? TRUE : FALSE;
+}
+
+HWND APIENTRY WinWindowFromID(HWND parent, ULONG id) {
+    auto lock = LockTables();
+    const WindowRecord* parentRecord = FindWindow(Tables(), parent);
+    if (parentRecord == nullptr) return NULLHANDLE;
+    for (HWND child : parentRecord->children) {
+        const WindowRecord* childRecord = FindWindow(Tables(), child);
+        if (childRecord != nullptr && childRecord->id == id) return child;
+    }
+    return NULLHANDLE;
+}
+
+HWND APIENTRY WinQueryWindow(HWND hwnd, LONG code) {
+    auto lock = LockTables();
+    const WindowRecord* window = FindWindow(Tables(), hwnd);
+    if (window == nullptr) return NULLHANDLE;
+    if (code == QW_PARENT) return window->parent;
+    if (code == QW_OWNER) return window->owner;
+    return NULLHANDLE;
+}
+
+BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID pid, PTID tid) {
+    auto lock = LockTables();
+    const WindowRecord* window = FindWindow(Tables(), hwnd);
+    if (window == nullptr) return FALSE;
+    if (pid != nullptr) *pid = window->pid;
+    if (tid != nullptr) *tid = window->tid;
+    return TRUE;
+}
+
+LONG APIENTRY WinQueryClassName(HWND hwnd, LONG bufferSize, PCHAR buffer) {
+    if (buffer == nullptr || bufferSize <= 0) return 0;
+    buffer[0] = '\0';
+    auto lock = LockTables();
+    const WindowRecord* window = FindWindow(Tables(), hwnd);
+    if (window == nullptr) return 0;
+    const std::size_t copied =
+        std::min(window->className.size(), static_cast<std::size_t>(bufferSize) - 1);
+    std::memcpy(buffer, window->className.data(), copied);
+    buffer[copied] = '\0';
+    return static_cast<LONG>(copied);
+}
+
+}  // extern "C"
