@@ -1,0 +1,35 @@
+// Message texts and the streams they go to.
+#include "talvenor/messages.h"
+
+#include <cstdio>
+
+namespace talvenor {
+namespace {
+
+int Width(std::string_view text) { return static_cast<int>(text.size()); }
+
+}  // namespace
+
+void ReportEncodeSourceNotOpened(std::string_view name) {
+    std::fprintf(stderr, "uuencode: could not open source file %.*s\n", Width(name), name.data());
+    std::fflush(stderr);
+}
+
+void ReportDecodeSourceNotOpened(std::string_view name) {
+    std::fprintf(stderr, "uudecode: could not open source file %.*s\n", Width(name), name.data());
+    std::fflush(stderr);
+}
+
+void ReportNoBeginLine() {
+    std::fputs("uudecode: could not find start of uuencoded data\n", stderr);
+    std::fflush(stderr);
+}
+
+void ReportOutputNotOpened(std::string_view name, int error_number) {
+    std::fprintf(stderr, "uudecode: could not open output file %.*s\n", Width(name), name.data());
+    std::fflush(stderr);
+    std::fprintf(stdout, "Error number was %d\n", error_number);
+    std::fflush(stdout);
+}
+
+}  // namespace talvenor

@@ -1,0 +1,21 @@
+// The messages of TALVENOR: four on the standard error stream, one error-number line on the
+// standard output stream. Their texts are written here and nowhere else.
+//
+// Each report is flushed at once, so it stands in its place among the calling program's own
+// output.
+#pragma once
+
+#include <string_view>
+
+namespace talvenor {
+
+// "uuencode: could not open source file %s"
+void ReportEncodeSourceNotOpened(std::string_view name);
+// "uudecode: could not open source file %s"
+void ReportDecodeSourceNotOpened(std::string_view name);
+// "uudecode: could not find start of uuencoded data"
+void ReportNoBeginLine();
+// "uudecode: could not open output file %s" on stderr, then "Error number was %d" on stdout.
+void ReportOutputNotOpened(std::string_view name, int error_number);
+
+}  // namespace talvenor

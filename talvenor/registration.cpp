@@ -1,0 +1,34 @@
+// TALVENOR's function table and the two functions that register and drop it.
+//
+// The interpreter resolves each registered entry name (the mixed-case function name) in module
+// "TALVENOR", which it loads as libtalvenor.so; every function is also exported under its name
+// in capitals. Registration results are not examined: a name already registered, or one already
+// gone, changes nothing.
+#include <array>
+
+#include "rexx/rexx_api.h"
+
+namespace {
+
+constexpr const char* MODULE_NAME = "TALVENOR";
+// Registering and dropping both walk the table in this order.
+constexpr std::array<const char*, 5> FUNCTION_TABLE = {
+    "SysLoadUUFuncs", "SysDropUUFuncs", "UUEncode", "UUDecode", "UURemoveFile"};
+
+}  // namespace
+
+REXX_ENTRY APIRET SysLoadUUFuncs(PCSZ, ULONG argc, PRXSTRING, PCSZ, PRXSTRING result) {
+    if (result) result->strlength = 0;
+    if (argc > 0) return rexx::INCORRECT_CALL;
+    for (const char* name : FUNCTION_TABLE) RexxRegisterFunctionDll(name, MODULE_NAME, name);
+    return rexx::VALID_CALL;
+}
+REXX_ENTRY_ALIAS(SysLoadUUFuncs, SYSLOADUUFUNCS);
+
+REXX_ENTRY APIRET SysDropUUFuncs(PCSZ, ULONG argc, PRXSTRING, PCSZ, PRXSTRING result) {
+    if (argc > 0) return rexx::INCORRECT_CALL;
+    if (result) result->strlength = 0;
+    for (const char* name : FUNCTION_TABLE) RexxDeregisterFunction(name);
+    return rexx::VALID_CALL;
+}
+REXX_ENTRY_ALIAS(SysDropUUFuncs, SYSDROPUUFUNCS);

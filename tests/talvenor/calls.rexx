@@ -1,0 +1,144 @@
+/* Incorrect calls of every TALVENOR function (wrong argument counts, omitted arguments, names
+   too long for a name buffer or holding a NUL, a remote name that would break its begin line),
+   which raise error 40 and open nothing; UURemoveFile; loading, dropping and the upper-case
+   entry points.
+   Argument: the scratch directory (also the working directory). */
+parse arg scratch .
+options 'NOEXT_COMMANDS_AS_FUNCS'      /* an unknown function is an error, not a shell command */
+failures = 0
+lf = '0a'x
+call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
+call SysLoadUUFuncs
+call writefile 'in.bin', 'ABC'
+call UUEncode 'in.bin', 'good.bin', 'good.uu'
+
+/* Argument counts and omitted arguments. */
+call expect40 'UUEncode without arguments', "UUEncode()"
+call expect40 'UUEncode with one argument', "UUEncode('in.bin')"
+call expect40 'UUEncode with two arguments', "UUEncode('in.bin', 'r')"
+call expect40 'UUEncode with four arguments', "UUEncode('in.bin', 'r', 'x1.uu', 'x')"
+call expect40 'UUEncode, source omitted', "UUEncode(, 'r', 'x2.uu')"
+call expect40 'UUEncode, remote name omitted', "UUEncode('in.bin', , 'x3.uu')"
+call expect40 'UUEncode, destination omitted', "UUEncode('in.bin', 'r', )"
+call expect40 'UUDecode without arguments', "UUDecode()"
+call expect40 'UUDecode with two arguments', "UUDecode('good.uu', 'x')"
+call expect40 'UUDecode, both omitted', "UUDecode(, )"
+call expect40 'UURemoveFile without arguments', "UURemoveFile()"
+call expect40 'UURemoveFile with two arguments', "UURemoveFile('in.bin', 'x')"
+call expect40 'UURemoveFile, omitted', "UURemoveFile(, )"
+call expect40 'SysLoadUUFuncs with an argument', "SysLoadUUFuncs('x')"
+call expect40 'SysDropUUFuncs with an argument', "SysDropUUFuncs('x')"
+call check 'incorrect calls create nothing', existsize('x1.uu') existsize('x2.uu') existsize('x3.uu'), '-1 -1 -1'
+call check 'incorrect calls remove nothing', existsize('in.bin'), 3
+call check 'UUDecode of an incorrect call decoded nothing', existsize('good.bin'), -1
+
+/* Name lengths: 259 characters fit a name buffer, 260 do not. */
+address system 'mkdir -p' copies('d/', 127)
+name259 = copies('d/', 127) || 'abcde'
+name260 = copies('d/', 127) || 'abcdef'
+call check 'name lengths', length(name259) length(name260), '259 260'
+call expect40 'UUEncode, source of 260 characters', "UUEncode(name260, 'r', 'x4.uu')"
+call expect40 'UUEncode, remote name of 260 characters', "UUEncode('in.bin', name260, 'x5.uu')"
+call expect40 'UUEncode, destination of 260 characters', "UUEncode('in.bin', 'r', name260)"
+call expect40 'UUDecode, source of 260 characters', "UUDecode(name260)"
+call check 'too long names create nothing', existsize('x4.uu') existsize('x5.uu') existsize(name260), '-1 -1 -1'
+call check 'destination of 259 characters', UUEncode('in.bin', 'r259', name259), '0'
+call check 'source of 259 characters', UUDecode(name259), '0'
+call check 'decoded from it', readfile('r259'), 'ABC'
+call check 'remote name of 259 characters', UUEncode('in.bin', name259, 'long.uu'), '0'
+call check 'its begin line', linein('long.uu'), 'begin 777' name259
+call stream 'long.uu', 'c', 'close'
+
+/* Names no file can have, and remote names that would split the begin line. */
+call expect40 'UUEncode, NUL in the source', "UUEncode('in.bin' || '00'x || 'x', 'r', 'x6.uu')"
+call expect40 'UUEncode, NUL in the destination', "UUEncode('in.bin', 'r', 'x7.uu' || '00'x || 'x')"
+call expect40 'UUEncode, NUL in the remote name', "UUEncode('in.bin', 'r' || '00'x, 'x8.uu')"
+call expect40 'UUEncode, LF in the remote name', "UUEncode('in.bin', 'r' || lf || 'M', 'x9.uu')"
+call expect40 'UUEncode, CR in the remote name', "UUEncode('in.bin', 'r' || '0d'x, 'x10.uu')"
+call expect40 'UUDecode, NUL in the source', "UUDecode('good.uu' || '00'x)"
+call check 'none of them created a file', existsize('x6.uu') existsize('x7.uu') existsize('x8.uu') existsize('x9.uu') existsize('x10.uu'), '-1 -1 -1 -1 -1'
+call check 'empty remote name is written as given', UUEncode('in.bin', '', 'noname.uu'), '0'
+call check 'its begin line', linein('noname.uu'), 'begin 777 '
+call stream 'noname.uu', 'c', 'close'
+call check 'empty source name', UUEncode('', 'r', 'emptysrc.uu'), '1'
+call check 'empty destination name', UUEncode('in.bin', 'r', ''), '1'
+call check 'empty UUDecode source name', UUDecode(''), '1'
+
+/* UURemoveFile. */
+call writefile 'doomed.txt', 'x'
+call check 'remove an existing file', UURemoveFile('doomed.txt'), '0'
+call check 'the file is gone', existsize('doomed.txt'), -1
+call check 'remove it again', UURemoveFile('doomed.txt'), '-1'
+call check 'remove a file that never existed', UURemoveFile('never.txt'), '-1'
+call check 'remove the empty name', UURemoveFile(''), '-1'
+call writefile 'with space.txt', 'x'
+call check 'remove a name with a space', UURemoveFile('with space.txt'), '0'
+call check 'that file is gone', existsize('with space.txt'), -1
+address system 'mkdir -p keepdir'
+call check 'a folder is not removed', UURemoveFile('keepdir'), '-1'
+call check 'the folder stays', stream('keepdir', 'c', 'query exists') \== '', 1
+call check 'a name with a NUL is not removed', UURemoveFile('in.bin' || '00'x), '-1'
+call check 'in.bin is still there', existsize('in.bin'), 3
+call check 'a name longer than any path', UURemoveFile(copies('z', 5000)), '-1'
+call writefile name259, 'x'
+call check 'remove a name of 259 characters', UURemoveFile(name259), '0'
+call check 'removed from an absolute name', UURemoveFile(scratch'/r259'), '0'
+
+/* The upper-case entry points are the same functions. */
+call RxFuncAdd 'UpperEncode', 'TALVENOR', 'UUENCODE'
+call RxFuncAdd 'UpperDecode', 'TALVENOR', 'UUDECODE'
+call RxFuncAdd 'UpperRemove', 'TALVENOR', 'UUREMOVEFILE'
+call check 'UUENCODE', UpperEncode('in.bin', 'upper.bin', 'upper.uu'), '0'
+call check 'UUDECODE', UpperDecode('upper.uu'), '0'
+call check 'UUDECODE output', readfile('upper.bin'), 'ABC'
+call check 'UUREMOVEFILE', UpperRemove('upper.bin'), '0'
+call expect40 'UUENCODE checks its arguments too', "UpperEncode('in.bin')"
+
+/* Loading twice, dropping, loading again. */
+call check 'load twice', SysLoadUUFuncs() || SysLoadUUFuncs(), ''
+call check 'drop', SysDropUUFuncs(), ''
+call expectnotfound 'UUEncode after drop', "UUEncode('in.bin', 'r', 'y.uu')"
+call expectnotfound 'UUDecode after drop', "UUDecode('good.uu')"
+call expectnotfound 'UURemoveFile after drop', "UURemoveFile('in.bin')"
+call expectnotfound 'SysDropUUFuncs after drop', "SysDropUUFuncs()"
+call expectnotfound 'SysLoadUUFuncs after drop', "SysLoadUUFuncs()"
+call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
+call check 'load again', SysLoadUUFuncs(), ''
+call check 'UUDecode after loading again', UUDecode('good.uu'), '0'
+call check 'its output', readfile('good.bin'), 'ABC'
+
+if failures > 0 then do
+  say failures 'check(s) failed'
+  exit 1
+end
+say 'all checks passed'
+exit 0
+
+check: procedure expose failures
+  parse arg label, actual, expected
+  if actual == expected then say 'ok    ' label
+  else do
+    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
+    failures = failures + 1
+  end
+  return
+
+expect40: procedure expose failures lf name259 name260
+  parse arg label, expression
+  signal on syntax name expect40.raised
+  interpret 'r =' expression
+  call check label, 'returned' r, 'error 40'
+  return
+expect40.raised:
+  call check label, 'error' rc, 'error 40'
+  return
+
+expectnotfound: procedure expose failures
+  parse arg label, expression
+  signal on syntax name expectnotfound.raised
+  interpret 'r =' expression
+  call check label, 'returned' r, 'error 43'
+  return
+expectnotfound.raised:
+  call check label, 'error' rc, 'error 43'
+  return

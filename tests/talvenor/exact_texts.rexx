@@ -1,0 +1,73 @@
+/* UUEncode's whole text for small inputs, byte for byte, and UUDecode of each text restoring
+   the input: the begin line with mode 777, 45-byte lines, no filler characters, spaces (never
+   backquotes) for zero values, the one-space line and "end".
+   Argument: the scratch directory (also the working directory). */
+parse arg scratch .
+failures = 0
+cases = 0
+lf = '0a'x
+call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
+call SysLoadUUFuncs
+
+hundred = xrange('00'x, '63'x)               /* the bytes 0 to 99 */
+/* Their lines, as Python's binascii.b2a_uu writes them without its two filler characters. */
+line45  = 'M  $" P0%!@<("0H+# T.#Q 1$A,4%187&!D:&QP=''A\@(2(C)"4F)R@I*BLL'
+line90  = 'M+2XO,#$R,S0U-C<X.3H[/#T^/T!!0D-$149''2$E*2TQ-3D]045)35%565UA9'
+line100 = '*6EM<75Y?8&%B8P'
+
+/* label, input, the data lines that must follow the begin line */
+call exact 'one byte 0x41', 'A', '!00'
+call exact 'two bytes 0x41 0x42', 'AB', '"04('
+call exact 'three bytes give exactly four characters', 'ABC', '#04)#'
+call exact 'zero values are spaces, not backquotes', '000000'x, '#    '
+call exact 'one zero byte is two spaces, no filler', '00'x, '!  '
+call exact 'high bytes', 'FFFEFD'x, '#__[]'
+call exact 'exactly 45 bytes: no empty data line after the M line', left(hundred, 45), line45
+call exact 'empty input: a data line of 0 bytes', '', ' '
+call exact '100 bytes: two M lines of 61 characters, then 15', hundred, line45, line90, line100
+call exact '90 bytes: two M lines and nothing between them and the one-space line',,
+           left(hundred, 90), line45, line90
+
+/* The remote name goes into the begin line exactly as given. */
+call writefile 'named.in', 'ABC'
+call check 'remote name with spaces and a folder', UUEncode('named.in', 'some dir/my file.txt', 'named.uu'), '0'
+call check 'begin line carries the remote name', linein('named.uu'), 'begin 777 some dir/my file.txt'
+call stream 'named.uu', 'c', 'close'
+
+if failures > 0 then do
+  say failures 'check(s) failed'
+  exit 1
+end
+say 'all checks passed'
+exit 0
+
+/* exact(label, input, line, ...): encodes input and compares the whole text, then decodes it
+   and compares the restored bytes. */
+exact: procedure expose failures lf cases
+  parse arg label, input
+  cases = cases + 1
+  n = cases
+  source = 'exact' || n || '.in'
+  text = 'exact' || n || '.uu'
+  remote = 'restored' n || '.bin'             /* a name with a space */
+  call writefile source, input
+  call check label': result', UUEncode(source, remote, text), '0'
+  expected = 'begin 777' remote || lf
+  do i = 3 to arg()
+    expected = expected || arg(i) || lf
+  end
+  expected = expected || ' ' || lf || 'end' || lf
+  call check label': whole text', readfile(text), expected
+  call check label': UUDecode result', UUDecode(text), '0'
+  call check label': restored size', existsize(remote), length(input)
+  call check label': restored bytes', readfile(remote), input
+  return
+
+check: procedure expose failures
+  parse arg label, actual, expected
+  if actual == expected then say 'ok    ' label
+  else do
+    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
+    failures = failures + 1
+  end
+  return

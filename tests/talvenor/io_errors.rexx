@@ -1,0 +1,58 @@
+/* Failed opens, reads and writes through the interpreter: UUEncode and UUDecode answer "1"
+   whenever the text or the file was not completely written or the source not completely read,
+   never "0"; the files a failed call leaves behind are the ones it had already created.
+   Argument: the scratch directory (also the working directory). */
+parse arg scratch .
+failures = 0
+lf = '0a'x
+call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
+call SysLoadUUFuncs
+call writefile 'small.bin', 'ABC'
+call writefile 'large.bin', copies(xrange('00'x, 'FF'x), 400)      /* 102400 bytes */
+address system 'ln -sf /dev/full full && mkdir -p adir'
+
+/* Sources that cannot be opened. */
+call check 'UUEncode, missing source', UUEncode('missing.bin', 'r', 'missing.uu'), '1'
+call check 'the destination was created and stays empty', existsize('missing.uu'), 0
+call check 'UUEncode, folder as source', UUEncode('adir', 'r', 'dir.uu'), '1'
+call check 'its destination stays empty', existsize('dir.uu'), 0
+call check 'UUDecode, missing source', UUDecode('missing2.uu'), '1'
+call check 'UUDecode, folder as source', UUDecode('adir'), '1'
+
+/* Destinations that cannot be created: the source is not touched. */
+call check 'UUEncode, destination in a missing folder', UUEncode('small.bin', 'r', 'no/such/dir.uu'), '1'
+call check 'UUEncode, folder as destination', UUEncode('small.bin', 'r', 'adir'), '1'
+call check 'UUEncode, destination is the source', UUEncode('small.bin', 'r', 'small.bin'), '1'
+call check 'UUEncode, destination is the source by another name', UUEncode('small.bin', 'r', './small.bin'), '1'
+call check 'the source is left whole', readfile('small.bin'), 'ABC'
+
+/* Read errors: the kernel refuses to read this file at offset 0. */
+call check 'UUEncode, source that fails to read', UUEncode('/proc/self/mem', 'r', 'mem.uu'), '1'
+call check 'UUDecode, source that fails to read', UUDecode('/proc/self/mem'), '1'
+
+/* Write errors on a full device, for a small and a large text. */
+call check 'UUEncode to a full device, small', UUEncode('small.bin', 'r', '/dev/full'), '1'
+call check 'UUEncode to a full device, large', UUEncode('large.bin', 'r', '/dev/full'), '1'
+call check 'UUEncode to a full device through a link', UUEncode('large.bin', 'r', 'full'), '1'
+call check 'UUEncode of the large file', UUEncode('large.bin', 'full', 'large.uu'), '0'
+call check 'UUDecode to a full device, large', UUDecode('large.uu'), '1'
+call check 'UUEncode of the small file', UUEncode('small.bin', 'full', 'small.uu'), '0'
+call check 'UUDecode to a full device, small', UUDecode('small.uu'), '1'
+call check 'the same texts decode elsewhere', UUEncode('large.bin', 'large.out', 'large2.uu') UUDecode('large2.uu'), '0 0'
+call check 'and restore the file', readfile('large.out') == readfile('large.bin'), 1
+
+if failures > 0 then do
+  say failures 'check(s) failed'
+  exit 1
+end
+say 'all checks passed'
+exit 0
+
+check: procedure expose failures
+  parse arg label, actual, expected
+  if actual == expected then say 'ok    ' label
+  else do
+    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
+    failures = failures + 1
+  end
+  return

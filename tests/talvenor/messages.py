@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""TALVENOR's messages, each on its own stream and word for word: the four messages on the
+standard error stream, the error-number line on the standard output stream (before the calling
+program's next output), and silence on both when a call succeeds or fails without a message.
+Each case runs one function through the real interpreter with stdout and stderr captured apart.
+
+Usage: messages.py --regina PROGRAM --call uu_call.rexx --scratch DIR [--preload LIB]
+The build's lib/ must be on LD_LIBRARY_PATH."""
+
+import argparse
+import errno
+import os
+import shutil
+import subprocess
+import sys
+
+failures = 0
+
+
+def text(*lines):
+    return "".join(line + "\n" for line in lines)
+
+
+def uu_text(name):
+    return text("begin 644 " + name, "#04)#", " ", "end")
+
+
+# label, files to create, request, expected stdout, expected stderr; "{work}" stands for the
+# case's working directory.
+CASES = [
+    ("UUEncode, source cannot be opened", {},
+     "UUEncode|missing.bin|r|enc.uu",
+     text("1"), text("uuencode: could not open source file missing.bin")),
+    ("UUEncode, destination cannot be created: no message", {"in.bin": "ABC"},
+     "UUEncode|in.bin|r|no/such/dir.uu",
+     text("1"), ""),
+    ("UUEncode succeeds silently", {"in.bin": "ABC"},
+     "UUEncode|in.bin|out.bin|ok.uu",
+     text("0"), ""),
+    ("UUDecode, source cannot be opened", {},
+     "UUDecode|missing file.uu",
+     text("1"), text("uudecode: could not open source file missing file.uu")),
+    ("UUDecode, no begin line", {"plain.txt": text("Subject: nothing here", "Begin 644 x")},
+     "UUDecode|plain.txt",
+     text("1"), text("uudecode: could not find start of uuencoded data")),
+    ("UUDecode, output cannot be opened", {"nodir.uu": uu_text("no such/my file.bin")},
+     "UUDecode|nodir.uu",
+     text("Error number was %d" % errno.ENOENT, "1"),
+     text("uudecode: could not open output file no such/my file.bin")),
+    ("UUDecode, absolute output name refused", {"abs.uu": uu_text("{work}/abs.bin")},
+     "UUDecode|abs.uu",
+     text("Error number was %d" % errno.EACCES, "1"),
+     text("uudecode: could not open output file {work}/abs.bin")),
+    ("UUDecode, output name with .. refused", {"up.uu": uu_text("sub/../../up.bin")},
+     "UUDecode|up.uu",
+     text("Error number was %d" % errno.EACCES, "1"),
+     text("uudecode: could not open output file sub/../../up.bin")),
+    ("UUDecode, empty output name refused", {"empty.uu": uu_text("")},
+     "UUDecode|empty.uu",
+     text("Error number was %d" % errno.ENOENT, "1"),
+     text("uudecode: could not open output file ")),
+    ("UUDecode, source named in its own begin line", {"self.uu": uu_text("self.uu")},
+     "UUDecode|self.uu",
+     text("Error number was %d" % errno.EBUSY, "1"),
+     text("uudecode: could not open output file self.uu")),
+    ("UUDecode succeeds silently", {"good.uu": uu_text("good.bin")},
+     "UUDecode|good.uu",
+     text("0"), ""),
+    ("UURemoveFile fails silently", {},
+     "UURemoveFile|missing.bin",
+     text("-1"), ""),
+]
+
+
+def main():
+    global failures
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--regina", required=True)
+    parser.add_argument("--call", required=True)
+    parser.add_argument("--scratch", required=True)
+    parser.add_argument("--preload", default="")
+    options = parser.parse_args()
+    env = dict(os.environ)
+    if options.preload:
+        env["LD_PRELOAD"] = options.preload
+
+    for number, (label, files, request, want_out, want_err) in enumerate(CASES):
+        work = os.path.join(options.scratch, "case%d" % number)
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        for name, content in files.items():
+            with open(os.path.join(work, name), "w") as f:
+                f.write(content.replace("{work}", work))
+        run = subprocess.run([options.regina, options.call, request], cwd=work, env=env,
+                             capture_output=True, check=False)
+        out = run.stdout.decode("latin-1")
+        err = run.stderr.decode("latin-1")
+        want_err = want_err.replace("{work}", work)
+        if label.endswith("refused") and os.listdir(work) != list(files):
+            failures += 1
+            print("FAIL   %s: files written: %s" % (label, sorted(os.listdir(work))))
+        elif out == want_out and err == want_err:
+            print("ok     " + label)
+        else:
+            failures += 1
+            print("FAIL   %s:\n  stdout %r, expected %r\n  stderr %r, expected %r"
+                  % (label, out, want_out, err, want_err))
+
+    print("all checks passed" if failures == 0 else "%d check(s) failed" % failures)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
