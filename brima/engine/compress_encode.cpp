@@ -1,0 +1,149 @@
+// The block loop and the token choice.
+//
+// Window layout, with S the dictionary size: every block is read to the offsets from S + 516
+// on (up to 4096 bytes); before it, the offsets 0..S + 515 hold the S bytes of history and the
+// 516 bytes of look-ahead held back from the previous block. A block that is not the last is
+// encoded up to offset S + 4096, so 516 bytes of data lie ahead of every position encoded and
+// no comparison needs an end test. Between blocks the window slides down by 4096.
+//
+// The window and the room behind it are zero-filled once per call and never cleared again, so
+// the bytes past the end of the data in the last block (which comparisons and the hash of the
+// last offsets read, and which can decide between candidates for the last tokens) are the same
+// on every machine for the same input.
+#include "brima/engine/compress_encode.h"
+
+#include <cstring>
+
+#include "brima/engine/compress_bits.h"
+#include "brima/engine/compress_index.h"
+#include "brima/engine/compress_match.h"
+#include "brima/engine/compress_symbols.h"
+
+namespace brima {
+namespace {
+
+// A match shorter than this gets the look at the next position.
+constexpr uint32_t LOOK_NEXT_BELOW = 8;
+// A match whose distance value is above this is given up for one a byte longer one further on.
+constexpr uint32_t LOOK_NEXT_FAR = 128;
+// Distance values from this on cannot be sent with a copy of length 2 (2 plain low bits).
+constexpr uint32_t SHORT_COPY_REACH = 256;
+
+void SendLiteral(CompressWork* work, uint8_t byte) {
+    PutBits(work, work->symbol_lengths[byte], work->symbol_codes[byte]);
+}
+
+void SendCopy(CompressWork* work, uint32_t length, uint32_t value) {
+    const uint32_t symbol = COMPRESS_FIRST_COPY_SYMBOL + length - COMPRESS_MIN_COPY;
+    PutBits(work, work->symbol_lengths[symbol], work->symbol_codes[symbol]);
+    const uint32_t low_bits = length == COMPRESS_MIN_COPY ? 2 : work->dict_bits;
+    const uint32_t high = value >> low_bits;
+    PutBits(work, work->distance_lengths[high], work->distance_codes[high]);
+    PutBits(work, low_bits, value & ((1u << low_bits) - 1));
+}
+
+bool Sendable(uint32_t length, uint32_t value) {
+    return length > COMPRESS_MIN_COPY || (length == COMPRESS_MIN_COPY && value < SHORT_COPY_REACH);
+}
+
+// Sends the token at pos and returns the position after it (and after a literal given up for
+// a longer match at the next position, and so on).
+uint32_t SendNextToken(CompressWork* work, uint32_t pos, uint32_t stop, bool input_ended) {
+    uint32_t length = FindMatch(work, pos);
+    uint32_t value = work->distance_value;
+    for (;;) {
+        if (!Sendable(length, value)) {
+            SendLiteral(work, work->window[pos]);
+            return pos + 1;
+        }
+        if (input_ended && pos + length > stop) {
+            length = stop - pos;
+            if (!Sendable(length, value)) {
+                SendLiteral(work, work->window[pos]);
+                return pos + 1;
+            }
+            SendCopy(work, length, value);
+            return pos + length;
+        }
+        if (length < LOOK_NEXT_BELOW && pos + 1 < stop) {
+            const uint32_t next_length = FindMatch(work, pos + 1);
+            const uint32_t next_value = work->distance_value;
+            if (next_length > length && (next_length > length + 1 || value > LOOK_NEXT_FAR)) {
+                SendLiteral(work, work->window[pos]);
+                ++pos;
+                length = next_length;
+                value = next_value;
+                continue;
+            }
+            work->distance_value = value;
+        }
+        SendCopy(work, length, value);
+        return pos + length;
+    }
+}
+
+// Reads the next block to window + S + 516: as many calls as it takes to get 4096 bytes, or
+// until a call returns 0. Returns the bytes got; sets input_ended when a call returned 0.
+uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
+    uint8_t* block = work->window + work->dict_size + COMPRESS_LOOKAHEAD;
+    uint32_t got = 0;
+    while (got < COMPRESS_INPUT_BLOCK) {
+        uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
+        uint32_t size = wanted;
+        uint32_t n = work->read_fn(block + got, &size, work->user_param);
+        if (n == 0) {
+            *input_ended = true;
+            break;
+        }
+        // A count above the number wanted would carry the window past its end.
+        got += n < wanted ? n : wanted;
+    }
+    return got;
+}
+
+void EndStream(CompressWork* work) {
+    PutBits(work, work->symbol_lengths[COMPRESS_END_SYMBOL],
+            work->symbol_codes[COMPRESS_END_SYMBOL]);
+    if (work->out_bits != 0) ++work->out_bytes;
+    work->write_fn(work->out_buffer, &work->out_bytes, work->user_param);
+}
+
+}  // namespace
+
+void EncodeInput(CompressWork* work) {
+    work->out_buffer[0] = static_cast<uint8_t>(work->mode);
+    work->out_buffer[1] = static_cast<uint8_t>(work->dict_bits);
+    std::memset(work->out_buffer + 2, 0, sizeof work->out_buffer - 2);
+    work->out_bytes = 2;
+    work->out_bits = 0;
+    std::memset(work->window, 0, sizeof work->window);
+
+    const uint32_t dict = work->dict_size;
+    uint32_t pos = dict + COMPRESS_LOOKAHEAD;
+    for (uint32_t block = 0;; ++block) {
+        bool input_ended = false;
+        const uint32_t got = ReadBlock(work, &input_ended);
+        if (got == 0 && input_ended && block == 0) break;  // empty input
+
+        const uint32_t stop = input_ended ? dict + COMPRESS_LOOKAHEAD + got : dict + got;
+        // The first block indexes from its first byte. With a 4096-byte dictionary the data
+        // begin at offset 516 after the first slide, so the second block starts its index 516
+        // offsets after the reach of the dictionary; every other block at the reach itself.
+        uint32_t start = pos - dict;
+        if (block == 0) {
+            start = pos;
+        } else if (block == 1 && dict == COMPRESS_INPUT_BLOCK) {
+            start = pos - dict + COMPRESS_LOOKAHEAD;
+        }
+        BuildPositionIndex(work, start, stop);
+
+        while (pos < stop) pos = SendNextToken(work, pos, stop, input_ended);
+        if (input_ended) break;
+
+        std::memmove(work->window, work->window + COMPRESS_INPUT_BLOCK, dict + COMPRESS_LOOKAHEAD);
+        pos -= COMPRESS_INPUT_BLOCK;
+    }
+    EndStream(work);
+}
+
+}  // namespace brima
