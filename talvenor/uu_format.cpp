@@ -47,11 +47,12 @@ std::size_t DecodeLine(std::string_view line, std::uint8_t* out) {
         const std::size_t at = 1 + k;
         return at < data_end ? DecodeValue(line[at]) : 0u;
     };
+    auto byte = [](unsigned bits) { return static_cast<std::uint8_t>(bits & 0xFFu); };
     for (std::size_t written = 0, k = 0; written < count; k += 4) {
         const unsigned a = value(k), b = value(k + 1), c = value(k + 2), d = value(k + 3);
-        out[written++] = static_cast<std::uint8_t>(((a << 2) | (b >> 4)) & 0xFFu);
-        if (written < count) out[written++] = static_cast<std::uint8_t>(((b << 4) | (c >> 2)) & 0xFFu);
-        if (written < count) out[written++] = static_cast<std::uint8_t>(((c << 6) | d) & 0xFFu);
+        out[written++] = byte((a << 2) | (b >> 4));
+        if (written < count) out[written++] = byte((b << 4) | (c >> 2));
+        if (written < count) out[written++] = byte((c << 6) | d);
     }
     return count;
 }

@@ -109,7 +109,9 @@ TEST_F(ConcurrentCalls, EveryTextAndEveryRestoredFileIsExact) {
                 const std::string tag = std::to_string(t) + "-" + std::to_string(round);
                 const std::string remote = "restored " + tag + std::string(t, 'r') + ".bin";
                 const std::string text = "text" + tag + ".uu";
-                auto fault = [&](const std::string& what) { job.faults.push_back(tag + ": " + what); };
+                auto fault = [&](const std::string& what) {
+                    job.faults.push_back(tag + ": " + what);
+                };
                 if (Call(UUEncode, {job.source, remote, text}) != "0") fault("UUEncode result");
                 const std::string written = ReadFile(text);
                 if (written.rfind("begin 777 " + remote + "\n", 0) != 0) fault("begin line");

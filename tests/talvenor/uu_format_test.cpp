@@ -77,7 +77,9 @@ TEST(DecodeLine, RestoresEveryLengthAndByteValue) {
     for (std::size_t n = 0; n <= LINE_BYTES; ++n) {
         for (unsigned seed = 0; seed < 256; seed += 5) {
             std::vector<std::uint8_t> bytes(n);
-            for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 101);
+            for (std::size_t i = 0; i < n; ++i) {
+                bytes[i] = static_cast<std::uint8_t>(seed + i * 101);
+            }
             EXPECT_EQ(Decode(Encode(bytes) + "\n"), bytes) << n << " bytes, seed " << seed;
         }
     }
