@@ -35,3 +35,15 @@ demo: deps
 
 clean:
 	rm -rf $(BUILD)
+
+# The benchmark: our engine and CRC beside zlib, LZ4 and zstd, then the REXX functions beside
+# gzip, then peak memory up to a 1 GiB file. A Release build of its own in build-bench.
+# BENCH_QUICK=1 shrinks the file runs so a run stays short.
+BENCH_BUILD    ?= build-bench
+BENCH_PACKAGES := zlib1g-dev liblz4-dev libzstd-dev gzip
+
+bench:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brima_bench brima
+	$(BENCH_BUILD)/bin/brima_bench $(if $(filter-out 0,$(BENCH_QUICK)),--quick)

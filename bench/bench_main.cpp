@@ -1,0 +1,51 @@
+// brima_bench: in one run, on the same data, our engine and CRC beside zlib, LZ4 and zstd in
+// memory (one table), then PKCompressFile/PKDecompressFile through the interpreter beside
+// gzip, then the interpreter's peak memory as the file grows. `make bench` runs it in full;
+// BENCH_QUICK=1 (--quick) shrinks the file runs. Figures only: nothing here passes or fails.
+#include <cstdio>
+#include <vector>
+
+#include "bench/bench_options.h"
+#include "bench/brima_codec.h"
+#include "bench/child_process.h"
+#include "bench/corpus.h"
+#include "bench/file_runs.h"
+#include "bench/in_memory_rows.h"
+#include "bench/machine_info.h"
+#include "bench/result_table.h"
+
+int main(int argc, char** argv) {
+    if (bench::IsMeasureChildCall(argc, argv)) return bench::MeasureChildMain(argc, argv);
+    bench::BenchOptions options;
+    if (!bench::ParseBenchOptions(argc, argv, &options)) return 2;
+
+    std::printf("brima_bench%s\n", options.quick ? " --quick" : "");
+    bench::PrintMachineInfo();
+    std::fprintf(stderr, "building the corpora...\n");
+    const std::vector<bench::Corpus> corpora = {bench::MakeTextCorpus(options.corpus_bytes),
+                                                bench::MakeExecutableCorpus(options.corpus_bytes),
+                                                bench::MakeRandomCorpus(options.corpus_bytes)};
+    std::printf("\ncorpora:\n");
+    for (const auto& c : corpora) std::printf("  %-7s %s\n", c.name.c_str(), c.make_up.c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+
+    bench::BrimaWorkAreas work;
+    std::vector<bench::Row> rows;
+    for (const auto& c : corpora) {
+        if (c.bytes.empty()) continue;
+        auto corpus_rows = bench::MeasureCorpus(c, options, &work);
+        rows.insert(rows.end(), corpus_rows.begin(), corpus_rows.end());
+    }
+    bench::AddZlibRatios(&rows);
+    bench::PrintInMemoryTable(rows);
+    bench::PrintSpeedTargets(rows, corpora.front().name);
+    std::fflush(stdout);
+
+    if (options.file_runs) {
+        bench::RunEndToEnd(corpora.front(), options);
+        std::fflush(stdout);
+        bench::RunMemoryFigures(corpora.front(), options);
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Command line of brima_bench.
+#include "bench/bench_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace bench {
+namespace {
+
+constexpr const char* USAGE =
+    "usage: brima_bench [--quick] [--no-files] [--reps N] [--scratch DIR]\n"
+    "  --quick       end to end on 64 MiB, memory on 1, 16 and 64 MiB (default 256 MiB;\n"
+    "                1 MiB, 64 MiB and 1 GiB); the in-memory corpora stay at 32 MiB each\n"
+    "  --no-files    only the in-memory table (no interpreter runs)\n"
+    "  --reps N      best of at most N repetitions in memory (default 5)\n"
+    "  --scratch DIR where the file runs write their files (default: the build's bench/scratch)\n";
+
+}  // namespace
+
+bool ParseBenchOptions(int argc, char** argv, BenchOptions* out) {
+    BenchOptions o;
+    o.scratch_dir = BENCH_SCRATCH_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--quick") {
+            o.quick = true;
+            o.end_to_end_bytes = 64 * MIB;
+            o.file_repetitions = 2;
+            o.memory_file_bytes = {1 * MIB, 16 * MIB, 64 * MIB};
+        } else if (arg == "--no-files") {
+            o.file_runs = false;
+        } else if (arg == "--reps" && i + 1 < argc) {
+            o.max_repetitions = std::atoi(argv[++i]);
+            if (o.max_repetitions < 1) {
+                std::fputs(USAGE, stderr);
+                return false;
+            }
+        } else if (arg == "--scratch" && i + 1 < argc) {
+            o.scratch_dir = argv[++i];
+        } else {
+            std::fputs(USAGE, arg == "--help" ? stdout : stderr);
+            return false;
+        }
+    }
+    *out = o;
+    return true;
+}
+
+}  // namespace bench

@@ -1,0 +1,29 @@
+// What one run of the benchmark measures and how big: the command line, and the sizes that
+// follow from it. A full run (the default) uses a 256 MiB file end to end and a 1 GiB one for
+// the memory figures; --quick keeps the same corpora and shrinks only the file runs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline constexpr std::size_t MIB = std::size_t{1} << 20;
+
+struct BenchOptions {
+    bool quick = false;
+    bool file_runs = true;                    // end to end and memory through the interpreter
+    std::size_t corpus_bytes = 32 * MIB;      // each of text, executable and random
+    int max_repetitions = 5;                  // best of at most this many, in memory
+    double row_budget_seconds = 4.0;          // after 3 repetitions, stop once a row took this long
+    std::size_t end_to_end_bytes = 256 * MIB;
+    int file_repetitions = 3;
+    std::vector<std::size_t> memory_file_bytes = {1 * MIB, 64 * MIB, 1024 * MIB};
+    std::string scratch_dir;
+};
+
+// Parses argv; on a bad or --help command line prints the usage and returns false.
+bool ParseBenchOptions(int argc, char** argv, BenchOptions* out);
+
+}  // namespace bench

@@ -1,0 +1,31 @@
+// Our engine and CRC driven over memory, shaped like the peers in peer_codecs.h: each call
+// writes into a caller's buffer that only grows and returns the bytes it produced, so every
+// row of the table pays for the same things.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "brima/engine/brima_engine.h"
+
+namespace bench {
+
+// The work areas, allocated once for the whole run, as a REXX call allocates one per call.
+struct BrimaWorkAreas {
+    std::unique_ptr<brima::CompressWork> compress = std::make_unique<brima::CompressWork>();
+    std::unique_ptr<brima::DecompressWork> decompress = std::make_unique<brima::DecompressWork>();
+};
+
+// CompressStream over input; the stream's size, or 0 when the engine returned an error.
+std::size_t BrimaCompress(std::span<const uint8_t> input, uint32_t mode, uint32_t dict_size,
+                          BrimaWorkAreas* work, std::vector<uint8_t>* buffer);
+// DecompressStream over stream; the restored size, or 0 when the engine returned an error.
+std::size_t BrimaDecompress(std::span<const uint8_t> stream, BrimaWorkAreas* work,
+                            std::vector<uint8_t>* buffer);
+// The CRC-32 as the file adapters compute it: register from 0xFFFFFFFF, inverted at the end.
+uint32_t BrimaCrc32(std::span<const uint8_t> input);
+
+}  // namespace bench

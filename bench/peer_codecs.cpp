@@ -1,0 +1,106 @@
+// zlib, LZ4 and zstd over memory.
+#include "bench/peer_codecs.h"
+
+#include <lz4.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <climits>
+
+namespace bench {
+namespace {
+
+constexpr int RAW_DEFLATE_WINDOW_BITS = -15;  // 32 KiB window, no zlib wrapper, no checksum
+constexpr int DEFLATE_MEMORY_LEVEL = 8;       // zlib's default
+
+void GrowTo(std::vector<uint8_t>* buffer, std::size_t size) {
+    if (buffer->size() < size) buffer->resize(size);
+}
+
+}  // namespace
+
+std::size_t DeflateRaw(std::span<const uint8_t> input, int level, std::vector<uint8_t>* buffer) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, RAW_DEFLATE_WINDOW_BITS, DEFLATE_MEMORY_LEVEL,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return 0;
+    GrowTo(buffer, deflateBound(&z, static_cast<uLong>(input.size())));
+    if (input.size() > UINT_MAX || buffer->size() > UINT_MAX) {
+        deflateEnd(&z);
+        return 0;
+    }
+    z.next_in = const_cast<Bytef*>(input.data());
+    z.avail_in = static_cast<uInt>(input.size());
+    z.next_out = buffer->data();
+    z.avail_out = static_cast<uInt>(buffer->size());
+    const int rc = deflate(&z, Z_FINISH);
+    const std::size_t produced = z.total_out;
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? produced : 0;
+}
+
+std::size_t InflateRaw(std::span<const uint8_t> stream, std::size_t restored_size,
+                       std::vector<uint8_t>* buffer) {
+    z_stream z{};
+    if (inflateInit2(&z, RAW_DEFLATE_WINDOW_BITS) != Z_OK) return 0;
+    GrowTo(buffer, restored_size);
+    if (stream.size() > UINT_MAX || buffer->size() > UINT_MAX) {
+        inflateEnd(&z);
+        return 0;
+    }
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = buffer->data();
+    z.avail_out = static_cast<uInt>(buffer->size());
+    const int rc = inflate(&z, Z_FINISH);
+    const std::size_t produced = z.total_out;
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? produced : 0;
+}
+
+uint32_t ZlibCrc32(std::span<const uint8_t> input) {
+    return static_cast<uint32_t>(crc32_z(0, input.data(), input.size()));
+}
+
+std::size_t Lz4Compress(std::span<const uint8_t> input, std::vector<uint8_t>* buffer) {
+    if (input.size() > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE)) return 0;
+    const int in_size = static_cast<int>(input.size());
+    GrowTo(buffer, static_cast<std::size_t>(LZ4_compressBound(in_size)));
+    const int n = LZ4_compress_default(reinterpret_cast<const char*>(input.data()),
+                                       reinterpret_cast<char*>(buffer->data()), in_size,
+                                       static_cast<int>(buffer->size()));
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::size_t Lz4Decompress(std::span<const uint8_t> stream, std::size_t restored_size,
+                          std::vector<uint8_t>* buffer) {
+    if (stream.size() > INT_MAX || restored_size > INT_MAX) return 0;
+    GrowTo(buffer, restored_size);
+    const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(stream.data()),
+                                      reinterpret_cast<char*>(buffer->data()),
+                                      static_cast<int>(stream.size()),
+                                      static_cast<int>(restored_size));
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::size_t ZstdCompress(std::span<const uint8_t> input, int level, std::vector<uint8_t>* buffer) {
+    GrowTo(buffer, ZSTD_compressBound(input.size()));
+    const std::size_t n = ZSTD_compress(buffer->data(), buffer->size(), input.data(), input.size(),
+                                        level);
+    return ZSTD_isError(n) ? 0 : n;
+}
+
+std::size_t ZstdDecompress(std::span<const uint8_t> stream, std::size_t restored_size,
+                           std::vector<uint8_t>* buffer) {
+    GrowTo(buffer, restored_size);
+    const std::size_t n = ZSTD_decompress(buffer->data(), restored_size, stream.data(),
+                                          stream.size());
+    return ZSTD_isError(n) ? 0 : n;
+}
+
+std::string PeerVersions() {
+    return std::string("zlib ") + zlibVersion() + ", LZ4 " + LZ4_versionString() + ", zstd " +
+           ZSTD_versionString();
+}
+
+}  // namespace bench
