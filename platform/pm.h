@@ -64,6 +64,11 @@ inline constexpr USHORT MIS_TEXT = 0x0001;
 inline constexpr USHORT MIS_SEPARATOR = 0x0004;
 inline constexpr USHORT MIS_SUBMENU = 0x0010;
 
+// WM_COMMAND's mp2 low half: where the command came from.
+inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
+inline constexpr USHORT CMDSRC_MENU = 2;
+inline constexpr USHORT CMDSRC_ACCELERATOR = 3;
+
 // Frames: the child id of the menu bar and the frame-control flag that names it.
 inline constexpr ULONG FID_MENU = 0x8005;
 inline constexpr ULONG FCF_MENU = 0x00000004;

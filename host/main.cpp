@@ -1,0 +1,206 @@
+// lumar-host: the editor program that LUMAREX runs in, for tests and the demo. It embeds the
+// REXX interpreter, owns the server window and opens editor frames on request; what it does
+// is a list of steps given on the command line and run in order (see STEPS, or run it with
+// no arguments). Every step reports on the standard output. The exit status is 0 when every
+// step succeeded (profiles included: they must return 0), 1 otherwise, 2 for a bad command
+// line. Before it exits it waits for every thread that is still running.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/editor_windows.h"
+#include "host/host_output.h"
+#include "host/menu_printer.h"
+#include "host/profile_runner.h"
+#include "lumarex/host_contract.h"
+#include "platform/dos.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+struct Host {
+    HWND server = NULLHANDLE;
+};
+
+struct Step {
+    const char* name;
+    std::size_t argumentCount;
+    const char* arguments;
+    const char* help;
+    bool (*run)(Host&, const Arguments&);
+};
+
+bool ParseNumber(const std::string& text, unsigned long limit, unsigned long& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && value <= limit;
+}
+
+HWND FrameArgument(const std::string& text) {
+    unsigned long number = 0;
+    if (!ParseNumber(text, 1000000, number)) return NULLHANDLE;
+    return host::FrameHandle(static_cast<int>(number));
+}
+
+bool MakeServer(Host& state, const std::string& className) {
+    if (state.server != NULLHANDLE) {
+        host::PrintLine("server window exists already");
+        return false;
+    }
+    state.server = host::CreateServerWindow(className);
+    if (state.server == NULLHANDLE) {
+        host::PrintLine("server window of class %s not made", className.c_str());
+        return false;
+    }
+    host::PrintLine("server window %08lx of class %s", state.server, className.c_str());
+    return true;
+}
+
+HWND AskForFrame(const Host& state, host::FrameRequest request, HWND existing = NULLHANDLE) {
+    return HWNDFROMMR(WinSendMsg(state.server, lumarex::OPEN_FRAME_MESSAGE,
+                                 MPFROMLONG(static_cast<ULONG>(request)), MPFROMHWND(existing)));
+}
+
+bool Open(const Host& state, host::FrameRequest request) {
+    const HWND frame = AskForFrame(state, request);
+    if (frame == NULLHANDLE) {
+        host::PrintLine("open failed");
+        return false;
+    }
+    host::PrintLine("frame %d: hwnd %08lx", host::FrameNumber(frame), frame);
+    return true;
+}
+
+void WaitForThreads() {
+    for (;;) {
+        TID tid = 0;
+        if (DosWaitThread(&tid, DCWW_WAIT) != NO_ERROR) return;
+    }
+}
+
+const Step STEPS[] = {
+    {"--server", 0, "", "make the server window now, of class LUMAR_SERVER",
+     [](Host& state, const Arguments&) { return MakeServer(state, lumarex::SERVER_CLASS_NAME); }},
+    {"--server-class", 1, "NAME", "make the server window now, of class NAME",
+     [](Host& state, const Arguments& a) { return MakeServer(state, a[0]); }},
+    {"--profile", 1, "FILE", "run the REXX program FILE on this thread",
+     [](Host&, const Arguments& a) { return host::RunProfile(a[0]); }},
+    {"--profile-thread", 1, "FILE", "start the REXX program FILE on a thread of its own",
+     [](Host&, const Arguments& a) { return host::StartProfileThread(a[0]); }},
+    {"--open", 0, "", "ask the server window for an editor frame",
+     [](Host& state, const Arguments&) { return Open(state, host::FrameRequest::EDITOR); }},
+    {"--open-viewer", 0, "", "ask for a viewer frame (same menu bar, another procedure)",
+     [](Host& state, const Arguments&) { return Open(state, host::FrameRequest::VIEWER); }},
+    {"--open-bare", 0, "", "ask for a frame without a menu bar",
+     [](Host& state, const Arguments&) { return Open(state, host::FrameRequest::BARE); }},
+    {"--open-many", 1, "K", "ask for K editor frames, reporting only the count",
+     [](Host& state, const Arguments& a) {
+         unsigned long count = 0;
+         if (!ParseNumber(a[0], 100000, count)) return false;
+         unsigned long opened = 0;
+         for (unsigned long i = 0; i < count; ++i)
+             if (AskForFrame(state, host::FrameRequest::EDITOR) != NULLHANDLE) ++opened;
+         host::PrintLine("opened %lu of %lu frames", opened, count);
+         return opened == count;
+     }},
+    {"--reopen", 1, "N", "have the server window return frame N once more",
+     [](Host& state, const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         if (frame == NULLHANDLE || AskForFrame(state, host::FrameRequest::REOPEN, frame) != frame)
+             return false;
+         host::PrintLine("frame %s returned again", a[0].c_str());
+         return true;
+     }},
+    {"--print", 1, "N", "print frame N's menu bar as a tree",
+     [](Host&, const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         if (frame == NULLHANDLE) return false;
+         host::PrintMenuBar(host::FrameNumber(frame), frame);
+         return true;
+     }},
+    {"--command", 2, "N ID", "choose command ID at frame N (WM_COMMAND from its menu)",
+     [](Host&, const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         unsigned long id = 0;
+         if (frame == NULLHANDLE || !ParseNumber(a[1], 0xffff, id)) return false;
+         WinSendMsg(frame, WM_COMMAND, MPFROMSHORT(static_cast<SHORT>(id)),
+                    MPFROM2SHORT(CMDSRC_MENU, FALSE));
+         host::PrintLine("frame %s: command %lu sent", a[0].c_str(), id);
+         return true;
+     }},
+    {"--wait", 0, "", "wait until every macro and profile thread has ended",
+     [](Host&, const Arguments&) {
+         WaitForThreads();
+         host::PrintLine("threads finished");
+         return true;
+     }},
+};
+
+const Step* FindStep(const char* name) {
+    for (const Step& step : STEPS)
+        if (std::strcmp(step.name, name) == 0) return &step;
+    return nullptr;
+}
+
+void PrintUsage() {
+    std::fprintf(stderr, "usage: lumar-host STEP...\n");
+    for (const Step& step : STEPS)
+        std::fprintf(stderr, "  %-16s %-6s %s\n", step.name, step.arguments, step.help);
+    std::fprintf(stderr, "Without --server or --server-class the server window is made first.\n");
+}
+
+struct PlannedStep {
+    const Step* step;
+    Arguments arguments;
+};
+
+bool ParseCommandLine(int argc, char** argv, std::vector<PlannedStep>& plan) {
+    for (int i = 1; i < argc;) {
+        const Step* step = FindStep(argv[i]);
+        if (step == nullptr) {
+            std::fprintf(stderr, "lumar-host: unknown step %s\n", argv[i]);
+            return false;
+        }
+        if (static_cast<std::size_t>(argc - i - 1) < step->argumentCount) {
+            std::fprintf(stderr, "lumar-host: %s needs %s\n", step->name, step->arguments);
+            return false;
+        }
+        PlannedStep planned{step, Arguments(argv + i + 1, argv + i + 1 + step->argumentCount)};
+        plan.push_back(std::move(planned));
+        i += 1 + static_cast<int>(step->argumentCount);
+    }
+    return !plan.empty();
+}
+
+bool MakesServer(const PlannedStep& planned) {
+    return std::strcmp(planned.step->name, "--server") == 0 ||
+           std::strcmp(planned.step->name, "--server-class") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<PlannedStep> plan;
+    if (!ParseCommandLine(argc, argv, plan)) {
+        PrintUsage();
+        return 2;
+    }
+    Host state;
+    bool ok = true;
+    bool serverStepGiven = false;
+    for (const PlannedStep& planned : plan) serverStepGiven = serverStepGiven || MakesServer(planned);
+    if (!serverStepGiven) ok = MakeServer(state, lumarex::SERVER_CLASS_NAME);
+    for (const PlannedStep& planned : plan) {
+        if (!planned.step->run(state, planned.arguments)) {
+            host::PrintLine("step %s failed", planned.step->name);
+            ok = false;
+        }
+    }
+    WaitForThreads();
+    if (host::ProfileThreadsFailed()) ok = false;
+    host::DestroyEditorWindows(state.server);
+    return ok ? 0 : 1;
+}

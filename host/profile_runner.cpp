@@ -1,0 +1,61 @@
+// Profiles through RexxStart. The result string, when the interpreter leaves one, is its
+// memory and goes back to it.
+#include "host/profile_runner.h"
+
+#include <atomic>
+#include <cstdio>
+#include <new>
+
+#include "host/host_output.h"
+#include "platform/dos.h"
+#include "rexx/rexx_api.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* ENVIRONMENT_NAME = "CMD";
+constexpr ULONG PROFILE_STACK_BYTES = 0;  // the platform's least, which the interpreter needs
+
+std::atomic<bool> threadFailed{false};
+
+VOID APIENTRY ProfileThread(ULONG parameter) {
+    auto* file = reinterpret_cast<std::string*>(parameter);
+    if (!RunProfile(*file)) threadFailed.store(true);
+    delete file;
+}
+
+}  // namespace
+
+bool RunProfile(const std::string& file) {
+    RXSTRING result;
+    result.strptr = nullptr;
+    result.strlength = 0;
+    SHORT returnCode = 0;
+    std::fflush(stdout);
+    const APIRET rc = RexxStart(0, nullptr, file.c_str(), nullptr, ENVIRONMENT_NAME, RXCOMMAND,
+                                nullptr, &returnCode, &result);
+    std::fflush(stdout);
+    if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
+    if (rc != 0) {
+        PrintLine("profile %s failed: interpreter error %ld", file.c_str(), static_cast<long>(rc));
+        return false;
+    }
+    PrintLine("profile %s returned %d", file.c_str(), returnCode);
+    return returnCode == 0;
+}
+
+bool StartProfileThread(const std::string& file) {
+    auto* copy = new std::string(file);
+    TID tid = 0;
+    if (DosCreateThread(&tid, ProfileThread, reinterpret_cast<ULONG>(copy), CREATE_READY,
+                        PROFILE_STACK_BYTES) != NO_ERROR) {
+        delete copy;
+        return false;
+    }
+    return true;
+}
+
+bool ProfileThreadsFailed() { return threadFailed.load(); }
+
+}  // namespace host

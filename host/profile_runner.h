@@ -1,0 +1,18 @@
+// Running REXX programs in the host's process, as the editor runs its profile: from a file,
+// in the command environment "CMD", on this thread or on a thread of their own.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// Runs the program and reports "profile FILE returned RC" (or the interpreter's failure).
+// True when it ran and returned 0.
+bool RunProfile(const std::string& file);
+
+// Starts RunProfile on a platform thread, so that waiting for threads covers it too. A
+// failure of a profile run this way is remembered for ProfileThreadsFailed.
+bool StartProfileThread(const std::string& file);
+bool ProfileThreadsFailed();
+
+}  // namespace host

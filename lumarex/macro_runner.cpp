@@ -1,0 +1,87 @@
+// The macro threads and their interpreter runs.
+//
+// A macro whose text begins with "/*" is REXX source and runs from storage under the name
+// IN_STORAGE_NAME; any other text, one that begins with a blank included, is the name of a
+// program file. The interpreter hands back a result string and, for a program run from
+// storage, its tokenised image; both are its memory and are freed with DosFreeMem.
+//
+// The thread asks for MACRO_STACK_BYTES of stack; the platform raises that to a size the
+// interpreter can run in.
+#include "lumarex/macro_runner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "lumarex/heap_text.h"
+#include "rexx/rexx_api.h"
+
+namespace lumarex {
+
+namespace {
+
+constexpr ULONG MACRO_STACK_BYTES = 4096;
+constexpr const char* IN_STORAGE_NAME = "LUMAREX";
+constexpr const char* ENVIRONMENT_NAME = "CMD";
+constexpr const char* SOURCE_PREFIX = "/*";
+// "?HWND" and the handle as 8 lower-case hexadecimal digits: 13 characters and a NUL.
+constexpr const char* ARGUMENT_FORMAT = "?HWND%08lx";
+constexpr std::size_t ARGUMENT_BYTES = 14;
+constexpr ULONG HANDLE_MASK = 0xffffffff;
+
+void FreeJob(MacroJob* job) {
+    FreeText(job->macro);
+    delete job;
+}
+
+void FreeInterpreterString(RXSTRING& text) {
+    if (text.strptr != nullptr) DosFreeMem(text.strptr);
+    text.strptr = nullptr;
+}
+
+void RunMacro(HWND frame, char* macro) {
+    char argumentText[ARGUMENT_BYTES];
+    std::snprintf(argumentText, sizeof argumentText, ARGUMENT_FORMAT, frame & HANDLE_MASK);
+    RXSTRING argument;
+    argument.strptr = argumentText;
+    argument.strlength = std::strlen(argumentText);
+    RXSTRING result;
+    result.strptr = nullptr;
+    result.strlength = 0;
+    SHORT returnCode = 0;
+
+    if (std::strncmp(macro, SOURCE_PREFIX, std::strlen(SOURCE_PREFIX)) == 0) {
+        RXSTRING inStorage[2];
+        inStorage[0].strptr = macro;
+        inStorage[0].strlength = std::strlen(macro);
+        inStorage[1].strptr = nullptr;
+        inStorage[1].strlength = 0;
+        RexxStart(1, &argument, IN_STORAGE_NAME, inStorage, ENVIRONMENT_NAME, RXCOMMAND, nullptr,
+                  &returnCode, &result);
+        FreeInterpreterString(inStorage[1]);
+    } else {
+        RexxStart(1, &argument, macro, nullptr, ENVIRONMENT_NAME, RXCOMMAND, nullptr, &returnCode,
+                  &result);
+    }
+    FreeInterpreterString(result);
+}
+
+}  // namespace
+
+void StartMacro(HWND frame, const char* macro) {
+    auto* job = new (std::nothrow) MacroJob{frame, nullptr};
+    if (job == nullptr) return;
+    if (macro != nullptr) job->macro = CopyText(macro);
+    TID tid = 0;
+    if (DosCreateThread(&tid, RunMacroThread, reinterpret_cast<ULONG>(job), CREATE_READY,
+                        MACRO_STACK_BYTES) != NO_ERROR)
+        FreeJob(job);
+}
+
+VOID APIENTRY RunMacroThread(ULONG parameter) {
+    auto* job = reinterpret_cast<MacroJob*>(parameter);
+    if (job->macro != nullptr) RunMacro(job->hwndFrame, job->macro);
+    FreeJob(job);
+}
+
+}  // namespace lumarex
