@@ -18,6 +18,7 @@
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/compress_index.h"
 #include "brima/engine/compress_match.h"
+#include "tests/engine/reference/compress_reference.h"
 
 namespace brima {
 namespace {
@@ -91,6 +92,42 @@ struct IndexCase {
     uint32_t stop;   // last indexed offset; positions searched run below it
 };
 
+struct SearchUnderTest {
+    const char* name;
+    void (*build_index)(CompressWork*, uint32_t, uint32_t);
+    uint32_t (*find_match)(CompressWork*, uint32_t);
+};
+
+// The engine's search, and the reference's, which the engine is also pinned against.
+const SearchUnderTest kSearches[] = {
+    {"engine", BuildPositionIndex, FindMatch},
+    {"reference", reference::BuildPositionIndex, reference::FindMatch},
+};
+
+// Fills one window, indexes it as the layout says, and checks the searches up through it
+// (ascending, as the encoder's go, with gaps).
+void CheckWindow(const SearchUnderTest& search, const IndexCase& layout, Fill fill,
+                 std::mt19937& rng, CompressWork& w) {
+    w.dict_size = layout.dict_size;
+    FillWindow(w, fill, rng);
+    search.build_index(&w, layout.start, layout.stop);
+    const uint32_t first = std::max(layout.start, layout.dict_size);
+    uint32_t failures = 0;
+    for (uint32_t pos = first; pos < layout.stop && failures < 5;
+         pos += 1 + std::uniform_int_distribution<uint32_t>(0, 3)(rng)) {
+        const Expected expected = BruteForceMatch(w, layout.start, pos);
+        w.distance_value = 0xABCDEF;
+        const uint32_t length = search.find_match(&w, pos);
+        const uint32_t value = length == 0 ? 0 : w.distance_value;
+        if (length != expected.length || value != expected.value) ++failures;
+        EXPECT_EQ(length, expected.length) << "pos " << pos;
+        EXPECT_EQ(value, expected.value) << "pos " << pos;
+        if (length == 0) {
+            EXPECT_EQ(w.distance_value, 0xABCDEFu) << "pos " << pos << ": kept when no match";
+        }
+    }
+}
+
 TEST(CompressFindMatch, AgreesWithTheDefinitionOnRandomWindows) {
     const IndexCase layouts[] = {
         {"first block 4096", 4096, 4096 + 516, 8192},
@@ -105,31 +142,14 @@ TEST(CompressFindMatch, AgreesWithTheDefinitionOnRandomWindows) {
                           Fill::HashCollisions, Fill::Mixed};
     auto work = std::make_unique<CompressWork>();
     std::mt19937 rng(20240601);
-    for (const auto& layout : layouts) {
-        for (Fill fill : fills) {
-            for (int round = 0; round < 3; ++round) {
-                SCOPED_TRACE(std::string(layout.name) + " fill " +
-                             std::to_string(static_cast<int>(fill)) + " round " +
-                             std::to_string(round));
-                CompressWork& w = *work;
-                w.dict_size = layout.dict_size;
-                FillWindow(w, fill, rng);
-                BuildPositionIndex(&w, layout.start, layout.stop);
-                // Searches go up through the block as the encoder's do, with gaps.
-                const uint32_t first = std::max(layout.start, layout.dict_size);
-                uint32_t failures = 0;
-                for (uint32_t pos = first; pos < layout.stop && failures < 5;
-                     pos += 1 + std::uniform_int_distribution<uint32_t>(0, 3)(rng)) {
-                    const Expected expected = BruteForceMatch(w, layout.start, pos);
-                    w.distance_value = 0xABCDEF;
-                    const uint32_t length = FindMatch(&w, pos);
-                    const uint32_t value = length == 0 ? 0 : w.distance_value;
-                    if (length != expected.length || value != expected.value) ++failures;
-                    EXPECT_EQ(length, expected.length) << "pos " << pos;
-                    EXPECT_EQ(value, expected.value) << "pos " << pos;
-                    if (length == 0) {
-                        EXPECT_EQ(w.distance_value, 0xABCDEFu) << "pos " << pos;
-                    }
+    for (const auto& search : kSearches) {
+        for (const auto& layout : layouts) {
+            for (Fill fill : fills) {
+                for (int round = 0; round < 3; ++round) {
+                    SCOPED_TRACE(std::string(search.name) + " " + layout.name + " fill " +
+                                 std::to_string(static_cast<int>(fill)) + " round " +
+                                 std::to_string(round));
+                    CheckWindow(search, layout, fill, rng, *work);
                 }
             }
         }

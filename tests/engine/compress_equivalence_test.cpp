@@ -1,0 +1,92 @@
+// The engine's CompressStream against the plain reference compressor: for inputs of every
+// shape and many sizes, both modes, all three dictionary sizes and read functions that hand
+// out random pieces, the two must write the same stream through the same sequence of calls
+// (same buffers, same size words, same order of reads and writes).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "brima/engine/brima_engine.h"
+#include "tests/engine/compress_harness.h"
+#include "tests/engine/compress_inputs.h"
+#include "tests/engine/reference/compress_reference.h"
+
+namespace brima::test {
+namespace {
+
+void ExpectSameAsReference(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict,
+                           ReaderShape reader, const std::string& what) {
+    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " +
+                 std::to_string(mode) + " dict " + std::to_string(dict) + " piece " +
+                 std::to_string(reader.piece) + " seed " + std::to_string(reader.seed));
+    const CompressRun fast = RunCompressor(CompressStream, input, mode, dict, reader);
+    const CompressRun plain = RunCompressor(reference::CompressStream, input, mode, dict, reader);
+    EXPECT_EQ(fast.result, plain.result);
+    ASSERT_EQ(fast.stream.size(), plain.stream.size());
+    EXPECT_TRUE(fast.stream == plain.stream);
+    ASSERT_EQ(fast.calls.size(), plain.calls.size());
+    for (std::size_t k = 0; k < fast.calls.size(); ++k)
+        ASSERT_EQ(fast.calls[k], plain.calls[k]) << "call " << k;
+}
+
+TEST(CompressEquivalence, BoundarySizesGiveTheReferenceStreamAndCalls) {
+    uint32_t seed = 1;
+    for (InputShape shape : kAllShapes) {
+        for (std::size_t size : kBoundarySizes) {
+            const std::vector<uint8_t> input = MakeInput(shape, size, seed++);
+            for (uint32_t mode : kModes) {
+                for (uint32_t dict : kDictSizes) {
+                    ExpectSameAsReference(input, mode, dict, {}, ShapeName(shape));
+                    ExpectSameAsReference(input, mode, dict, ReaderShape{0, seed}, ShapeName(shape));
+                }
+            }
+        }
+    }
+}
+
+TEST(CompressEquivalence, RandomInputsAndPiecesGiveTheReferenceStreamAndCalls) {
+    std::mt19937 rng(77);
+    auto below = [&rng](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    for (int round = 0; round < 120; ++round) {
+        const InputShape shape = kAllShapes[below(6)];
+        const std::size_t size = below(4) == 0 ? below(600) : below(40000);
+        const std::vector<uint8_t> input = MakeInput(shape, size, below(1u << 30));
+        ReaderShape reader;
+        switch (below(3)) {
+            case 0: break;
+            case 1: reader.piece = 1 + below(5000); break;
+            default: reader.seed = 1 + below(1000); break;
+        }
+        ExpectSameAsReference(input, below(2), kDictSizes[below(3)], reader, ShapeName(shape));
+    }
+}
+
+// Inputs pieced together from stretches of different shapes, so that runs, repeats and noise
+// meet at every kind of place relative to the block boundaries.
+TEST(CompressEquivalence, MixedStretchesGiveTheReferenceStreamAndCalls) {
+    std::mt19937 rng(78);
+    auto below = [&rng](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    for (int round = 0; round < 60; ++round) {
+        std::vector<uint8_t> input;
+        const uint32_t target = below(50000);
+        while (input.size() < target) {
+            const std::vector<uint8_t> part =
+                MakeInput(kAllShapes[below(6)], 1 + below(3000), below(1u << 30));
+            input.insert(input.end(), part.begin(), part.end());
+            // Sometimes repeat an earlier stretch, near or far.
+            if (below(3) == 0 && input.size() > 600) {
+                const std::size_t from = below(static_cast<uint32_t>(input.size() - 520));
+                const std::size_t len = 1 + below(520);
+                for (std::size_t k = 0; k < len; ++k) input.push_back(input[from + k]);
+            }
+        }
+        ExpectSameAsReference(input, below(2), kDictSizes[below(3)], ReaderShape{0, 1 + below(99)},
+                              "mixed");
+    }
+}
+
+}  // namespace
+}  // namespace brima::test
