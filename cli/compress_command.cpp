@@ -51,7 +51,7 @@ int RunCompress(const Invocation& inv) {
     const brima::CompressJobSettings settings{inv.with_header, inv.mode, inv.dict_size};
     brima::CompressJobOutcome outcome = brima::CompressFileJob(
         in.file, spooled ? spool.file : out.file, settings, ObserverFor(&progress));
-    FinishProgress(&progress);
+    FinishProgress(&progress, outcome.result == brima::RESULT_TEXT_OK);
     in.Close();
     if (spooled) {
         const bool copied = CopySpool(spool.file, out.file);

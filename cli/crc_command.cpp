@@ -38,8 +38,9 @@ bool CrcOfStream(std::FILE* stream, const std::string& shown, uint32_t* crc) {
         total += got;
         UpdateProgress(&progress, total);
     }
-    FinishProgress(&progress);
-    if (ctx.read_failed || std::ferror(stream)) {
+    const bool read_ok = !ctx.read_failed && !std::ferror(stream);
+    FinishProgress(&progress, read_ok);
+    if (!read_ok) {
         ReportError(shown, DescribeResult(brima::RESULT_TEXT_SOURCE_FAILED, Command::CRC));
         return false;
     }

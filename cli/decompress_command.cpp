@@ -37,7 +37,7 @@ int RunDecompress(const Invocation& inv) {
                                       KnownSize(in.file));
     brima::DecompressJobOutcome outcome =
         brima::DecompressFileJob(in.file, out.file, inv.with_header, ObserverFor(&progress));
-    FinishProgress(&progress);
+    FinishProgress(&progress, outcome.result == brima::RESULT_TEXT_OK);
     in.Close();
     brima::FoldDestinationClose(&outcome.result, out.Close());
 

@@ -38,8 +38,10 @@ void UpdateProgress(Progress* progress, uint64_t bytes_read) {
     std::fflush(stderr);
 }
 
-void FinishProgress(Progress* progress) {
-    if (!progress->active || progress->shown < 0) return;
+void FinishProgress(Progress* progress, bool completed) {
+    if (!progress->active) return;
+    if (completed) UpdateProgress(progress, progress->total);
+    if (progress->shown < 0) return;
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }

@@ -29,7 +29,8 @@ Progress StartProgress(std::string label, uint64_t input_size);
 brima::ReadObserver ObserverFor(Progress* progress);
 // Updates the line for bytes read so far (nothing when inactive).
 void UpdateProgress(Progress* progress, uint64_t bytes_read);
-// Ends the line (nothing when inactive).
-void FinishProgress(Progress* progress);
+// Ends the line (nothing when inactive). A run that completed shows 100% first: the
+// decompressor stops at the stream's end code and may leave the last bytes of a file unread.
+void FinishProgress(Progress* progress, bool completed);
 
 }  // namespace brima_cli

@@ -1,0 +1,111 @@
+"""brima against PKCompressFile and PKDecompressFile run by the real interpreter: for files of
+several sizes and kinds and every combination of header, mode and dictionary size, brima
+writes byte for byte the file PKCompressFile writes (also through standard output), each
+restores the other's files, and for damaged or missing inputs brima's exit status is the
+REXX function's result."""
+
+import os
+
+from harness import read, sample, setup, write
+
+env, check = setup(__doc__)
+here = os.path.dirname(os.path.abspath(__file__))
+
+files = []
+for kind, size in (('text', 0), ('text', 1), ('text', 5), ('mixed', 2047), ('text', 4096),
+                   ('random', 4097), ('zeros', 9000), ('mixed', 65536), ('text', 200003),
+                   ('random', 70001)):
+    name = '%s-%d.dat' % (kind, size)
+    write(name, sample(kind, size, 6))
+    files.append(name)
+
+# (header flag, mode letter, dictionary size) as PKCompressFile takes them.
+combinations = [(h, m, d) for h in '10' for m in 'AB' for d in (1024, 2048, 4096)]
+combinations += [('1', 'A', 1000), ('0', 'B', 3000)]
+
+
+def brima_options(header, mode, dictionary):
+    options = [] if header == '1' else ['-n']
+    options += [] if mode == 'A' else ['-b']
+    return options + ['-d', str(dictionary)]
+
+
+cases = []      # lines for pk_cases.rexx
+expected = []   # (what, brima's status, brima's file, the REXX file)
+for name in files:
+    for header, mode, dictionary in combinations:
+        tag = '%s.%s%s%d' % (name, header, mode, dictionary)
+        r = env.brima('compress', *brima_options(header, mode, dictionary), name, tag + '.b')
+        cases.append('C %s %s %d %s %s' % (header, mode, dictionary, name, tag + '.r'))
+        expected.append(('compress ' + tag, r.returncode, tag + '.b', tag + '.r'))
+
+# Through standard output (the spool) too.
+for name in files[-3:]:
+    with open(name + '.stdout.b', 'wb') as out:
+        r = env.brima('compress', name, '-', stdout=out)
+    cases.append('C 1 A 4096 %s %s' % (name, name + '.stdout.r'))
+    expected.append(('compress to stdout ' + name, r.returncode, name + '.stdout.b',
+                     name + '.stdout.r'))
+
+
+
+def run_rexx(case_lines):
+    """Runs the cases under the interpreter; returns an iterator over its results."""
+    write('cases.txt', ('\n'.join(case_lines) + '\n').encode())
+    run = env.rexx(os.path.join(here, 'pk_cases.rexx'), 'cases.txt')
+    check.equal('the REXX program ran', (run.returncode, run.stderr), (0, b''))
+    results = run.stdout.decode().split()
+    check.equal('one REXX result per case', len(results), len(case_lines))
+    return iter(results + [''] * len(case_lines))
+
+
+results = run_rexx(cases)
+for what, status, ours, theirs in expected:
+    check.equal(what + ': status is the REXX result', str(status), next(results))
+    check.holds(what + ': same bytes', read(ours) == read(theirs))
+
+# Restoring each other's files: brima's files with PKDecompressFile and the REXX files with
+# brima, both against the original data.
+cases = []
+restores = []
+for name in files[1:]:
+    for header, mode, dictionary in (('1', 'A', 4096), ('0', 'B', 1024)):
+        tag = '%s.%s%s%d' % (name, header, mode, dictionary)
+        cases.append('D %s %s %s' % (header, tag + '.b', tag + '.b.restored'))
+        r = env.brima('decompress', *([] if header == '1' else ['-n']), tag + '.r',
+                      tag + '.r.restored')
+        restores.append((tag, name, r.returncode))
+
+# Damaged and missing inputs: brima decompress exits with what PKDecompressFile answers.
+good = read('text-200003.dat.1A4096.b')
+stream = read('text-200003.dat.0A4096.b')
+damaged = {
+    'baddict.cmp': (stream[:1] + b'\x09' + stream[2:], '0'),
+    'badmode.cmp': (b'\x05' + stream[1:], '0'),
+    'short.cmp': (read('text-0.dat.1A4096.b'), '1'),
+    'truncated.cmp': (stream[:len(stream) // 3], '0'),
+    'flipped.cmp': (good[:8] + bytes([good[8] ^ 0x10]) + good[9:], '1'),
+    'header-as-stream.cmp': (good, '0'),
+}
+for name, (content, _) in damaged.items():
+    write(name, content)
+damaged['missing.cmp'] = (None, '1')
+faults = []
+for name, (_, header) in damaged.items():
+    r = env.brima('decompress', *([] if header == '1' else ['-n']), name, name + '.b.out')
+    cases.append('D %s %s %s' % (header, name, name + '.r.out'))
+    faults.append((name, r.returncode))
+r = env.brima('decompress', 'flipped.cmp', 'nowhere/x.out')
+cases.append('D 1 flipped.cmp nowhere/x.out')
+faults.append(('unwritable destination', r.returncode))
+
+results = run_rexx(cases)
+for tag, name, status in restores:
+    check.equal('PKDecompressFile restores brima ' + tag,
+                (next(results), read(tag + '.b.restored')), ('0', read(name)))
+    check.equal('brima restores PKCompressFile ' + tag,
+                (status, read(tag + '.r.restored')), (0, read(name)))
+for name, status in faults:
+    check.equal('decompress %s: status is the REXX result' % name, str(status), next(results))
+
+check.finish()
