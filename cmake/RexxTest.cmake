@@ -9,16 +9,37 @@
 # up by its upper-case name, hence the file names).
 #
 # Under a sanitizer build the interpreter itself is not instrumented, so the sanitizer's
-# runtime is preloaded into it.
+# runtime is preloaded into it (gcc's shared runtime, or clang's, which clang does not link
+# into shared libraries). Leaks that the interpreter's own library allocated are suppressed
+# by tests/sanitizer/lsan.supp. A suppression matches any frame of an allocation's stack,
+# and all our code runs below the interpreter's frames, so allocation stacks are cut to the
+# allocating function itself (malloc_context_size=2: the allocator and its caller): a leak is
+# then suppressed only when the interpreter allocated it, never when we did.
+# REXX_TEST_PRELOAD is the one "LD_PRELOAD=..." entry; REXX_TEST_SANITIZER_OPTIONS the
+# runtime's options for interpreter runs. Both are empty in a normal build.
 set(REXX_TEST_PRELOAD "")
-if(SANITIZE MATCHES "address")
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                  OUTPUT_VARIABLE _asan OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(REXX_TEST_PRELOAD "LD_PRELOAD=${_asan}")
-elseif(SANITIZE MATCHES "thread")
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libtsan.so
-                  OUTPUT_VARIABLE _tsan OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(REXX_TEST_PRELOAD "LD_PRELOAD=${_tsan}")
+set(REXX_TEST_SANITIZER_OPTIONS "")
+if(SANITIZE MATCHES "address|thread")
+  if(SANITIZE MATCHES "address")
+    set(_kind asan)
+  else()
+    set(_kind tsan)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(_runtime libclang_rt.${_kind}-${CMAKE_SYSTEM_PROCESSOR}.so)
+  else()
+    set(_runtime lib${_kind}.so)
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_runtime}
+                  OUTPUT_VARIABLE _runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${_runtime_path}" OR NOT EXISTS "${_runtime_path}")
+    message(FATAL_ERROR "SANITIZE=${SANITIZE}: ${_runtime} not found for ${CMAKE_CXX_COMPILER}")
+  endif()
+  set(REXX_TEST_PRELOAD "LD_PRELOAD=${_runtime_path}")
+  if(_kind STREQUAL "asan")
+    set(REXX_TEST_SANITIZER_OPTIONS "ASAN_OPTIONS=malloc_context_size=2"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0")
+  endif()
 endif()
 
 function(add_rexx_test)
@@ -29,7 +50,7 @@ function(add_rexx_test)
            COMMAND ${CMAKE_COMMAND} -E env
                    "LD_LIBRARY_PATH=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
                    "REGINA_MACROS=${PROJECT_SOURCE_DIR}/tests/rexx-lib"
-                   ${REXX_TEST_PRELOAD}
+                   ${REXX_TEST_PRELOAD} ${REXX_TEST_SANITIZER_OPTIONS}
                    ${CMAKE_COMMAND} -DSCRATCH=${scratch}
                    "-DPROGRAM=${REGINA_PROGRAM}"
                    "-DSCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/${RT_SCRIPT}"

@@ -1,0 +1,196 @@
+// Fuzz target: CompressStream on any input, restored by DecompressStream.
+//
+// Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
+// then the data. Control bit 4 is the mode; bits 5 and 6 pick the dictionary size (1024, 2048,
+// 4096, or 3: arguments the compressor must refuse); bit 7 repeats the data, with a byte
+// changed in each copy, until it spans several input blocks, so short fuzz inputs reach the
+// window slides and long matches.
+//
+// Checked: refused arguments give their code and no call at all; every read gets a place in the
+// work area's window with room for the size word's bytes (1 to 4096 of them), and none follows
+// one that returned 0; every write comes from out_buffer, with 2048 bytes except the last
+// (1 to 2048), and nothing follows it; the stream starts with the mode and the dictionary-size
+// byte and ends with the end code and zero padding; the same stream comes out when the read
+// function cuts the input where the schedule says and when it hands out whole blocks; the
+// decompressor restores the input exactly; and every copy in the stream stays within what the
+// compressor may send (length 2 to 516, distance 2 to the dictionary size minus 1, at most
+// 256 for length 2, never before the first byte).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "brima/engine/brima_engine.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/piece_schedule.h"
+#include "fuzz/reference_decoder.h"
+
+using namespace brima;
+using namespace brima::fuzz;
+
+namespace {
+
+// A repeated input grows to at least this many bytes: four blocks and a bit.
+constexpr std::size_t REPEAT_TARGET = 4 * COMPRESS_INPUT_BLOCK + 700;
+
+struct CompressIo {
+    const std::vector<uint8_t>* data;
+    std::size_t pos = 0;
+    PieceSchedule schedule;
+    const CompressWork* work;
+    bool input_ended = false;
+    bool last_was_write = false;
+    std::size_t calls = 0;
+    std::vector<uint32_t> write_sizes;
+    std::vector<uint8_t> stream;
+};
+
+uint32_t CompressRead(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* io = static_cast<CompressIo*>(user_param);
+    ++io->calls;
+    io->last_was_write = false;
+    FUZZ_CHECK(!io->input_ended);
+    const uint32_t wanted = *size;
+    FUZZ_CHECK(wanted >= 1 && wanted <= COMPRESS_INPUT_BLOCK);
+    FUZZ_CHECK(buffer >= io->work->window &&
+               buffer + wanted <= io->work->window + COMPRESS_WINDOW_SIZE);
+    const std::size_t left = io->data->size() - io->pos;
+    const uint32_t piece = io->schedule.Piece(wanted);
+    const auto got = static_cast<uint32_t>(left < piece ? left : piece);
+    if (got != 0) std::memcpy(buffer, io->data->data() + io->pos, got);
+    io->pos += got;
+    if (got == 0) io->input_ended = true;
+    *size = 0x5A5A5A5Au;
+    return got;
+}
+
+void CompressWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* io = static_cast<CompressIo*>(user_param);
+    ++io->calls;
+    FUZZ_CHECK(buffer == io->work->out_buffer);
+    const uint32_t n = *size;
+    FUZZ_CHECK(n >= 1 && n <= COMPRESS_OUTPUT_BLOCK);
+    // Only the last write may be short: one before it must have been a full block.
+    FUZZ_CHECK(io->write_sizes.empty() || io->write_sizes.back() == COMPRESS_OUTPUT_BLOCK);
+    io->write_sizes.push_back(n);
+    io->stream.insert(io->stream.end(), buffer, buffer + n);
+    io->last_was_write = true;
+}
+
+struct Compressed {
+    uint32_t result;
+    CompressIo io;
+};
+
+Compressed Compress(const std::vector<uint8_t>& data, PieceSchedule schedule, uint32_t mode,
+                    uint32_t dict_size, uint8_t fill) {
+    auto* work = static_cast<CompressWork*>(std::malloc(sizeof(CompressWork)));
+    FUZZ_CHECK(work != nullptr);
+    std::memset(static_cast<void*>(work), fill, sizeof(CompressWork));
+    Compressed c{};
+    c.io.data = &data;
+    c.io.schedule = schedule;
+    c.io.work = work;
+    c.result = CompressStream(CompressRead, CompressWrite, work, &c.io, &mode, &dict_size);
+    std::free(work);
+    return c;
+}
+
+struct Restored {
+    std::size_t pos = 0;
+    const std::vector<uint8_t>* stream;
+    std::vector<uint8_t> output;
+};
+
+uint32_t RestoreRead(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* r = static_cast<Restored*>(user_param);
+    const std::size_t left = r->stream->size() - r->pos;
+    const auto got = static_cast<uint32_t>(left < *size ? left : *size);
+    if (got != 0) std::memcpy(buffer, r->stream->data() + r->pos, got);
+    r->pos += got;
+    return got;
+}
+
+void RestoreWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* r = static_cast<Restored*>(user_param);
+    r->output.insert(r->output.end(), buffer, buffer + *size);
+}
+
+std::vector<uint8_t> MakeData(const uint8_t* rest, std::size_t size, bool repeat) {
+    std::vector<uint8_t> data(rest, rest + size);
+    if (!repeat || size == 0) return data;
+    for (std::size_t k = 1; data.size() < REPEAT_TARGET; ++k) {
+        const std::size_t start = data.size();
+        data.insert(data.end(), rest, rest + size);
+        data[start + (k * 7919) % size] ^= static_cast<uint8_t>(k);
+    }
+    return data;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) {
+    const FuzzInput in = SplitFuzzInput(raw, raw_size);
+    const uint32_t mode = (in.control >> 4) & 1u;
+    const unsigned size_choice = (in.control >> 5) & 3u;
+    const std::vector<uint8_t> data = MakeData(in.rest, in.rest_size, (in.control & 0x80) != 0);
+
+    if (size_choice == 3) {
+        // Refused arguments: a bad size wins over a bad mode; no function is called.
+        const Compressed bad_size = Compress(data, in.schedule, mode, 1024u + 1u + mode, 0xEE);
+        FUZZ_CHECK(bad_size.result == RESULT_BAD_DICTIONARY_SIZE);
+        FUZZ_CHECK(bad_size.io.calls == 0);
+        const Compressed bad_mode = Compress(data, in.schedule, 2u + mode, 4096, 0xEE);
+        FUZZ_CHECK(bad_mode.result == RESULT_BAD_MODE);
+        FUZZ_CHECK(bad_mode.io.calls == 0);
+        return 0;
+    }
+    const uint32_t dict_size = 1024u << size_choice;
+    const uint32_t dict_bits = 4 + size_choice;
+
+    const Compressed cut = Compress(data, in.schedule, mode, dict_size, 0x3C);
+    FUZZ_CHECK(cut.result == RESULT_OK);
+    FUZZ_CHECK(cut.io.last_was_write);
+    FUZZ_CHECK(cut.io.pos == data.size());
+    const std::vector<uint8_t>& stream = cut.io.stream;
+    FUZZ_CHECK(stream.size() >= 4);
+    FUZZ_CHECK(stream[0] == mode && stream[1] == dict_bits);
+
+    // The cuts must not show in the stream, nor what the work area held before.
+    const Compressed whole = Compress(data, PieceSchedule{}, mode, dict_size, 0xC3);
+    FUZZ_CHECK(whole.result == RESULT_OK);
+    FUZZ_CHECK(whole.io.stream == stream);
+
+    if (data.empty()) {
+        const std::vector<uint8_t> empty_stream{static_cast<uint8_t>(mode),
+                                                static_cast<uint8_t>(dict_bits), 0x01, 0xFF};
+        FUZZ_CHECK(stream == empty_stream);
+        return 0;
+    }
+
+    auto* work = static_cast<DecompressWork*>(std::malloc(sizeof(DecompressWork)));
+    FUZZ_CHECK(work != nullptr);
+    Restored restored;
+    restored.stream = &stream;
+    const uint32_t result = DecompressStream(RestoreRead, RestoreWrite, work, &restored);
+    std::free(work);
+    FUZZ_CHECK(result == RESULT_OK);
+    FUZZ_CHECK(restored.output == data);
+
+    const ReferenceRun ref = ReferenceDecode(stream.data(), stream.size(), stream.size());
+    FUZZ_CHECK(ref.result == RESULT_OK);
+    FUZZ_CHECK(stream.size() - 2 == (ref.end_bit + 7) / 8);
+    if (ref.end_bit % 8 != 0) FUZZ_CHECK((stream.back() >> (ref.end_bit % 8)) == 0);
+    std::size_t produced = 0;
+    for (const ReferenceToken& t : ref.tokens) {
+        if (t.copy) {
+            FUZZ_CHECK(t.length >= 2 && t.length <= COMPRESS_LOOKAHEAD);
+            FUZZ_CHECK(t.distance >= 2 && t.distance <= dict_size - 1);
+            FUZZ_CHECK(t.length > 2 || t.distance <= 256);
+            FUZZ_CHECK(t.distance <= produced);
+        }
+        produced += t.length;
+    }
+    return 0;
+}

@@ -1,0 +1,147 @@
+// Fuzz target: DecompressStream on any bytes, through a read function that cuts the input
+// where the fuzzer says.
+//
+// Input: a control byte (low 4 bits: length of the piece schedule; high 4 bits: the byte the
+// work area is filled with before the call, standing in for uninitialised memory), the
+// schedule, then the stream. The work area is an exactly sized heap block, so AddressSanitizer
+// sees any access outside it; the read function also fills the unused tail of the input buffer
+// with junk, which must never reach the output.
+//
+// Checked on every input: the result is 0 to 4; every read gets the work area's input buffer
+// and a size word of 2048, and no read follows one that returned 0; every write comes from
+// window + 4096, with exactly 4096 bytes, except one last write of 0 to 4095 bytes for results
+// 0 and 4 and none at all for 1 to 3; results, output and write sizes match the reference
+// decoder; and a second run, with whole reads and a different fill, gives the same result and
+// the same bytes, including those the format leaves to the engine.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "brima/engine/brima_engine.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/piece_schedule.h"
+#include "fuzz/reference_decoder.h"
+
+using namespace brima;
+using namespace brima::fuzz;
+
+namespace {
+
+struct Io {
+    const uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    PieceSchedule schedule;
+    uint8_t junk;
+    const DecompressWork* work;
+    std::size_t reads = 0;
+    bool input_ended = false;
+    bool final_write_seen = false;
+    std::vector<uint8_t> output;
+    std::vector<uint32_t> write_sizes;
+};
+
+uint32_t Read(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* io = static_cast<Io*>(user_param);
+    FUZZ_CHECK(!io->input_ended);
+    FUZZ_CHECK(!io->final_write_seen);
+    FUZZ_CHECK(buffer == io->work->in_buffer);
+    FUZZ_CHECK(*size == DECOMPRESS_INPUT_BLOCK);
+    ++io->reads;
+    const std::size_t left = io->size - io->pos;
+    const uint32_t piece = io->schedule.Piece(*size);
+    const auto got = static_cast<uint32_t>(left < piece ? left : piece);
+    if (got != 0) std::memcpy(buffer, io->data + io->pos, got);
+    std::memset(buffer + got, io->junk, DECOMPRESS_INPUT_BLOCK - got);
+    io->pos += got;
+    if (got == 0) io->input_ended = true;
+    *size = 0x5A5A5A5Au;  // the engine must not rely on what is left here
+    return got;
+}
+
+void Write(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* io = static_cast<Io*>(user_param);
+    FUZZ_CHECK(!io->final_write_seen);
+    FUZZ_CHECK(buffer == io->work->window + DECOMPRESS_OUTPUT_BLOCK);
+    const uint32_t n = *size;
+    FUZZ_CHECK(n <= DECOMPRESS_OUTPUT_BLOCK);
+    if (n < DECOMPRESS_OUTPUT_BLOCK) io->final_write_seen = true;
+    io->write_sizes.push_back(n);
+    io->output.insert(io->output.end(), buffer, buffer + n);
+    *size = 0xA5A5A5A5u;
+}
+
+struct Outcome {
+    uint32_t result;
+    Io io;
+};
+
+Outcome Run(const uint8_t* data, std::size_t size, PieceSchedule schedule, uint8_t fill) {
+    // Exactly the size of the record: one byte past it is outside the heap block.
+    auto* raw = static_cast<DecompressWork*>(std::malloc(sizeof(DecompressWork)));
+    FUZZ_CHECK(raw != nullptr);
+    std::memset(static_cast<void*>(raw), fill, sizeof(DecompressWork));
+    Outcome out{};
+    out.io.data = data;
+    out.io.size = size;
+    out.io.schedule = schedule;
+    out.io.junk = static_cast<uint8_t>(~fill);
+    out.io.work = raw;
+    out.result = DecompressStream(Read, Write, raw, &out.io);
+    std::free(raw);
+    return out;
+}
+
+void CheckCallRules(const Outcome& o) {
+    FUZZ_CHECK(o.result <= RESULT_TRUNCATED);
+    FUZZ_CHECK(o.io.reads >= 1);
+    const auto& w = o.io.write_sizes;
+    if (o.result == RESULT_OK || o.result == RESULT_TRUNCATED) {
+        FUZZ_CHECK(!w.empty());
+        for (std::size_t i = 0; i + 1 < w.size(); ++i) FUZZ_CHECK(w[i] == DECOMPRESS_OUTPUT_BLOCK);
+        FUZZ_CHECK(w.back() < DECOMPRESS_OUTPUT_BLOCK);
+        FUZZ_CHECK(o.io.output.size() ==
+                   (w.size() - 1) * std::size_t{DECOMPRESS_OUTPUT_BLOCK} + w.back());
+    } else {
+        FUZZ_CHECK(w.empty());
+        FUZZ_CHECK(o.io.reads == 1);
+    }
+    // Only running out of input truncates.
+    if (o.result == RESULT_TRUNCATED) FUZZ_CHECK(o.io.input_ended);
+}
+
+void CheckAgainstReference(const Outcome& o, const ReferenceRun& ref) {
+    FUZZ_CHECK(o.result == ref.result);
+    FUZZ_CHECK(o.io.output.size() == ref.output.size());
+    for (std::size_t i = 0; i < ref.output.size(); ++i)
+        if (ref.output[i] != UNKNOWN_BYTE)
+            FUZZ_CHECK(o.io.output[i] == static_cast<uint8_t>(ref.output[i]));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const FuzzInput in = SplitFuzzInput(data, size);
+    const uint8_t fill = static_cast<uint8_t>(in.control & 0xF0) | 0x05;
+
+    const Outcome cut = Run(in.rest, in.rest_size, in.schedule, fill);
+    CheckCallRules(cut);
+
+    const std::size_t first = std::min<std::size_t>(in.schedule.FirstPiece(DECOMPRESS_INPUT_BLOCK),
+                                                    in.rest_size);
+    CheckAgainstReference(cut, ReferenceDecode(in.rest, in.rest_size, first));
+
+    // The same stream handed out whole, over a work area that held something else.
+    const Outcome whole = Run(in.rest, in.rest_size, PieceSchedule{},
+                              static_cast<uint8_t>(~fill));
+    CheckCallRules(whole);
+    if (first > 4 || in.rest_size <= 4) {
+        FUZZ_CHECK(whole.result == cut.result);
+        FUZZ_CHECK(whole.io.output == cut.io.output);
+        FUZZ_CHECK(whole.io.write_sizes == cut.io.write_sizes);
+    }
+    return 0;
+}
