@@ -36,14 +36,14 @@ endif()
 
 # Programs. The front end links only static libraries and needs no RUNPATH; the host links
 # the platform library and finds it in the lib folder beside its bin folder.
-foreach(program brima_cli host)
+foreach(program brima_cli lumar-host)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-if(TARGET host)
+if(TARGET lumar-host)
   file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-  set_target_properties(host PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  set_target_properties(lumar-host PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
 endif()
 
 if(TARGET brima_cli)
