@@ -3,8 +3,10 @@ for each test, running brima (and the interpreter), the sample data, and a check
 every check it makes and fails the test at the end when one did not hold.
 
 Each test script is run by CTest as
-  python3 <script> --brima B --regina R --lib L --shim S --version V --scratch D [--sanitized]
-and works inside D, which it empties first."""
+  python3 <script> --brima B --regina R --lib L --shim S --version V --scratch D
+                   [--sanitized] [--rexx-env NAME=VALUE ...]
+and works inside D, which it empties first. --rexx-env entries (a sanitizer's runtime and
+options) go to the interpreter's runs only."""
 
 import argparse
 import os
@@ -63,6 +65,7 @@ class Env:
         self.version = args.version
         self.sanitized = args.sanitized
         self.scratch = args.scratch
+        self.rexx_env = dict(entry.split('=', 1) for entry in args.rexx_env)
 
     def brima(self, *args, input=None, stdin=None, stdout=subprocess.PIPE,
               stderr=subprocess.PIPE, env_extra=None):
@@ -77,6 +80,7 @@ class Env:
         """Runs a REXX program under the interpreter with the build's libraries."""
         env = dict(os.environ)
         env['LD_LIBRARY_PATH'] = self.lib
+        env.update(self.rexx_env)
         return subprocess.run([self.regina, script] + [str(a) for a in args],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                               check=False)
@@ -91,6 +95,7 @@ def setup(description):
     parser.add_argument('--version', required=True)
     parser.add_argument('--scratch', required=True)
     parser.add_argument('--sanitized', action='store_true')
+    parser.add_argument('--rexx-env', action='append', default=[])
     args = parser.parse_args()
     shutil.rmtree(args.scratch, ignore_errors=True)
     os.makedirs(args.scratch)

@@ -18,6 +18,8 @@ parser = argparse.ArgumentParser(description=__doc__)
 for option in ('cmake', 'build', 'source', 'regina', 'libdir', 'bindir', 'scratch'):
     parser.add_argument('--' + option, required=True)
 parser.add_argument('--installs', action='append', default=[])
+# NAME=VALUE entries for the interpreter's runs only (a sanitizer's runtime and options).
+parser.add_argument('--rexx-env', action='append', default=[])
 args = parser.parse_args()
 
 failures = 0
@@ -54,6 +56,8 @@ prefix_env = {key: value for key, value in os.environ.items()
 prefix_env['LD_LIBRARY_PATH'] = libdir
 prefix_env['PATH'] = bindir + os.pathsep + '/usr/bin:/bin'
 bare_env = {key: value for key, value in prefix_env.items() if key != 'LD_LIBRARY_PATH'}
+rexx_env = dict(prefix_env)
+rexx_env.update(entry.split('=', 1) for entry in args.rexx_env)
 
 r = run([args.cmake, '--install', build, '--prefix', prefix, '--component', 'Unspecified'])
 if not check('install into the scratch prefix', r.returncode == 0, r.stderr):
@@ -133,7 +137,7 @@ for example, library in examples.items():
         continue
     folder = os.path.join(work, example)
     os.makedirs(folder)
-    r = run([args.regina, script, folder], env=prefix_env, cwd=folder)
+    r = run([args.regina, script, folder], env=rexx_env, cwd=folder)
     check('example %s runs from the prefix' % example, r.returncode == 0,
           r.stdout + r.stderr)
 
@@ -152,7 +156,7 @@ if os.path.exists(brima):
         f.write("call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'\n"
                 "call SysLoadCMPFuncs\n"
                 "say PKCompressFile('data.txt', 'rexx.cmp', 'stem.', '1', 'A', 4096)\n")
-    r = run([args.regina, program], env=prefix_env, cwd=work)
+    r = run([args.regina, program], env=rexx_env, cwd=work)
     check('PKCompressFile from the prefix', r.stdout == b'0\n', r.stdout + r.stderr)
     with open(os.path.join(work, 'brima.cmp'), 'rb') as f, \
             open(os.path.join(work, 'rexx.cmp'), 'rb') as g:
