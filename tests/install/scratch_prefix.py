@@ -59,7 +59,11 @@ bare_env = {key: value for key, value in prefix_env.items() if key != 'LD_LIBRAR
 rexx_env = dict(prefix_env)
 rexx_env.update(entry.split('=', 1) for entry in args.rexx_env)
 
-r = run([args.cmake, '--install', build, '--prefix', prefix, '--component', 'Unspecified'])
+# A scratch install never registers its folder with the loader, whatever the caller's setting.
+install_env = {key: value for key, value in os.environ.items()
+               if key != 'REXXLIBS_REGISTER_LIBDIR'}
+r = run([args.cmake, '--install', build, '--prefix', prefix, '--component', 'Unspecified'],
+        env=install_env)
 if not check('install into the scratch prefix', r.returncode == 0, r.stderr):
     sys.exit(1)
 
