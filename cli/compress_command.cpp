@@ -27,11 +27,11 @@ int RunCompress(const Invocation& inv) {
         return ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED);
     }
     const bool to_stdout = out_name == STANDARD_STREAM;
-    if (OutputIsSource(in.file, out_name) || (to_stdout && isatty(STDOUT_FILENO) == 1)) {
+    const bool to_terminal = to_stdout && isatty(STDOUT_FILENO) == 1;
+    if (to_terminal || OutputIsSource(in.file, out_name)) {
         ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
-                     to_stdout && isatty(STDOUT_FILENO) == 1
-                         ? "refusing to write compressed data to a terminal"
-                         : "it is the source file");
+                     to_terminal ? "refusing to write compressed data to a terminal"
+                                 : "it is the source file");
         return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
     }
     brima::BufferedFile out;
