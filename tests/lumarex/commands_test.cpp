@@ -1,0 +1,65 @@
+// WM_COMMAND at subclassed frames: registry ids run their macro and stop there, everything
+// else reaches the procedure the frames had, the one saved at the latest subclassing.
+#include <string>
+#include <vector>
+
+#include "host_harness.h"
+
+namespace {
+
+using lumartest::HostRun;
+using lumartest::HostTest;
+using lumartest::ProfileAdding;
+
+class Commands : public HostTest {
+protected:
+    // Items 1500 and 1501, each with a macro that leaves a file named after it.
+    std::string Profile() {
+        return Write("profile.rexx", ProfileAdding({{"Tools", "Run", "/* */ call lineout 'ran1500.txt', 'ran'"},
+                                                    {"Tools", "Other", "/* */ call lineout 'ran1501.txt', 'ran'"}}));
+    }
+};
+
+TEST_F(Commands, RegistryIdsRunTheirMacroAndOtherIdsReachTheHostsProcedure) {
+    const struct {
+        const char* id;
+        bool reachesHost;
+    } cases[] = {
+        {"1500", false}, {"1501", false},
+        {"1499", true},  {"105", true}, {"0", true},
+        {"1502", true},  {"2000", true}, {"65535", true},
+    };
+    std::vector<std::string> steps = {"--profile", Profile(), "--open"};
+    for (const auto& c : cases) steps.insert(steps.end(), {"--command", "1", c.id});
+    steps.push_back("--wait");
+    const HostRun run = Run(steps);
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    for (const auto& c : cases) {
+        const std::string reached = std::string("editor procedure: command ") + c.id + " at frame 1";
+        EXPECT_EQ(run.HasLine(reached), c.reachesHost) << "command " << c.id << "\n" << run.Report();
+        EXPECT_TRUE(run.HasLine(std::string("frame 1: command ") + c.id + " sent"));
+    }
+    EXPECT_EQ(Read("ran1500.txt"), "ran\n");
+    EXPECT_EQ(Read("ran1501.txt"), "ran\n");
+}
+
+TEST_F(Commands, FramesPassOtherMessagesToTheProcedureSavedAtTheLatestSubclassing) {
+    const HostRun run = Run({"--profile", Profile(), "--open", "--command", "1", "100",
+                             "--open-viewer", "--command", "1", "101", "--command", "2", "102",
+                             "--open", "--command", "1", "103", "--command", "2", "104"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_TRUE(run.HasLine("editor procedure: command 100 at frame 1")) << run.Report();
+    EXPECT_TRUE(run.HasLine("viewer procedure: command 101 at frame 1")) << run.Report();
+    EXPECT_TRUE(run.HasLine("viewer procedure: command 102 at frame 2")) << run.Report();
+    EXPECT_TRUE(run.HasLine("editor procedure: command 103 at frame 1")) << run.Report();
+    EXPECT_TRUE(run.HasLine("editor procedure: command 104 at frame 2")) << run.Report();
+}
+
+TEST_F(Commands, UpdateAfterInsertionReachesTheHostsProcedure) {
+    const HostRun run = Run({"--profile", Profile(), "--open", "--open-viewer", "--print", "1", "--print", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_EQ(run.Menu(1).updates, 1);
+    EXPECT_EQ(run.Menu(2).updates, 1);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Macros through the interpreter: held in storage or in a file, their one argument (the
+// frame's handle as "?HWND" and 8 hexadecimal digits), and what counts as which.
+#include <string>
+#include <vector>
+
+#include "host_harness.h"
+
+namespace {
+
+using lumartest::HostRun;
+using lumartest::HostTest;
+using lumartest::ProfileAdding;
+
+// Writes its argument count, its argument and the argument's length, each on a line, to the
+// file named.
+std::string RecordingSource(const std::string& file) {
+    return "/* records its argument */ parse arg frame; "
+           "call lineout '" + file + "', arg(); "
+           "call lineout '" + file + "', frame; "
+           "call lineout '" + file + "', length(frame); "
+           "call lineout '" + file + "'";
+}
+
+class Macros : public HostTest {};
+
+TEST_F(Macros, MacroInStorageGetsTheFrameHandleAsItsOneArgument) {
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Record", RecordingSource("arg.txt")}}));
+    const HostRun run = Run({"--profile", profile, "--open", "--open", "--command", "2", "1500", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string handle = run.FrameHandleText(2);
+    ASSERT_EQ(handle.size(), 8u) << run.Report();
+    EXPECT_EQ(Read("arg.txt"), "1\n?HWND" + handle + "\n13\n");
+}
+
+TEST_F(Macros, MacroInAFileGetsTheFrameHandleAsItsOneArgument) {
+    const std::string macro = Write("record.rexx", RecordingSource("file-arg.txt"));
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Record", macro}}));
+    const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_EQ(Read("file-arg.txt"), "1\n?HWND" + run.FrameHandleText(1) + "\n13\n");
+}
+
+TEST_F(Macros, HandleIsWrittenWithLeadingZerosAndLowerCaseDigits) {
+    // Record the argument of the first of six frames whose handle has a hexadecimal letter.
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Record", RecordingSource("arg.txt")}}));
+    std::vector<std::string> steps = {"--profile", profile};
+    for (int i = 0; i < 6; ++i) steps.push_back("--open");
+    const HostRun opened = Run(steps);
+    ASSERT_EQ(opened.exitCode, 0) << opened.Report();
+    int chosen = 0;
+    for (int frame = 1; frame <= 6 && chosen == 0; ++frame)
+        if (opened.FrameHandleText(frame).find_first_of("abcdef") != std::string::npos) chosen = frame;
+    ASSERT_NE(chosen, 0) << "no handle with a letter among\n" << opened.Report();
+
+    steps.insert(steps.end(), {"--command", std::to_string(chosen), "1500", "--wait"});
+    const HostRun run = Run(steps);
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string handle = run.FrameHandleText(chosen);
+    ASSERT_EQ(handle, opened.FrameHandleText(chosen)) << "the host numbers its windows the same each run";
+    EXPECT_EQ(handle.substr(0, 5), "00000");
+    EXPECT_EQ(handle.find_first_of("ABCDEF"), std::string::npos) << handle;
+    EXPECT_EQ(Read("arg.txt"), "1\n?HWND" + handle + "\n13\n");
+}
+
+// Only a text that begins with "/*" is source; anything else names a program file, even
+// when a comment follows a blank. None of these files exist, so nothing may run.
+TEST_F(Macros, OnlyATextStartingWithACommentIsSource) {
+    const struct {
+        const char* macro;
+        bool runs;
+    } cases[] = {
+        {"/* */ call lineout 'ran.txt', 'source'", true},
+        {" /* */ call lineout 'ran.txt', 'source'", false},
+        {"\t/* */ call lineout 'ran.txt', 'source'", false},
+        {"call lineout 'ran.txt', 'source'", false},
+        {"/ * */ call lineout 'ran.txt', 'source'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.macro);
+        std::filesystem::remove(Path("ran.txt"));
+        const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Run", c.macro}}));
+        const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait"});
+        ASSERT_EQ(run.exitCode, 0) << run.Report();
+        EXPECT_EQ(Exists("ran.txt"), c.runs);
+    }
+}
+
+TEST_F(Macros, FailingMacrosLeaveTheEditorWorking) {
+    const std::string profile = Write("profile.rexx", ProfileAdding({
+        {"Tools", "Syntax error", "/* */ x = ("},
+        {"Tools", "Missing file", Path("no-such-macro.rexx").string()},
+        {"Tools", "Returns a result", "/* */ return copies('r', 5000)"},
+        {"Tools", "Exits", "/* */ exit 3"},
+        {"Tools", "Works", "/* */ call lineout 'works.txt', 'yes'"},
+    }));
+    const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--command", "1", "1501",
+                             "--command", "1", "1502", "--command", "1", "1503", "--wait",
+                             "--command", "1", "1504", "--wait", "--open", "--print", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_EQ(Read("works.txt"), "yes\n");
+    ASSERT_NE(run.Menu(2).Submenu("Tools"), nullptr);
+    EXPECT_EQ(run.Menu(2).Submenu("Tools")->items.size(), 5u);
+}
+
+TEST_F(Macros, MacroRunsAgainEachTimeItsItemIsChosen) {
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Count",
+        "/* */ call lineout 'count.txt', 'run'; call lineout 'count.txt'"}}));
+    const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait",
+                             "--command", "1", "1500", "--wait", "--command", "1", "1500", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_EQ(Read("count.txt"), "run\nrun\nrun\n");
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Registered items in editor frames, as the host prints the frames' menu bars: where new
+// submenus go, which existing submenu a title finds, separators, and which frames get what.
+#include <string>
+#include <vector>
+
+#include "host_harness.h"
+
+namespace {
+
+using lumartest::FrameMenu;
+using lumartest::HostRun;
+using lumartest::HostTest;
+using lumartest::Item;
+using lumartest::ItemTexts;
+using lumartest::ProfileAdding;
+using Texts = std::vector<std::string>;
+
+const Texts HOST_BAR = {"~File", "~Edit", "~Help"};
+const Texts HOST_FILE_ITEMS = {"~New", "~Open...", "~Save", "-", "E~xit"};
+
+class Menus : public HostTest {
+protected:
+    // Registers the items, opens one editor frame and returns its menu.
+    FrameMenu FrameWith(const std::vector<Item>& items) {
+        const HostRun run = Run({"--profile", Write("profile.rexx", ProfileAdding(items)), "--open", "--print", "1"});
+        EXPECT_EQ(run.exitCode, 0) << run.Report();
+        return run.Menu(1);
+    }
+};
+
+TEST_F(Menus, NewTitlesGoInFrontOfTheLastBarItemInRegistrationOrder) {
+    const FrameMenu menu = FrameWith({{"Tools", "Run"}, {"Extras", "Go"}, {"Tools", "Stop"}});
+    EXPECT_EQ(menu.Titles(), (Texts{"~File", "~Edit", "Tools", "Extras", "~Help"}));
+    ASSERT_NE(menu.Submenu("Tools"), nullptr);
+    ASSERT_NE(menu.Submenu("Extras"), nullptr);
+    EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"Run", "Stop"}));
+    EXPECT_EQ(ItemTexts(*menu.Submenu("Extras")), (Texts{"Go"}));
+    EXPECT_EQ(menu.ItemIds().size(), 5u + 4u + 1u + 3u);
+    EXPECT_EQ(menu.Submenu("Tools")->id, 2000u);
+    EXPECT_EQ(menu.Submenu("Extras")->id, 2001u);
+    EXPECT_EQ(menu.updates, 1);
+}
+
+TEST_F(Menus, TitleFindsAnExistingSubmenuOnlyWhenEqualApartFromAsciiCase) {
+    const struct {
+        const char* title;
+        Texts bar;               // the bar afterwards
+        const char* landsIn;     // the submenu that ends with the new item
+    } cases[] = {
+        {"~FILE", HOST_BAR, "~File"},
+        {"~file", HOST_BAR, "~File"},
+        {"~hELP", HOST_BAR, "~Help"},
+        {"File", {"~File", "~Edit", "File", "~Help"}, "File"},
+        {"~File ", {"~File", "~Edit", "~File ", "~Help"}, "~File "},
+        {"~Fil", {"~File", "~Edit", "~Fil", "~Help"}, "~Fil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const FrameMenu menu = FrameWith({{c.title, "Added"}});
+        EXPECT_EQ(menu.Titles(), c.bar);
+        ASSERT_NE(menu.Submenu(c.landsIn), nullptr);
+        EXPECT_EQ(ItemTexts(*menu.Submenu(c.landsIn)).back(), "Added");
+        EXPECT_EQ(ItemTexts(*menu.Submenu("~File")).size(),
+                  HOST_FILE_ITEMS.size() + (std::string(c.landsIn) == "~File" ? 1 : 0));
+    }
+}
+
+TEST_F(Menus, TitlesDifferingOnlyInAsciiCaseShareTheFirstOnesSubmenu) {
+    const FrameMenu menu = FrameWith({{"Tools", "A"}, {"TOOLS", "B"}, {"tOOLS", "C"},
+                                      {"Tools[", "D"}, {"tools{", "E"}});
+    EXPECT_EQ(menu.Titles(), (Texts{"~File", "~Edit", "Tools", "Tools[", "tools{", "~Help"}));
+    ASSERT_NE(menu.Submenu("Tools"), nullptr);
+    EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"A", "B", "C"}));
+}
+
+TEST_F(Menus, TitlesOf100CharactersOrMoreEachGetASubmenuOfTheirOwn) {
+    const std::string fits(99, 'x');
+    const std::string exact(100, 'y');
+    const std::string longer(150, 'z');
+    const FrameMenu menu = FrameWith({{fits, "a"}, {fits, "b"}, {exact, "c"}, {exact, "d"},
+                                      {longer, "e"}, {longer, "f"}});
+    ASSERT_EQ(menu.Submenus(fits).size(), 1u);
+    EXPECT_EQ(ItemTexts(*menu.Submenu(fits)), (Texts{"a", "b"}));
+    const auto exacts = menu.Submenus(exact);
+    ASSERT_EQ(exacts.size(), 2u);
+    EXPECT_EQ(ItemTexts(*exacts[0]), (Texts{"c"}));
+    EXPECT_EQ(ItemTexts(*exacts[1]), (Texts{"d"}));
+    const auto longers = menu.Submenus(longer);
+    ASSERT_EQ(longers.size(), 2u);
+    EXPECT_EQ(ItemTexts(*longers[0]), (Texts{"e"}));
+    EXPECT_EQ(ItemTexts(*longers[1]), (Texts{"f"}));
+}
+
+TEST_F(Menus, TextsBeginningWithMinusAreSeparatorsInEveryFrame) {
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Run"}, {"Tools", "-"},
+                                                                    {"Tools", "--- a line"}, {"Tools", "Quit"}}));
+    const HostRun run = Run({"--profile", profile, "--open", "--open-viewer", "--print", "1", "--print", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    for (int frame : {1, 2}) {
+        const FrameMenu menu = run.Menu(frame);
+        ASSERT_NE(menu.Submenu("Tools"), nullptr) << "frame " << frame;
+        EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"Run", "-", "-", "Quit"}));
+        EXPECT_EQ(menu.Submenu("Tools")->items[2].kind, "separator");
+    }
+}
+
+TEST_F(Menus, ItemRegisteredAfterAFrameOpenedOnlyReachesFramesOpenedLater) {
+    const HostRun run = Run({"--profile", Write("first.rexx", ProfileAdding({{"Tools", "First"}})), "--open",
+                             "--profile", Write("second.rexx", ProfileAdding({{"Tools", "Second"}, {"Extras", "Third"}})),
+                             "--open", "--print", "1", "--print", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const FrameMenu early = run.Menu(1);
+    const FrameMenu later = run.Menu(2);
+    EXPECT_EQ(early.Titles(), (Texts{"~File", "~Edit", "Tools", "~Help"}));
+    ASSERT_NE(early.Submenu("Tools"), nullptr);
+    EXPECT_EQ(ItemTexts(*early.Submenu("Tools")), (Texts{"First"}));
+    EXPECT_EQ(early.updates, 1);
+    EXPECT_EQ(later.Titles(), (Texts{"~File", "~Edit", "Tools", "Extras", "~Help"}));
+    ASSERT_NE(later.Submenu("Tools"), nullptr);
+    EXPECT_EQ(ItemTexts(*later.Submenu("Tools")), (Texts{"First", "Second"}));
+}
+
+TEST_F(Menus, FrameReturnedTwiceGetsEveryItemTwiceInTheSubmenusItAlreadyHas) {
+    const HostRun run = Run({"--profile", Write("profile.rexx", ProfileAdding({{"Tools", "Run"}, {"~file", "Print"}, {"Tools", "-"}})),
+                             "--open", "--reopen", "1", "--print", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const FrameMenu menu = run.Menu(1);
+    EXPECT_EQ(menu.Titles(), (Texts{"~File", "~Edit", "Tools", "~Help"}));
+    ASSERT_NE(menu.Submenu("Tools"), nullptr);
+    EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"Run", "-", "Run", "-"}));
+    Texts file = HOST_FILE_ITEMS;
+    file.insert(file.end(), {"Print", "Print"});
+    EXPECT_EQ(ItemTexts(*menu.Submenu("~File")), file);
+    EXPECT_EQ(menu.updates, 2);
+}
+
+TEST_F(Menus, FrameIsLeftAloneWhenNothingIsRegistered) {
+    const std::string profile = std::string("/* loads only */\n") + lumartest::LOAD_LUMAREX + "exit 0\n";
+    const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_EQ(run.Menu(1).Titles(), HOST_BAR);
+    EXPECT_EQ(run.Menu(1).updates, 0);
+}
+
+TEST_F(Menus, FrameWithoutAMenuBarGetsNoItemsAndKeepsItsProcedure) {
+    const HostRun run = Run({"--profile", Write("profile.rexx", ProfileAdding({{"Tools", "Run", "/* */ call lineout 'ran.txt', 'ran'"}})),
+                             "--open-bare", "--print", "1", "--command", "1", "1500", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_FALSE(run.Menu(1).hasMenuBar);
+    EXPECT_EQ(run.Menu(1).updates, 0);
+    EXPECT_TRUE(run.HasLine("editor procedure: command 1500 at frame 1")) << run.Report();
+    EXPECT_FALSE(Exists("ran.txt"));
+}
+
+TEST_F(Menus, ItemTextEndsAtItsFirstNul) {
+    const std::string profile = std::string("/* a NUL inside the text */\n") + lumartest::LOAD_LUMAREX +
+                                "if LUMARExAddMenuItem('Tools', 'Run' || '00'x || 'hidden', '/* */') \\== 1 then exit 1\n"
+                                "exit 0\n";
+    const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_NE(run.Menu(1).Submenu("Tools"), nullptr);
+    EXPECT_EQ(ItemTexts(*run.Menu(1).Submenu("Tools")), (Texts{"Run"}));
+}
+
+TEST_F(Menus, SameTextsRegisteredTwiceGiveTwoItemsWithTheirOwnIds) {
+    const FrameMenu menu = FrameWith({{"Tools", "Run"}, {"Tools", "Run"}});
+    ASSERT_NE(menu.Submenu("Tools"), nullptr);
+    const auto& items = menu.Submenu("Tools")->items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, "Run");
+    EXPECT_EQ(items[1].text, "Run");
+    EXPECT_EQ(items[0].id, 1500u);
+    EXPECT_EQ(items[1].id, 1501u);
+}
+
+}  // namespace

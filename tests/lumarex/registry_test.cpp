@@ -1,0 +1,105 @@
+// The menu-item registry: text copies, ids in registration order, and writers on several
+// threads with readers walking the list at the same time, taking no lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lumarex/menu_registry.h"
+
+namespace {
+
+using lumarex::AddMenuEntry;
+using lumarex::FirstMenuEntry;
+using lumarex::MenuEntry;
+using lumarex::NextMenuEntry;
+
+const MenuEntry* LastEntry() {
+    const MenuEntry* last = nullptr;
+    for (const MenuEntry* e = FirstMenuEntry(); e != nullptr; e = NextMenuEntry(e)) last = e;
+    return last;
+}
+
+TEST(AddMenuEntry, CopiesEachTextUpToItsFirstNulAndNoFurther) {
+    const char unterminated[] = {'T', 'o', 'o', 'l', 's', 'X', 'X'};
+    ASSERT_EQ(AddMenuEntry(std::string_view(unterminated, 5), std::string_view("Run\0hidden", 10),
+                           std::string_view("/* */\0say 'not this'", 20)),
+              1);
+    const MenuEntry* entry = LastEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->menuTitle, "Tools");
+    EXPECT_STREQ(entry->itemText, "Run");
+    EXPECT_STREQ(entry->macro, "/* */");
+}
+
+TEST(AddMenuEntry, LinksRecordsInRegistrationOrderWithConsecutiveIds) {
+    const MenuEntry* before = LastEntry();
+    for (const char* text : {"one", "two", "three"}) ASSERT_EQ(AddMenuEntry("T", text, "m"), 1);
+    const MenuEntry* first = before ? NextMenuEntry(before) : FirstMenuEntry();
+    ASSERT_NE(first, nullptr);
+    const MenuEntry* second = NextMenuEntry(first);
+    ASSERT_NE(second, nullptr);
+    const MenuEntry* third = NextMenuEntry(second);
+    ASSERT_NE(third, nullptr);
+    EXPECT_STREQ(first->itemText, "one");
+    EXPECT_STREQ(third->itemText, "three");
+    EXPECT_EQ(second->id, first->id + 1);
+    EXPECT_EQ(third->id, first->id + 2);
+    EXPECT_EQ(first->prev, before);
+    EXPECT_EQ(third->prev, second);
+    EXPECT_EQ(NextMenuEntry(third), nullptr);
+    EXPECT_EQ(lumarex::FindMenuEntry(second->id), second);
+    if (before == nullptr) {
+        EXPECT_EQ(first->id, 1500);
+    }
+}
+
+// Every record a reader reaches is whole, and ids rise by one along the list.
+void WalkAndCheck(std::atomic<bool>& writing, std::atomic<int>& faults) {
+    do {
+        const MenuEntry* previous = nullptr;
+        for (const MenuEntry* e = FirstMenuEntry(); e != nullptr; e = NextMenuEntry(e)) {
+            if (e->menuTitle == nullptr || e->itemText == nullptr || e->macro == nullptr) ++faults;
+            if (previous != nullptr && (e->id != previous->id + 1 || e->prev != previous)) ++faults;
+            previous = e;
+        }
+    } while (writing.load());
+}
+
+TEST(AddMenuEntry, WritersOnManyThreadsGetDistinctIdsInListOrderWhileReadersWalk) {
+    constexpr int WRITERS = 8;
+    constexpr int PER_WRITER = 300;
+    const MenuEntry* before = LastEntry();
+    const int firstId = before ? before->id + 1 : 1500;
+    std::atomic<bool> writing{true};
+    std::atomic<int> faults{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) readers.emplace_back(WalkAndCheck, std::ref(writing), std::ref(faults));
+    std::vector<std::thread> writers;
+    for (int w = 0; w < WRITERS; ++w) {
+        writers.emplace_back([w] {
+            const std::string title = "W" + std::to_string(w);
+            for (int i = 0; i < PER_WRITER; ++i) AddMenuEntry(title, std::to_string(i), "m");
+        });
+    }
+    for (auto& t : writers) t.join();
+    writing.store(false);
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(faults.load(), 0);
+
+    // Each writer's items keep its own order; all of them are there, once.
+    std::vector<int> nextIndex(WRITERS, 0);
+    int count = 0;
+    int expectedId = firstId;
+    for (const MenuEntry* e = before ? NextMenuEntry(before) : FirstMenuEntry(); e; e = NextMenuEntry(e)) {
+        EXPECT_EQ(e->id, expectedId++);
+        const int writer = std::stoi(std::string(e->menuTitle + 1));
+        EXPECT_EQ(std::stoi(e->itemText), nextIndex[writer]++) << "writer " << writer;
+        ++count;
+    }
+    EXPECT_EQ(count, WRITERS * PER_WRITER);
+}
+
+}  // namespace
