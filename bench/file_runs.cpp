@@ -147,9 +147,9 @@ void RunEndToEnd(const Corpus& text, const BenchOptions& options) {
     const bool ours_same = !restore.failed && FilesIdentical(source, ours_back);
     const bool gzip_same = !gunzip.failed && FilesIdentical(source, gz_back);
 
-    std::printf("\nend to end through the interpreter: %.1f MB file (%s corpus repeated), "
+    std::printf("\nend to end through the interpreter: %zu MiB (%.1f MB) file, %s corpus repeated, "
                 "best of %d\n",
-                mb, text.name.c_str(), options.file_repetitions);
+                options.end_to_end_bytes / MIB, mb, text.name.c_str(), options.file_repetitions);
     std::printf("  %-28s %8s %9s %8s %10s %9s\n", "step", "wall s", "MB/s", "spread",
                 "output MB", "peak MiB");
     PrintStep(compress, mb, FileMegabytes(ours));

@@ -21,6 +21,10 @@ using ChecksumFn = std::function<uint32_t(Input)>;
 
 constexpr uint32_t OTHER_DICTIONARY_SIZES[] = {1024, 2048};
 constexpr uint32_t MAIN_DICTIONARY_SIZE = 4096;
+// What we aim at, as speed over zlib: deflate -6, inflate and crc32.
+constexpr double COMPRESS_TARGET = 1.0;
+constexpr double DECOMPRESS_TARGET = 2.0;
+constexpr double CRC_TARGET = 2.0;
 
 // Keeps a result alive so the optimiser cannot drop a checksum loop.
 volatile uint32_t g_checksum_sink;
@@ -35,15 +39,13 @@ struct RowContext {
     std::vector<Row>* rows;
 };
 
-Row& StartRow(const RowContext& ctx, const std::string& operation, RowKind kind, bool ours,
-              bool reference) {
+Row& StartRow(const RowContext& ctx, const std::string& operation, RowKind kind, RowRole role) {
     std::fprintf(stderr, "  %-7s %s\n", ctx.corpus.name.c_str(), operation.c_str());
     Row r;
     r.corpus = ctx.corpus.name;
     r.operation = operation;
     r.kind = kind;
-    r.ours = ours;
-    r.reference = reference;
+    r.role = role;
     ctx.rows->push_back(r);
     return ctx.rows->back();
 }
@@ -55,10 +57,10 @@ void Record(Row* row, const Timing& t, double bytes) {
 }
 
 // Times compress; restores its output once, untimed, to check it. The stream stays in *stream.
-void CompressRow(const RowContext& ctx, const std::string& operation, bool ours, bool reference,
+void CompressRow(const RowContext& ctx, const std::string& operation, RowRole role,
                  const RepeatPolicy& policy, const CompressFn& compress,
                  const DecompressFn& decompress, Bytes* stream, std::size_t* stream_size) {
-    Row& row = StartRow(ctx, operation, RowKind::COMPRESS, ours, reference);
+    Row& row = StartRow(ctx, operation, RowKind::COMPRESS, role);
     const Input in(ctx.corpus.bytes);
     std::size_t produced = 0;
     const Timing t = TimeRepeated(policy, [&] { produced = compress(in, stream); });
@@ -71,10 +73,10 @@ void CompressRow(const RowContext& ctx, const std::string& operation, bool ours,
     row.verified = SameBytes(in, restored, n);
 }
 
-void DecompressRow(const RowContext& ctx, const std::string& operation, bool ours,
-                   bool reference, const Bytes& stream, std::size_t stream_size,
+void DecompressRow(const RowContext& ctx, const std::string& operation, RowRole role,
+                   const Bytes& stream, std::size_t stream_size,
                    const DecompressFn& decompress) {
-    Row& row = StartRow(ctx, operation, RowKind::DECOMPRESS, ours, reference);
+    Row& row = StartRow(ctx, operation, RowKind::DECOMPRESS, role);
     const Input in(ctx.corpus.bytes);
     Bytes restored;
     std::size_t n = 0;
@@ -85,9 +87,9 @@ void DecompressRow(const RowContext& ctx, const std::string& operation, bool our
     row.verified = stream_size > 0 && SameBytes(in, restored, n);
 }
 
-void ChecksumRow(const RowContext& ctx, const std::string& operation, bool ours, bool reference,
+void ChecksumRow(const RowContext& ctx, const std::string& operation, RowRole role,
                  const ChecksumFn& checksum) {
-    Row& row = StartRow(ctx, operation, RowKind::CHECKSUM, ours, reference);
+    Row& row = StartRow(ctx, operation, RowKind::CHECKSUM, role);
     const Input in(ctx.corpus.bytes);
     uint32_t value = 0;
     const Timing t = TimeRepeated(ctx.policy, [&] { g_checksum_sink = value = checksum(in); });
@@ -119,7 +121,7 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
     for (int m = 0; m < 2; ++m) {
         const uint32_t mode = modes[m];
         CompressRow(ctx, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
-                    true, false, ctx.policy,
+                    OursAiming(COMPRESS_TARGET), ctx.policy,
                     [&](Input in, Bytes* out) {
                         return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
                     },
@@ -130,15 +132,15 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
             Bytes stream;
             std::size_t size = 0;
             CompressRow(ctx, "brima CompressStream " + DictionaryLabel(mode, dict) + " (once)",
-                        true, false, ONCE,
+                        OURS, ONCE,
                         [&](Input in, Bytes* out) { return BrimaCompress(in, mode, dict, work, out); },
                         brima_restore, &stream, &size);
         }
     for (int m = 0; m < 2; ++m)
         DecompressRow(ctx,
                       "brima DecompressStream " + DictionaryLabel(modes[m], MAIN_DICTIONARY_SIZE),
-                      true, false, streams[m], stream_sizes[m], brima_restore);
-    ChecksumRow(ctx, "brima Crc32Update", true, false, BrimaCrc32);
+                      OursAiming(DECOMPRESS_TARGET), streams[m], stream_sizes[m], brima_restore);
+    ChecksumRow(ctx, "brima Crc32Update", OursAiming(CRC_TARGET), BrimaCrc32);
 
     const DecompressFn inflate = InflateRaw;
     Bytes deflated;
@@ -146,7 +148,7 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
     for (const int level : {1, 6, 9}) {
         Bytes stream;
         std::size_t size = 0;
-        CompressRow(ctx, "zlib deflate -" + std::to_string(level), false, level == 6, ctx.policy,
+        CompressRow(ctx, "zlib deflate -" + std::to_string(level), level == 6 ? ZLIB_REFERENCE : PEER, ctx.policy,
                     [level](Input in, Bytes* out) { return DeflateRaw(in, level, out); }, inflate,
                     &stream, &size);
         if (level == 6) {
@@ -154,15 +156,15 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
             deflated_size = size;
         }
     }
-    DecompressRow(ctx, "zlib inflate (of -6)", false, true, deflated, deflated_size, inflate);
-    ChecksumRow(ctx, "zlib crc32", false, true, ZlibCrc32);
+    DecompressRow(ctx, "zlib inflate (of -6)", ZLIB_REFERENCE, deflated, deflated_size, inflate);
+    ChecksumRow(ctx, "zlib crc32", ZLIB_REFERENCE, ZlibCrc32);
 
     const DecompressFn lz4_restore = Lz4Decompress;
     Bytes lz4_stream;
     std::size_t lz4_size = 0;
-    CompressRow(ctx, "lz4 default", false, false, ctx.policy, Lz4Compress, lz4_restore,
+    CompressRow(ctx, "lz4 default", PEER, ctx.policy, Lz4Compress, lz4_restore,
                 &lz4_stream, &lz4_size);
-    DecompressRow(ctx, "lz4 decompress", false, false, lz4_stream, lz4_size, lz4_restore);
+    DecompressRow(ctx, "lz4 decompress", PEER, lz4_stream, lz4_size, lz4_restore);
 
     const DecompressFn zstd_restore = ZstdDecompress;
     Bytes zstd_stream;
@@ -170,23 +172,27 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
     for (const int level : {1, 3}) {
         Bytes stream;
         std::size_t size = 0;
-        CompressRow(ctx, "zstd -" + std::to_string(level), false, false, ctx.policy,
+        CompressRow(ctx, "zstd -" + std::to_string(level), PEER, ctx.policy,
                     [level](Input in, Bytes* out) { return ZstdCompress(in, level, out); },
                     zstd_restore, &stream, &size);
         zstd_stream = std::move(stream);
         zstd_size = size;
     }
-    DecompressRow(ctx, "zstd decompress (of -3)", false, false, zstd_stream, zstd_size,
+    DecompressRow(ctx, "zstd decompress (of -3)", PEER, zstd_stream, zstd_size,
                   zstd_restore);
     return rows;
 }
 
+const Row* ZlibReferenceOf(const std::vector<Row>& rows, const Row& r) {
+    for (const Row& x : rows)
+        if (x.role.reference && x.corpus == r.corpus && x.kind == r.kind) return &x;
+    return nullptr;
+}
+
 void AddZlibRatios(std::vector<Row>* rows) {
     for (Row& r : *rows) {
-        const auto ref = std::find_if(rows->begin(), rows->end(), [&](const Row& x) {
-            return x.reference && x.corpus == r.corpus && x.kind == r.kind;
-        });
-        if (ref != rows->end() && ref->megabytes_per_second > 0)
+        const Row* ref = ZlibReferenceOf(*rows, r);
+        if (ref && ref->megabytes_per_second > 0)
             r.vs_zlib = r.megabytes_per_second / ref->megabytes_per_second;
     }
 }

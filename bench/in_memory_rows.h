@@ -14,12 +14,23 @@ namespace bench {
 
 enum class RowKind { COMPRESS, DECOMPRESS, CHECKSUM };
 
+// Whose a row is: ours (with the speed over zlib that we aim at, if any), a peer's, or the
+// zlib row of its kind that the column "x zlib" divides by.
+struct RowRole {
+    bool ours = false;
+    bool reference = false;
+    double target_vs_zlib = 0;  // 0: no target
+};
+inline constexpr RowRole PEER = {false, false, 0};
+inline constexpr RowRole ZLIB_REFERENCE = {false, true, 0};
+inline constexpr RowRole OURS = {true, false, 0};
+constexpr RowRole OursAiming(double target_vs_zlib) { return {true, false, target_vs_zlib}; }
+
 struct Row {
     std::string corpus;
     std::string operation;
     RowKind kind = RowKind::COMPRESS;
-    bool ours = false;
-    bool reference = false;      // the zlib row of its kind that the column "x zlib" divides by
+    RowRole role;
     double megabytes_per_second = 0;  // of uncompressed data, best repetition
     double spread_percent = 0;
     int repetitions = 0;
@@ -31,6 +42,9 @@ struct Row {
 // All rows for one corpus. Progress goes to the standard error stream.
 std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options,
                                BrimaWorkAreas* work);
+
+// The zlib row that r's speed is divided by, or null.
+const Row* ZlibReferenceOf(const std::vector<Row>& rows, const Row& r);
 
 // Sets vs_zlib of every row: its speed over the reference row of its corpus and kind
 // (deflate -6 for compressors, inflate for decompressors, crc32 for checksums).

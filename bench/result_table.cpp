@@ -6,22 +6,13 @@
 namespace bench {
 namespace {
 
-// A target: our row's speed over the zlib reference of its kind, at least `needed`.
-struct SpeedTarget {
-    const char* operation;
-    double needed;
-    const char* what;
-};
-
-constexpr SpeedTarget SPEED_TARGETS[] = {
-    {"brima CompressStream binary 4096", 1.0, "CompressStream binary >= zlib deflate -6"},
-    {"brima CompressStream text 4096", 1.0, "CompressStream text   >= zlib deflate -6"},
-    {"brima DecompressStream binary 4096", 2.0, "DecompressStream binary >= 2x zlib inflate"},
-    {"brima DecompressStream text 4096", 2.0, "DecompressStream text   >= 2x zlib inflate"},
-    {"brima Crc32Update", 2.0, "Crc32Update >= 2x zlib crc32"},
-};
-
 const char* CheckText(const Row& r) { return r.verified ? "ok" : "WRONG"; }
+
+std::string TimesText(double factor) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%gx ", factor);
+    return text;
+}
 
 }  // namespace
 
@@ -37,7 +28,7 @@ void PrintInMemoryTable(const std::vector<Row>& rows) {
         char spread[16] = "-";
         if (r.repetitions > 1) std::snprintf(spread, sizeof spread, "%.1f%%", r.spread_percent);
         std::printf("%-7s %-44s %9.1f %7s %4d %7s %7.2f %s\n", r.corpus.c_str(),
-                    (std::string(r.ours ? "* " : "  ") + r.operation).c_str(),
+                    (std::string(r.role.ours ? "* " : "  ") + r.operation).c_str(),
                     r.megabytes_per_second, spread, r.repetitions, size, r.vs_zlib, CheckText(r));
     }
     std::printf(
@@ -49,20 +40,18 @@ void PrintInMemoryTable(const std::vector<Row>& rows) {
 
 void PrintSpeedTargets(const std::vector<Row>& rows, const std::string& corpus) {
     std::printf("\ntargets on the %s corpus:\n", corpus.c_str());
-    for (const SpeedTarget& t : SPEED_TARGETS) {
-        const Row* found = nullptr;
-        for (const Row& r : rows)
-            if (r.corpus == corpus && r.operation == t.operation) found = &r;
-        if (!found) {
-            std::printf("  %-44s not measured\n", t.what);
-            continue;
-        }
-        const double got = found->vs_zlib;
-        if (got >= t.needed)
-            std::printf("  %-44s %5.2fx  met\n", t.what, got);
+    for (const Row& r : rows) {
+        if (r.corpus != corpus || r.role.target_vs_zlib <= 0) continue;
+        const Row* ref = ZlibReferenceOf(rows, r);
+        const std::string what = r.operation.substr(r.operation.find(' ') + 1) + " >= " +
+                                 (r.role.target_vs_zlib == 1.0 ? "" : TimesText(r.role.target_vs_zlib)) +
+                                 (ref ? ref->operation : "zlib");
+        const double got = r.vs_zlib;
+        if (got >= r.role.target_vs_zlib)
+            std::printf("  %-56s %5.2fx  met\n", what.c_str(), got);
         else
-            std::printf("  %-44s %5.2fx  MISSED by %.0f%%\n", t.what, got,
-                        100.0 * (t.needed - got) / t.needed);
+            std::printf("  %-56s %5.2fx  MISSED by %.0f%%\n", what.c_str(), got,
+                        100.0 * (r.role.target_vs_zlib - got) / r.role.target_vs_zlib);
     }
 }
 
