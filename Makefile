@@ -47,3 +47,14 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brima_bench brima
 	$(BENCH_BUILD)/bin/brima_bench $(if $(filter-out 0,$(BENCH_QUICK)),--quick)
+
+# Installing: the three libraries and the platform library into PREFIX/lib, brima and the host
+# editor into PREFIX/bin, brima.1 into PREFIX/share/man/man1 (cmake/Install.cmake). Installed
+# as root, a PREFIX whose lib folder the loader does not search is registered in
+# /etc/ld.so.conf.d; for the default PREFIX ldconfig is run. `make uninstall` removes exactly
+# what the last install from $(BUILD) wrote, as listed in its install_manifest.txt.
+install: build
+	REXXLIBS_REGISTER_LIBDIR=1 cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/Uninstall.cmake
