@@ -97,4 +97,8 @@ check.equal('a pipe of unknown length shows nothing', (status, out, shown),
 r = env.brima('crc', 'big.bin')
 check.equal('stderr not a terminal shows nothing', (r.returncode, r.stderr), (0, b''))
 
+# The large files are not kept in the build tree.
+for name in ('big.bin', 'big.cmp', 'big.out', 'limit.bin'):
+    os.remove(name)
+
 check.finish()
