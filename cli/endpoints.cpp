@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,10 @@ void AdoptStream(std::FILE* stream, brima::BufferedFile* out) {
     out->buffer.reset(new (std::nothrow) char[brima::FILE_BUFFER_SIZE]);
     if (out->buffer) std::setvbuf(stream, out->buffer.get(), _IOFBF, brima::FILE_BUFFER_SIZE);
 }
+
+// A standard stream that the caller closed: a file opened later (the spool) could take its
+// descriptor, so it is refused rather than written through.
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 // Why opening name failed; the open functions refuse a directory without an errno of their own.
 std::string OpenFailureReason(std::string_view name, int saved_errno) {
@@ -34,6 +39,10 @@ std::string OpenFailureReason(std::string_view name, int saved_errno) {
 
 bool OpenInput(std::string_view operand, brima::BufferedFile* out, std::string* reason) {
     if (operand == STANDARD_STREAM) {
+        if (!IsOpen(STDIN_FILENO)) {
+            *reason = std::strerror(EBADF);
+            return false;
+        }
         AdoptStream(stdin, out);
         return true;
     }
@@ -45,6 +54,10 @@ bool OpenInput(std::string_view operand, brima::BufferedFile* out, std::string* 
 
 bool OpenOutput(std::string_view operand, brima::BufferedFile* out, std::string* reason) {
     if (operand == STANDARD_STREAM) {
+        if (!IsOpen(STDOUT_FILENO)) {
+            *reason = std::strerror(EBADF);
+            return false;
+        }
         AdoptStream(stdout, out);
         return true;
     }

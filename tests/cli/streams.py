@@ -86,6 +86,16 @@ reader.wait()
 check.holds('decompress into a closed pipe does not report success', r.returncode != 0,
             r.returncode)
 
+# A closed standard stream is refused, never written through or read as empty.
+r = subprocess.run(['sh', '-c', '"$0" compress data.bin - >&-', env.brima_path],
+                   stderr=subprocess.PIPE, check=False)
+check.holds('compress to a closed standard output: status 21, one message',
+            r.returncode == 21 and one_error_line(r), r.stderr)
+r = subprocess.run(['sh', '-c', '"$0" decompress - out.bin <&-', env.brima_path],
+                   stderr=subprocess.PIPE, check=False)
+check.holds('decompress from a closed standard input: status 20, nothing created',
+            r.returncode == 20 and one_error_line(r) and not os.path.exists('out.bin'), r.stderr)
+
 # Standard input as the source of a CRC header file, with a CRC mismatch: data and status 30.
 bad = bytearray(named['header'])
 bad[11] ^= 0x40
