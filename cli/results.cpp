@@ -9,12 +9,6 @@
 namespace brima_cli {
 namespace {
 
-constexpr int StatusOfText(const char* text) {
-    int value = 0;
-    for (; *text != '\0'; ++text) value = value * 10 + (*text - '0');
-    return value;
-}
-
 struct ResultDescription {
     int status;
     const char* compress;    // for brima compress
@@ -31,25 +25,19 @@ constexpr ResultDescription DESCRIPTIONS[] = {
      "too short to be a compressed stream"},
     {static_cast<int>(brima::RESULT_TRUNCATED), "compressed data truncated",
      "compressed data ends before its end code (truncated)"},
-    {StatusOfText(brima::RESULT_TEXT_SOURCE_FAILED), "cannot open or read the source",
+    {ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED), "cannot open or read the source",
      "cannot open or read the source"},
-    {StatusOfText(brima::RESULT_TEXT_DESTINATION_FAILED),
+    {ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED),
      "cannot create or write the destination", "cannot create or write the destination"},
-    {StatusOfText(brima::RESULT_TEXT_NO_WORK_AREA), "out of memory for the work area",
+    {ExitStatusOf(brima::RESULT_TEXT_NO_WORK_AREA), "out of memory for the work area",
      "out of memory for the work area"},
-    {StatusOfText(brima::RESULT_TEXT_CRC_MISMATCH), "CRC mismatch",
+    {ExitStatusOf(brima::RESULT_TEXT_CRC_MISMATCH), "CRC mismatch",
      "CRC mismatch, the output is kept"},
 };
 
-static_assert(StatusOfText(brima::RESULT_TEXT_OK) == 0);
+static_assert(ExitStatusOf(brima::RESULT_TEXT_OK) == 0);
 
 }  // namespace
-
-int ExitStatusOf(std::string_view result) {
-    int value = 0;
-    for (char c : result) value = value * 10 + (c - '0');
-    return value;
-}
 
 const char* DescribeResult(std::string_view result, Command command) {
     const int status = ExitStatusOf(result);
@@ -61,9 +49,9 @@ const char* DescribeResult(std::string_view result, Command command) {
 void ReportResult(const Invocation& inv, std::string_view result, std::string_view detail) {
     const int status = ExitStatusOf(result);
     std::string subject = ShownName(inv.operands[0], false);
-    if (status == StatusOfText(brima::RESULT_TEXT_DESTINATION_FAILED))
+    if (status == ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED))
         subject = ShownName(inv.operands[1], true);
-    else if (status == StatusOfText(brima::RESULT_TEXT_NO_WORK_AREA))
+    else if (status == ExitStatusOf(brima::RESULT_TEXT_NO_WORK_AREA))
         subject.clear();
     else if (inv.command == Command::COMPRESS &&
              status == static_cast<int>(brima::RESULT_BAD_DICTIONARY_SIZE))

@@ -17,7 +17,11 @@ namespace brima_cli {
 inline constexpr int EXIT_USAGE = 64;
 
 // The decimal value of a result text ("21" gives 21).
-int ExitStatusOf(std::string_view result);
+constexpr int ExitStatusOf(std::string_view result) {
+    int value = 0;
+    for (char c : result) value = value * 10 + (c - '0');
+    return value;
+}
 
 // What a failed result means for the command that got it ("" for a result without one).
 const char* DescribeResult(std::string_view result, Command command);
