@@ -48,6 +48,48 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brima_bench brima
 	$(BENCH_BUILD)/bin/brima_bench $(if $(filter-out 0,$(BENCH_QUICK)),--quick)
 
+# Sanitizer runs, each in a build directory of its own: the whole suite (unit tests and the
+# REXX programs through the interpreter) under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the threaded tests (label "threads") under ThreadSanitizer. The interpreter is not
+# instrumented; cmake/RexxTest.cmake preloads the sanitizer runtime into it.
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+
+.PHONY: test-asan test-tsan
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address,undefined
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(TSAN_BUILD) --output-on-failure --no-tests=error -L threads -j $(JOBS)
+
+# The libFuzzer targets of fuzz/, built with clang under ASan and UBSan in build-fuzz; each
+# runs FUZZ_SECONDS (default 60), one after the other.
+FUZZ_BUILD     ?= build-fuzz
+FUZZ_SECONDS   ?= 60
+FUZZ_PACKAGES  := clang libclang-rt-14-dev
+
+fuzz:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DBRIMA_FUZZ=ON -DSANITIZE=address,undefined
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The long run, outside `make test`: a file larger than 4 GiB through PKCompressFile and
+# PKDecompressFile, checked with cmp and an independent CRC-32. Needs about 3 times the file's
+# size free in SOAK_DIR (default: build/soak); removes its files when it is done.
+SOAK_DIR  ?= $(CURDIR)/$(BUILD)/soak
+SOAK_SIZE ?= 4500000000
+
+soak: deps
+	$(MAKE) build
+	tests/soak/soak.sh $(CURDIR)/$(BUILD) $(SOAK_DIR) $(SOAK_SIZE)
+
 # Installing: the three libraries and the platform library into PREFIX/lib, brima and the host
 # editor into PREFIX/bin, brima.1 into PREFIX/share/man/man1 (cmake/Install.cmake). Installed
 # as root, a PREFIX whose lib folder the loader does not search is registered in

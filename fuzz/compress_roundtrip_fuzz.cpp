@@ -6,15 +6,16 @@
 // changed in each copy, until it spans several input blocks, so short fuzz inputs reach the
 // window slides and long matches.
 //
-// Checked: refused arguments give their code and no call at all; every read gets a place in the
-// work area's window with room for the size word's bytes (1 to 4096 of them), and none follows
-// one that returned 0; every write comes from out_buffer, with 2048 bytes except the last
-// (1 to 2048), and nothing follows it; the stream starts with the mode and the dictionary-size
-// byte and ends with the end code and zero padding; the same stream comes out when the read
-// function cuts the input where the schedule says and when it hands out whole blocks; the
-// decompressor restores the input exactly; and every copy in the stream stays within what the
-// compressor may send (length 2 to 516, distance 2 to the dictionary size minus 1, at most
-// 256 for length 2, never before the first byte).
+// Checked: refused arguments give their code and no call at all; every read gets a place in
+// the work area's window with room for the size word's bytes (1 to 4096 of them), and none
+// follows one that returned 0; every write comes from out_buffer, with 2048 bytes except the
+// last (0 to 2048; 0 when the stream is a whole number of blocks), and nothing follows it; the
+// stream starts with the mode and the dictionary-size byte and ends with the end code and
+// zero padding; the same stream comes out when the read function cuts the input where the
+// schedule says and when it hands out whole blocks; the decompressor restores the input
+// exactly; and every copy in the stream stays within what the compressor may send (length 2
+// to 516, distance 2 to the dictionary size minus 1, at most 256 for length 2, never before
+// the first byte).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,7 +71,9 @@ void CompressWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
     ++io->calls;
     FUZZ_CHECK(buffer == io->work->out_buffer);
     const uint32_t n = *size;
-    FUZZ_CHECK(n >= 1 && n <= COMPRESS_OUTPUT_BLOCK);
+    // The last write is empty when the end code fills the last block exactly: the block goes
+    // out as soon as it is full, and what is left to write at the end is nothing.
+    FUZZ_CHECK(n <= COMPRESS_OUTPUT_BLOCK);
     // Only the last write may be short: one before it must have been a full block.
     FUZZ_CHECK(io->write_sizes.empty() || io->write_sizes.back() == COMPRESS_OUTPUT_BLOCK);
     io->write_sizes.push_back(n);
