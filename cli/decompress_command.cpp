@@ -22,6 +22,8 @@ int RunDecompress(const Invocation& inv) {
         ReportResult(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
         return ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED);
     }
+    brima::CrcHeader header{};
+    if (inv.with_header) header = brima::ReadCrcHeader(in.file);
     if (OutputIsSource(in.file, out_name)) {
         ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
                      "it is the source file");
@@ -36,7 +38,8 @@ int RunDecompress(const Invocation& inv) {
     Progress progress = StartProgress("decompressing " + ShownName(in_name, false),
                                       KnownSize(in.file));
     brima::DecompressJobOutcome outcome =
-        brima::DecompressFileJob(in.file, out.file, inv.with_header, ObserverFor(&progress));
+        brima::DecompressFileJob(in.file, out.file, inv.with_header ? &header : nullptr,
+                                 ObserverFor(&progress));
     FinishProgress(&progress, outcome.result == brima::RESULT_TEXT_OK);
     in.Close();
     brima::FoldDestinationClose(&outcome.result, out.Close());

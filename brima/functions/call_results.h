@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "rexx/rexx_api.h"
-
 namespace brima {
 
 inline constexpr const char* RESULT_TEXT_OK = "0";
@@ -19,10 +17,5 @@ inline constexpr const char* RESULT_TEXT_DESTINATION_FAILED = "21";
 inline constexpr const char* RESULT_TEXT_NO_WORK_AREA = "22";
 inline constexpr const char* RESULT_TEXT_CRC_MISMATCH = "30";
 
-// Writes text as the call's result and returns the valid-call code.
-inline APIRET Answer(PRXSTRING result, const std::string& text) {
-    rexx::SetResult(result, text);
-    return rexx::VALID_CALL;
-}
 
 }  // namespace brima

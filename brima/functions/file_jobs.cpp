@@ -81,13 +81,9 @@ CompressJobOutcome CompressFileJob(std::FILE* source, std::FILE* destination,
 }
 
 DecompressJobOutcome DecompressFileJob(std::FILE* source, std::FILE* destination,
-                                       bool with_header, ReadObserver observer) {
+                                       const CrcHeader* header, ReadObserver observer) {
     DecompressJobOutcome outcome{RESULT_TEXT_OK, 0, {}, {}};
-    CrcHeader header{};
-    if (with_header) {
-        header = ReadCrcHeader(source);
-        outcome.header_crc_text = header.crc_text;
-    }
+    if (header != nullptr) outcome.header_crc_text = header->crc_text;
 
     std::unique_ptr<DecompressWork> work(new (std::nothrow) DecompressWork);
     if (!work) {
@@ -105,7 +101,7 @@ DecompressJobOutcome DecompressFileJob(std::FILE* source, std::FILE* destination
 
     outcome.crc = ~job.file.crc;
     outcome.computed_text = ComputedCrcText(outcome.crc);
-    if (with_header && outcome.computed_text != header.crc_text)
+    if (header != nullptr && outcome.computed_text != header->crc_text)
         outcome.result = RESULT_TEXT_CRC_MISMATCH;
     return outcome;
 }

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <string>
 
+#include "brima/functions/crc_header.h"
+
 namespace brima {
 
 struct ReadObserver {
@@ -49,10 +51,11 @@ struct DecompressJobOutcome {
     std::string header_crc_text;  // the header's CRC text (with a header only)
 };
 
-// Reads the header when with_header is set, then restores the stream behind it into
-// destination and compares the CRC texts.
+// Restores the stream at source's position into destination and, when the caller read a
+// header in front of it (header not null; ReadCrcHeader), compares the CRC texts. The header
+// is read by the caller before it opens the destination, the order the REXX function keeps.
 DecompressJobOutcome DecompressFileJob(std::FILE* source, std::FILE* destination,
-                                       bool with_header, ReadObserver observer = {});
+                                       const CrcHeader* header, ReadObserver observer = {});
 
 // Turns a result into "21" when the destination's close failed, unless the job had already
 // failed on the source ("20") or for want of a work area ("22"), which the REXX functions

@@ -6,17 +6,14 @@
 // or a CRC mismatch leaves the restored file in place. Every argument is required; a wrong
 // count, an omitted argument or a stem that cannot fit the name buffer is an incorrect call,
 // found before anything is opened.
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "brima/engine/brima_engine.h"
 #include "brima/functions/call_results.h"
-#include "brima/functions/crc32.h"
 #include "brima/functions/crc_header.h"
-#include "brima/functions/file_adapters.h"
+#include "brima/functions/file_jobs.h"
 #include "brima/functions/file_streams.h"
+#include "brima/functions/rexx_answer.h"
 #include "brima/functions/stem_results.h"
 #include "rexx/rexx_api.h"
 
@@ -37,32 +34,23 @@ REXX_ENTRY APIRET PKDecompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXST
     if (!OpenSourceFile(source.view(), &in)) return Answer(result, RESULT_TEXT_SOURCE_FAILED);
     CrcHeader header{};
     if (with_header) header = ReadCrcHeader(in.file);
-
     BufferedFile out;
     if (!OpenDestinationFile(destination.view(), &out))
         return Answer(result, RESULT_TEXT_DESTINATION_FAILED);
 
-    std::unique_ptr<DecompressWork> work(new (std::nothrow) DecompressWork);
-    if (!work) return Answer(result, RESULT_TEXT_NO_WORK_AREA);
-
-    FileCallbackContext ctx{0, in.file, out.file, CRC32_START, false, false};
-    const uint32_t code = DecompressStream(ReadSource, WriteDestination, work.get(), &ctx);
-    work.reset();
-    const bool read_ok = !ctx.read_failed && !std::ferror(in.file);
+    DecompressJobOutcome outcome =
+        DecompressFileJob(in.file, out.file, with_header ? &header : nullptr);
     in.Close();
-    const bool write_ok = !ctx.write_failed && out.Close();
-    if (!read_ok) return Answer(result, RESULT_TEXT_SOURCE_FAILED);
-    if (!write_ok) return Answer(result, RESULT_TEXT_DESTINATION_FAILED);
-    if (code != RESULT_OK) return Answer(result, std::to_string(code));
+    FoldDestinationClose(&outcome.result, out.Close());
+    if (outcome.result != RESULT_TEXT_OK && outcome.result != RESULT_TEXT_CRC_MISMATCH)
+        return Answer(result, outcome.result);
 
-    const std::string computed = ComputedCrcText(~ctx.crc);
-    std::vector<std::string> values{computed};
+    std::vector<std::string> values{outcome.computed_text};
     if (with_header) {
         values.insert(values.end(), {CRC_HEADER_LENGTH_TEXT, CRC_HEADER_POSITION_TEXT,
-                                     header.crc_text});
+                                     outcome.header_crc_text});
     }
     if (!SetStemResults(stem.view(), values)) return rexx::INCORRECT_CALL;
-    const bool mismatch = with_header && computed != header.crc_text;
-    return Answer(result, mismatch ? RESULT_TEXT_CRC_MISMATCH : RESULT_TEXT_OK);
+    return Answer(result, outcome.result);
 }
 REXX_ENTRY_ALIAS(PKDecompressFile, PKDECOMPRESSFILE);
