@@ -48,7 +48,7 @@ TEST(Crc32, CheckValueAndEmptyInputLeaveTheRegisterAsDefined) {
 // A temporary file holding bytes, positioned at its start.
 std::FILE* FileWith(const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);  // data() may be null
     std::rewind(f);
     return f;
 }
