@@ -64,7 +64,8 @@ TEST_F(Registration, IncorrectCallsAnswer40AndRegisterNothing) {
     const HostRun run = Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open", "--print", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.Report();
     ExpectResults(run, calls);
-    const auto* tools = run.Menu(1).Submenu("Tools");
+    const lumartest::FrameMenu menu = run.Menu(1);
+    const auto* tools = menu.Submenu("Tools");
     ASSERT_NE(tools, nullptr) << run.Report();
     EXPECT_EQ(ItemTexts(*tools), (Texts{"a", "b", "c", "d"}));
     EXPECT_EQ(tools->items.front().id, 1500u) << "incorrect calls used up no id";
@@ -102,7 +103,8 @@ TEST_F(Registration, IdsContinueAfterDropAndReloadAndItemsStayRegistered) {
     ASSERT_EQ(run.exitCode, 0) << run.Report();
     ExpectResults(run, calls);
     for (int frame : {1, 2}) {
-        const auto* tools = run.Menu(frame).Submenu("Tools");
+        const lumartest::FrameMenu menu = run.Menu(frame);
+        const auto* tools = menu.Submenu("Tools");
         ASSERT_NE(tools, nullptr) << "frame " << frame << "\n" << run.Report();
         ASSERT_EQ(ItemTexts(*tools), (Texts{"Before", "After"}));
         EXPECT_EQ(tools->items[0].id, 1500u);
@@ -126,7 +128,8 @@ TEST_F(Registration, EveryAddCallAttemptsTheHookEvenAnIncorrectOne) {
         ASSERT_EQ(run.exitCode, 0) << run.Report();
         ExpectResults(run, {call});
         EXPECT_EQ(run.Menu(1).Submenu("Tools"), nullptr) << "not hooked yet when frame 1 opened";
-        const auto* tools = run.Menu(2).Submenu("Tools");
+        const lumartest::FrameMenu menu = run.Menu(2);
+        const auto* tools = menu.Submenu("Tools");
         ASSERT_NE(tools, nullptr) << run.Report();
         EXPECT_EQ(ItemTexts(*tools), (Texts{"Early"}));
     }
