@@ -131,6 +131,11 @@ const Step STEPS[] = {
          host::PrintLine("frame %s: command %lu sent", a[0].c_str(), id);
          return true;
      }},
+    {"--note", 1, "TEXT", "print TEXT (for a demo's headings)",
+     [](Host&, const Arguments& a) {
+         host::PrintLine("%s", a[0].c_str());
+         return true;
+     }},
     {"--wait", 0, "", "wait until every macro and profile thread has ended",
      [](Host&, const Arguments&) {
          WaitForThreads();

@@ -1,0 +1,22 @@
+/* editor-demo-profile.rexx: the profile the demo editor runs. It loads LUMAREX and adds a
+   Tools menu: a macro held in the item itself, a separator, a macro kept in a file beside this
+   profile; and one item for the editor's own File menu (titles match regardless of case).
+   Items get the ids 1500, 1501, ... in the order they are added. */
+parse source . . me
+here = left(me, lastpos('/', me))
+
+call RxFuncAdd 'LUMARExLoadFuncs', 'LUMAREX', 'LUMARExLoadFuncs'
+call LUMARExLoadFuncs
+
+say 'profile: registering menu items (1 means registered)'
+call Add 'Tools', '~Hello', ,
+         "/* */ parse arg frame; say '  macro Hello: running on a thread of its own for' frame"
+call Add 'Tools', '-', 'a separator runs nothing'
+call Add 'Tools', '~Stamp the window', here'editor-demo-macro.rexx'
+call Add '~FILE', 'Print pre~view', "/* */ say '  macro Print preview: nothing to print yet'"
+exit 0
+
+Add: procedure
+  parse arg title, text, macro
+  say '  ' title '>' text ':' LUMARExAddMenuItem(title, text, macro)
+  return
