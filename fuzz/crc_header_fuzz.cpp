@@ -9,7 +9,13 @@
 // header_length; every skip stops at the end of the file and a byte past it reads as 0. Checked:
 // both words, the CRC text (8 upper-case hex digits of the field bytes) and the exact position
 // the stream is left at, against that rule computed here in 64-bit arithmetic.
+//
+// The CRC texts are checked too, with the field's four bytes taken as a CRC: the computed text
+// is the upper-case digits without leading zeros, filled with "0" on the right to 8; the lower
+// text is the same digits in lower case without the fill; the field bytes written for a CRC are
+// that text's digit pairs, and a header carrying them reads back as that very text.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,6 +52,30 @@ int32_t WordAt(const std::vector<uint8_t>& file, int64_t offset) {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v = (v << 8) | ByteAt(file, offset + i);
     return static_cast<int32_t>(v);
+}
+
+std::string ModelDigits(uint32_t crc, const char* hex) {
+    std::string digits;
+    for (int shift = 28; shift >= 0; shift -= 4) digits += hex[(crc >> shift) & 15];
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+void CheckCrcTexts(uint32_t crc) {
+    const std::string computed = brima::ComputedCrcText(crc);
+    std::string expected = ModelDigits(crc, "0123456789ABCDEF");
+    expected.resize(8, '0');
+    FUZZ_CHECK(computed == expected);
+    FUZZ_CHECK(brima::LowerCrcText(crc) == ModelDigits(crc, "0123456789abcdef"));
+
+    const std::array<uint8_t, 4> field = brima::CrcFieldBytes(crc);
+    std::vector<uint8_t> header = {0, 0, 0, 12, 0, 0, 0, 9};
+    header.insert(header.end(), field.begin(), field.end());
+    std::FILE* f = fmemopen(header.data(), header.size(), "rb");
+    FUZZ_CHECK(f != nullptr);
+    FUZZ_CHECK(brima::ReadCrcHeader(f).crc_text == computed);
+    FUZZ_CHECK(std::fgetc(f) == EOF);
+    std::fclose(f);
 }
 
 }  // namespace
@@ -92,5 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(rest.size() == file.size() - static_cast<std::size_t>(end));
     FUZZ_CHECK(std::equal(rest.begin(), rest.end(), file.begin() + end));
     std::fclose(f);
+
+    CheckCrcTexts(static_cast<uint32_t>(WordAt(file, 8)));
     return 0;
 }
