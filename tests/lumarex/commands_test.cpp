@@ -55,6 +55,15 @@ TEST_F(Commands, FramesPassOtherMessagesToTheProcedureSavedAtTheLatestSubclassin
     EXPECT_TRUE(run.HasLine("editor procedure: command 104 at frame 2")) << run.Report();
 }
 
+TEST_F(Commands, ItemsInMenusStillRunTheirMacrosAfterTheFunctionsAreDropped) {
+    const std::string drop = Write("drop.rexx", std::string("/* drops */\n") + lumartest::LOAD_LUMAREX +
+                                                    "call LUMARExDropFuncs\nexit 0\n");
+    const HostRun run = Run({"--profile", Profile(), "--open", "--profile", drop, "--command", "1", "1501", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_EQ(Read("ran1501.txt"), "ran\n");
+    EXPECT_FALSE(run.HasLine("editor procedure: command 1501 at frame 1"));
+}
+
 TEST_F(Commands, UpdateAfterInsertionReachesTheHostsProcedure) {
     const HostRun run = Run({"--profile", Profile(), "--open", "--open-viewer", "--print", "1", "--print", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.Report();
