@@ -1,11 +1,23 @@
-// The decompressor of the compressed stream format (spec Part 2.1), faithful to the Part:
-// a byte-wise bit reader with 8 bits of look-ahead, 8-bit decode tables built in the work
-// area, byte-by-byte copies, and output flushed in blocks of 4096 from window + 4096.
+// DecompressStream: restores one compressed stream through the caller's read and write
+// functions, in the caller's work area.
+//
+// Two readers share one stream position. The byte-wise reader (ConsumeBits, DecodeSymbol,
+// DecodeDistance over the 8-bit tables built in the work area) keeps 8 to 15 bits of
+// look-ahead, loads one byte at a time and calls the read function exactly when it needs a
+// byte past the delivered ones: that reader fixes when every read happens. The fast path holds
+// up to 63 bits in a machine word, refills it 8 bytes at a time and decodes whole tokens with
+// the tables of decompress_fast_tables.h, but only while every byte the byte-wise reader would
+// need for the token is already delivered; near the end of each block it hands the same bit
+// position back to the byte-wise reader. Output goes to the window as the format defines it,
+// flushed after the same tokens; copies move whole blocks where the distance allows, which
+// gives the same bytes as the ascending byte-by-byte copy that defines a copy.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/code_tables.h"
+#include "brima/engine/decompress_fast_tables.h"
 
 namespace brima {
 namespace {
@@ -191,36 +203,243 @@ void WriteOut(DecompressWork* w, uint32_t size) {
     w->write_fn(w->window + DECOMPRESS_OUTPUT_BLOCK, &size_word, w->user_param);
 }
 
+// --- Fast path ----------------------------------------------------------------------------
+
+inline uint64_t LoadWord(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+inline void StoreWord(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+inline uint64_t LoadWordRaw(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Two bytes, the low bits first (one 16-bit store where the machine allows it).
+inline void StoreTwo(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// window[op + k] = window[op - distance + k] for k = 0 .. length - 1, in ascending order.
+// With a distance of at least the block size every block read is complete before it is
+// needed, so whole blocks give the same bytes as the ascending byte-by-byte copy; the last
+// block may write up to 31 bytes past the copy, into places that later output overwrites,
+// never past the window.
+inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t distance) {
+    uint8_t* dst = window + op;
+    const uint8_t* src = dst - distance;
+    if (op + length + 31 <= DECOMPRESS_WINDOW_SIZE) [[likely]] {
+        uint8_t* const end = dst + length;
+        if (distance >= 32) [[likely]] {
+            // Source and destination blocks of 32 never overlap at this distance.
+            do {
+                std::memcpy(dst, src, 32);
+                dst += 32;
+                src += 32;
+            } while (dst < end);
+            return;
+        }
+        if (distance >= 8) {
+            do {
+                StoreWord(dst, LoadWordRaw(src));
+                dst += 8;
+                src += 8;
+            } while (dst < end);
+            return;
+        }
+        if (distance == 1) {
+            const uint64_t run = 0x0101010101010101ull * *src;
+            do {
+                StoreWord(dst, run);
+                dst += 8;
+            } while (dst < end);
+            return;
+        }
+    }
+    for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
+}
+
+// The fast reader: `bits` holds `count` valid stream bits (next at bit 0; above them may lie
+// bits of the byte at `pos`, loaded again identically by the next refill), `pos` is the next
+// byte of in_buffer to load.
+struct FastReader {
+    uint64_t bits;
+    unsigned count;
+    uint32_t pos;
+};
+
+// The same stream position in the byte-wise reader: 8 + (count mod 8) bits of look-ahead, the
+// bytes loaded beyond them given back to in_buffer. Needs count >= 8.
+inline void HandToByteReader(const FastReader& r, DecompressWork* w) {
+    const unsigned extra = r.count & 7;
+    const unsigned valid = 8 + extra;
+    w->in_pos = r.pos - (r.count - valid) / 8;
+    w->bit_buffer = static_cast<uint32_t>(r.bits & ((1u << valid) - 1));
+    w->extra_bits = extra;
+}
+
+inline FastReader TakeFromByteReader(const DecompressWork* w) {
+    return {w->bit_buffer, 8 + w->extra_bits, w->in_pos};
+}
+
+// Decodes whole tokens while the output has not reached place 8192, refilling `bits` from
+// in_buffer while 8 or more delivered bytes lie ahead of the load position. Every token is
+// decoded with at least 8 more bits in `bits` than it takes, so the byte-wise reader would
+// find every byte it needs for it already delivered: no read call can fall inside any token
+// decoded here. Returns false at the end code.
+inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const uint8_t* in,
+                          uint8_t* window, const uint32_t* table, unsigned dict_bits) {
+    using namespace fast;
+    const uint16_t* const sub = kFastTables.sub.data();
+    const uint16_t* const distance_table = kFastTables.distance.data();
+    uint64_t bits = r.bits;
+    unsigned count = r.count;
+    const uint8_t* ip = in + r.pos;
+    const uint8_t* const ip_last = in + in_count - 8;  // last place to refill from
+    uint8_t* out = window + op;
+    uint8_t* const out_end = window + 2 * DECOMPRESS_OUTPUT_BLOCK;
+    // Low distance bits of a short copy, picked without a branch: dict_bits in the low byte,
+    // 2 (for copies of length 2) in the next.
+    const uint32_t low_bits = dict_bits | 2u << 8;
+    bool ended = false;
+
+    // Decodes the token whose entry is e; needs bits for it and 8 more.
+    auto token = [&](uint32_t e) __attribute__((always_inline)) {
+        if (e < ENTRY_SUB) {
+            // One literal, or two whose tokens fit in the entry's bits. A second literal may
+            // land on place 8192; the flush that follows then hands out the same 4096 bytes
+            // and leaves the window as a flush between the two would have.
+            StoreTwo(out, e >> 8);
+            out += LiteralCount(e);
+            const unsigned n = e & 0xFF;
+            bits >>= n;
+            count -= n;
+        } else if (e >= ENTRY_SHORT) {
+            // Length (2 to 9) and distance code in one entry; the low distance bits follow.
+            const unsigned n = e & 0xFF;
+            const uint32_t length = (e >> 16) & 0x1FF;
+            const unsigned low = (low_bits >> ((e >> 24) & SHORT_LENGTH_TWO_SHIFT)) & 0xFF;
+            const uint32_t distance =
+                (((e >> 8) & 0x3F) << low |
+                 static_cast<uint32_t>((bits >> n) & ((1u << low) - 1))) +
+                1;
+            bits >>= n + low;
+            count -= n + low;
+            const uint8_t* src = out - distance;
+            if (distance >= 8) [[likely]] {
+                // Two blocks of 8 in order: the second may read what the first wrote.
+                StoreWord(out, LoadWordRaw(src));
+                StoreWord(out + 8, LoadWordRaw(src + 8));
+            } else {
+                for (uint32_t k = 0; k < length; ++k) out[k] = src[k];
+            }
+            out += length;
+        } else if (e < ENTRY_COPY) {
+            bits >>= FAST_BITS;
+            const unsigned se = sub[((e & ~ENTRY_SUB) >> 8) + (bits & ((1u << SUB_BITS) - 1))];
+            *out++ = static_cast<uint8_t>(se >> 8);
+            const unsigned n = se & 0xFF;
+            bits >>= n;
+            count -= FAST_BITS + n;
+        } else {
+            const unsigned head = e & 0xFF;
+            const unsigned extra = (e >> 8) & 0xF;
+            const unsigned head_and_extra = (e >> 25) & 0x1F;
+            const uint32_t length = ((e >> 16) & 0x1FF) +
+                                    static_cast<uint32_t>((bits >> head) & ((1u << extra) - 1));
+            bits >>= head_and_extra;
+            if (length == END_LENGTH) [[unlikely]] {
+                ended = true;
+                return;
+            }
+            const unsigned de = distance_table[bits & 0xFF];
+            const unsigned code_bits = de & 0xFF;
+            const unsigned low = length == 2 ? 2u : dict_bits;
+            const uint32_t distance =
+                ((de >> 8) << low |
+                 static_cast<uint32_t>((bits >> code_bits) & ((1u << low) - 1))) +
+                1;
+            bits >>= code_bits + low;
+            count -= head_and_extra + code_bits + low;
+            const auto at = static_cast<uint32_t>(out - window);
+            CopyMatch(window, at, length, distance);
+            out += length;
+        }
+    };
+
+    while (ip <= ip_last) {
+        bits |= LoadWord(ip) << count;
+        ip += (63 - count) >> 3;
+        count |= 56;
+        const uint32_t first = table[bits & FAST_MASK];
+        token(first);
+        if (ended || out >= out_end) [[unlikely]]
+            break;
+        // A first token other than a long copy takes at most 18 bits: 38 or more are left,
+        // enough for any second token and 8 more without a refill.
+        if (first >= ENTRY_COPY && first < ENTRY_SHORT) continue;
+        token(table[bits & FAST_MASK]);
+        if (ended || out >= out_end) [[unlikely]]
+            break;
+    }
+    r.bits = bits;
+    r.count = count;
+    r.pos = static_cast<uint32_t>(ip - in);
+    op = static_cast<uint32_t>(out - window);
+    return !ended;
+}
+
 uint32_t DecodeTokens(DecompressWork* w) {
     // The history before the first output byte reads as zero bytes.
     std::memset(w->window, 0, DECOMPRESS_OUTPUT_BLOCK);
-    w->out_pos = DECOMPRESS_OUTPUT_BLOCK;
+    uint8_t* const window = w->window;
+    const uint32_t* const table =
+        (w->mode == MODE_TEXT ? fast::kFastTables.text : fast::kFastTables.binary).data();
+    const unsigned dict_bits = w->dict_bits;
+    uint32_t op = DECOMPRESS_OUTPUT_BLOCK;
+    FastReader r = TakeFromByteReader(w);
     uint32_t v;
     for (;;) {
-        v = DecodeSymbol(w);
-        if (v >= SYMBOL_END) break;
-        if (v >= 256) {
-            const uint32_t length = v - 254;
-            const uint32_t d = DecodeDistance(w, length);
-            if (d == 0) {
-                v = SYMBOL_ERROR;
+        if (w->in_count - r.pos >= 8) [[likely]] {
+            if (!DecodeFastRun(r, op, w->in_count, w->in_buffer, window, table, dict_bits)) {
+                v = SYMBOL_END;
                 break;
             }
-            for (uint32_t k = 0; k < length; ++k)
-                w->window[w->out_pos + k] = w->window[w->out_pos - d + k];
-            w->out_pos += length;
         } else {
-            w->window[w->out_pos] = static_cast<uint8_t>(v);
-            w->out_pos += 1;
+            // Near the end of the delivered bytes: one token by the byte-wise reader, which
+            // calls the read function when it needs a byte past them.
+            HandToByteReader(r, w);
+            v = DecodeSymbol(w);
+            if (v >= SYMBOL_END) break;
+            if (v >= 256) {
+                const uint32_t length = v - 254;
+                const uint32_t distance = DecodeDistance(w, length);
+                if (distance == 0) {
+                    v = SYMBOL_ERROR;
+                    break;
+                }
+                CopyMatch(window, op, length, distance);
+                op += length;
+            } else {
+                window[op++] = static_cast<uint8_t>(v);
+            }
+            r = TakeFromByteReader(w);
         }
-        if (w->out_pos >= 2 * DECOMPRESS_OUTPUT_BLOCK) {
+        if (op >= 2 * DECOMPRESS_OUTPUT_BLOCK) {
+            w->out_pos = op;
             WriteOut(w, DECOMPRESS_OUTPUT_BLOCK);
-            std::memmove(w->window, w->window + DECOMPRESS_OUTPUT_BLOCK,
-                         w->out_pos - DECOMPRESS_OUTPUT_BLOCK);
-            w->out_pos -= DECOMPRESS_OUTPUT_BLOCK;
+            std::memmove(window, window + DECOMPRESS_OUTPUT_BLOCK, op - DECOMPRESS_OUTPUT_BLOCK);
+            op -= DECOMPRESS_OUTPUT_BLOCK;
         }
     }
-    WriteOut(w, w->out_pos - DECOMPRESS_OUTPUT_BLOCK);
+    w->out_pos = op;
+    WriteOut(w, op - DECOMPRESS_OUTPUT_BLOCK);
     return v;
 }
 

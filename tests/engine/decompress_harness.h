@@ -2,7 +2,7 @@
 // chosen pieces, a recording write function, and one log of every call in order.
 //
 // Each read is logged with the size word it found and the count it returned, each write with
-// its size and bytes. Both functions check the Part's call conventions (read: buffer is the
+// its size and bytes. Both functions check the engine's call conventions (read: buffer is the
 // work area's in_buffer, size word is its in_pos and holds 2048; write: buffer is window +
 // 4096) and then scribble on the size word, which the decompressor must ignore; the read also
 // fills the rest of in_buffer with junk, which the decompressor must not use.
@@ -59,15 +59,18 @@ struct DecompressRun {
 };
 
 // How the read function hands out the input: pieces[k] bytes at most for the k-th call,
-// then `rest` bytes at most per call (never more than the size word asks for).
-struct ReadPlan {
+// then `rest` bytes at most per call (never more than the size word asks for). With
+// scribble_written the write function overwrites the bytes it took, which makes any
+// difference in when flushed bytes are read back as history visible.
+struct IoPlan {
     std::vector<uint32_t> pieces;
     uint32_t rest = DECOMPRESS_INPUT_BLOCK;
+    bool scribble_written = false;
 };
 
 class RecordingIo {
 public:
-    RecordingIo(const std::vector<uint8_t>& input, ReadPlan plan, DecompressWork* work,
+    RecordingIo(const std::vector<uint8_t>& input, IoPlan plan, DecompressWork* work,
                 DecompressRun* run)
         : input_(input), plan_(std::move(plan)), work_(work), run_(run) {}
 
@@ -81,7 +84,7 @@ public:
         const std::size_t left = io->input_.size() - io->pos_;
         const auto got = static_cast<uint32_t>(
             std::min<std::size_t>({piece, std::min(asked, DECOMPRESS_INPUT_BLOCK), left}));
-        std::memcpy(buffer, io->input_.data() + io->pos_, got);
+        if (got > 0) std::memcpy(buffer, io->input_.data() + io->pos_, got);
         std::memset(buffer + got, 0xA5, DECOMPRESS_INPUT_BLOCK - got);
         io->pos_ += got;
         io->run_->log.push_back({CallEvent::READ, asked, got, {}, ok});
@@ -97,12 +100,14 @@ public:
         std::vector<uint8_t> data(buffer, buffer + std::min(n, DECOMPRESS_OUTPUT_BLOCK));
         io->run_->output.insert(io->run_->output.end(), data.begin(), data.end());
         io->run_->log.push_back({CallEvent::WRITE, n, 0, std::move(data), ok});
+        if (io->plan_.scribble_written)
+            for (uint32_t k = 0; k < std::min(n, DECOMPRESS_OUTPUT_BLOCK); ++k) buffer[k] ^= 0x5A;
         *size = 0xDEADBEEF;
     }
 
 private:
     const std::vector<uint8_t>& input_;
-    ReadPlan plan_;
+    IoPlan plan_;
     DecompressWork* work_;
     DecompressRun* run_;
     std::size_t pos_ = 0;
@@ -111,7 +116,7 @@ private:
 
 // Runs one decompression over the given work area, as the caller left it.
 inline DecompressRun RunDecompressOn(DecompressFn fn, const std::vector<uint8_t>& input,
-                                     ReadPlan plan, DecompressWork* work) {
+                                     IoPlan plan, DecompressWork* work) {
     DecompressRun run;
     RecordingIo io(input, std::move(plan), work, &run);
     run.result = fn(&RecordingIo::Read, &RecordingIo::Write, work, &io);
@@ -121,7 +126,7 @@ inline DecompressRun RunDecompressOn(DecompressFn fn, const std::vector<uint8_t>
 // Runs one decompression over a fresh work area filled with `fill` (standing in for
 // uninitialised memory).
 inline DecompressRun RunDecompress(DecompressFn fn, const std::vector<uint8_t>& input,
-                                   ReadPlan plan = {}, uint8_t fill = 0xCD) {
+                                   IoPlan plan = {}, uint8_t fill = 0xCD) {
     auto work = std::make_unique<DecompressWork>();
     std::memset(static_cast<void*>(work.get()), fill, sizeof(DecompressWork));
     return RunDecompressOn(fn, input, std::move(plan), work.get());

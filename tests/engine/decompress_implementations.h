@@ -5,6 +5,7 @@
 
 #include "brima/engine/brima_engine.h"
 #include "tests/engine/decompress_harness.h"
+#include "tests/engine/reference/decompress_reference.h"
 
 namespace brima::test {
 
@@ -14,7 +15,7 @@ struct Implementation {
 };
 
 inline std::vector<Implementation> AllImplementations() {
-    return {{"Engine", &brima::DecompressStream}};
+    return {{"Engine", &brima::DecompressStream}, {"Reference", &brima::reference::DecompressStream}};
 }
 
 }  // namespace brima::test

@@ -1,5 +1,6 @@
-// DecompressStream against spec Part 2.1: results, output bytes and every call of the read and
-// write functions, on the Part's example streams and edge cases.
+// DecompressStream: results, output bytes and every call of the read and write functions, on
+// small streams whose bytes are known, header checks, every code, and the edge cases of the
+// input and output blocks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,12 +29,12 @@ CallEvent WriteEvent(const Bytes& data) {
 
 class DecompressTest : public ::testing::TestWithParam<Implementation> {
 protected:
-    DecompressRun Run(const Bytes& input, ReadPlan plan = {}, uint8_t fill = 0xCD) {
+    DecompressRun Run(const Bytes& input, IoPlan plan = {}, uint8_t fill = 0xCD) {
         return RunDecompress(GetParam().fn, input, std::move(plan), fill);
     }
 };
 
-// --- The Part's example streams -------------------------------------------------------------
+// --- Streams whose bytes are known --------------------------------------------------------------
 
 TEST_P(DecompressTest, EmptyStreamOfFourBytesIsShortInputWithoutWrite) {
     for (uint8_t mode : Bytes{0, 1}) {

@@ -1,4 +1,4 @@
-// Test-only writer of compressed streams (spec Part 2.1), bit by bit, from the fixed tables.
+// Test-only writer of compressed streams, bit by bit, from the fixed code tables.
 //
 // BitWriter packs fields least significant bit first. The Put* functions emit one token each
 // (a literal in either mode, a copy of a length and distance under a dictionary-size byte,

@@ -1,0 +1,163 @@
+// The engine's fast DecompressStream pinned against the plain reference decompressor on random
+// input: random valid streams (random tokens, both modes, every dictionary size, cut at random
+// places, followed by random bytes or not) and random garbage, handed out in random pieces.
+// The two must agree on the result, the output bytes and the full log of read and write calls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "brima/engine/brima_engine.h"
+#include "tests/engine/decompress_harness.h"
+#include "tests/engine/reference/decompress_reference.h"
+#include "tests/engine/stream_builder.h"
+
+namespace brima::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Random {
+public:
+    explicit Random(uint32_t seed) : engine_(seed) {}
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(engine_() % n); }
+    bool OneIn(uint32_t n) { return Below(n) == 0; }
+    uint8_t Byte() { return static_cast<uint8_t>(engine_()); }
+
+private:
+    std::mt19937 engine_;
+};
+
+// Tokens shaped like compressed text: many literals from a small alphabet, short copies,
+// some long ones and runs; distances sometimes reaching before the first output byte.
+StreamBuilder RandomStream(Random& rng, std::size_t tokens) {
+    const auto mode = static_cast<uint8_t>(rng.Below(2));
+    const auto dict = static_cast<uint8_t>(4 + rng.Below(3));
+    StreamBuilder sb(mode, dict);
+    static const std::string alphabet = "etaoin shrdlu\n\t{};()<>=+-*/#_ETAOINSHRDLU0123456789";
+    for (std::size_t t = 0; t < tokens; ++t) {
+        const uint32_t kind = rng.Below(10);
+        if (kind < 5) {
+            sb.Literal(rng.OneIn(8) ? rng.Byte()
+                                    : static_cast<uint8_t>(alphabet[rng.Below(
+                                          static_cast<uint32_t>(alphabet.size()))]));
+            continue;
+        }
+        uint32_t length;
+        if (kind < 8)
+            length = 2 + rng.Below(9);
+        else if (kind < 9)
+            length = 2 + rng.Below(60);
+        else
+            length = 2 + rng.Below(517);
+        const uint32_t reach = MaxDistance(length, dict);
+        const auto have = static_cast<uint32_t>(sb.output().size());
+        uint32_t distance;
+        if (rng.OneIn(4))
+            distance = 1 + rng.Below(16);  // overlapping copies, runs
+        else if (have > 0 && !rng.OneIn(20))
+            distance = 1 + rng.Below(std::min(reach, have));
+        else
+            distance = 1 + rng.Below(reach);
+        sb.Copy(length, distance);
+    }
+    return sb;
+}
+
+IoPlan RandomPlan(Random& rng) {
+    IoPlan plan;
+    switch (rng.Below(5)) {
+        case 0:  // whole blocks
+            break;
+        case 1:  // one byte at a time after a first read
+            plan.pieces = {5 + rng.Below(40)};
+            plan.rest = 1;
+            break;
+        case 2:  // small pieces
+            plan.pieces = {5 + rng.Below(100)};
+            plan.rest = 1 + rng.Below(16);
+            break;
+        default:  // random pieces, now and then a first read too short
+            for (int k = 0; k < 64; ++k) plan.pieces.push_back(1 + rng.Below(2048));
+            if (rng.OneIn(20)) plan.pieces[0] = rng.Below(6);
+            plan.rest = 1 + rng.Below(2048);
+            break;
+    }
+    plan.scribble_written = rng.OneIn(3);
+    return plan;
+}
+
+void ExpectSameRun(const Bytes& input, const IoPlan& plan, uint8_t fill, const std::string& what) {
+    const DecompressRun fast = RunDecompress(&brima::DecompressStream, input, plan, fill);
+    const DecompressRun plain = RunDecompress(&brima::reference::DecompressStream, input, plan, fill);
+    ASSERT_EQ(fast.result, plain.result) << what;
+    ASSERT_EQ(fast.log.size(), plain.log.size()) << what;
+    for (std::size_t k = 0; k < fast.log.size(); ++k)
+        ASSERT_EQ(fast.log[k], plain.log[k]) << what << ", call " << k;
+    ASSERT_TRUE(fast.conventions_ok()) << what;
+}
+
+TEST(DecompressEquivalence, RandomValidStreamsCutAndPiecewise) {
+    Random rng(20240601);
+    for (int round = 0; round < 1500; ++round) {
+        const std::size_t tokens = rng.OneIn(10) ? 2000 + rng.Below(20000) : rng.Below(600);
+        StreamBuilder sb = RandomStream(rng, tokens);
+        const bool ended = !rng.OneIn(6);
+        if (ended) sb.End();
+        Bytes input = sb.Bytes();
+        if (rng.OneIn(3)) input.resize(rng.Below(static_cast<uint32_t>(input.size()) + 1));
+        if (rng.OneIn(3))
+            for (uint32_t k = rng.Below(3000); k > 0; --k) input.push_back(rng.Byte());
+        const IoPlan plan = RandomPlan(rng);
+        ExpectSameRun(input, plan, rng.Byte(), "round " + std::to_string(round));
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(DecompressEquivalence, RandomGarbage) {
+    Random rng(77);
+    for (int round = 0; round < 1500; ++round) {
+        Bytes input(rng.Below(12000));
+        const uint32_t style = rng.Below(4);
+        for (uint8_t& b : input) {
+            switch (style) {
+                case 0: b = rng.Byte(); break;
+                case 1: b = rng.OneIn(4) ? rng.Byte() : 0x00; break;  // mostly literals/long codes
+                case 2: b = rng.OneIn(4) ? rng.Byte() : 0xFF; break;  // mostly copy heads
+                default: b = static_cast<uint8_t>(rng.Byte() & rng.Byte()); break;
+            }
+        }
+        if (input.size() >= 2 && !rng.OneIn(10)) {
+            input[0] = static_cast<uint8_t>(rng.Below(2));
+            input[1] = static_cast<uint8_t>(4 + rng.Below(3));
+        }
+        const IoPlan plan = RandomPlan(rng);
+        ExpectSameRun(input, plan, rng.Byte(), "round " + std::to_string(round));
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Long streams cross many input and output blocks; random pieces move the block ends around.
+TEST(DecompressEquivalence, LongStreamsInRandomPieces) {
+    Random rng(5);
+    for (int round = 0; round < 12; ++round) {
+        StreamBuilder sb = RandomStream(rng, 200000);
+        sb.End();
+        const Bytes input = sb.Bytes();
+        const IoPlan plan = RandomPlan(rng);
+        const DecompressRun fast = RunDecompress(&brima::DecompressStream, input, plan);
+        ASSERT_EQ(fast.result, RESULT_OK);
+        // A write function that overwrites what it took changes the history, not the calls.
+        if (!plan.scribble_written) {
+            ASSERT_EQ(fast.output, sb.output()) << round;
+        }
+        ExpectSameRun(input, plan, 0xCD, "round " + std::to_string(round));
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace brima::test
