@@ -94,6 +94,24 @@ struct CompressWork {
     uint8_t out_buffer[COMPRESS_OUTPUT_BLOCK + 2];
     uint8_t window[COMPRESS_WINDOW_SIZE + COMPRESS_WINDOW_ROOM];
     uint16_t positions[COMPRESS_WINDOW_SIZE];
+
+    // The engine's match search keeps, instead of the per-block index above (hash_start,
+    // positions and prefix_table are those of the plain byte-wise search), chains that link every
+    // window offset once, as the encoding passes it, to the previous offset with the same
+    // three bytes (by a hash) and with the same pair hash. Heads hold stream positions (window
+    // offset + chain_offset0) modulo 2^16; a link holds the distance back to the previous
+    // offset of its chain (see compress_chains.h for why 16 bits are enough).
+    static constexpr uint32_t TRIPLE_HASH_BITS = 12;
+    static constexpr uint32_t TRIPLE_HASH_SIZE = 1u << TRIPLE_HASH_BITS;
+    static constexpr uint32_t CHAIN_SIZE = 4096;  // links are kept for the last 4096 offsets
+    uint32_t chain_offset0;   // stream position of window offset 0
+    uint32_t chain_linked;    // window offset of the next offset to link
+    uint32_t chain_floor;     // lowest offset the current block's candidates may have
+    uint32_t chain_sweep_in;  // offsets left to link before the heads are swept again
+    uint16_t triple_head[TRIPLE_HASH_SIZE];
+    uint16_t pair_head[COMPRESS_HASH_SIZE];
+    uint16_t triple_prev[CHAIN_SIZE];  // indexed by stream position modulo CHAIN_SIZE
+    uint16_t pair_prev[CHAIN_SIZE];
 };
 
 // Restores one stream. Returns RESULT_OK, or 1..4 as listed above.

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "brima/engine/compress_bits.h"
-#include "brima/engine/compress_index.h"
+#include "brima/engine/compress_chains.h"
 #include "brima/engine/compress_match.h"
 #include "brima/engine/compress_symbols.h"
 
@@ -29,17 +29,22 @@ constexpr uint32_t LOOK_NEXT_FAR = 128;
 // Distance values from this on cannot be sent with a copy of length 2 (2 plain low bits).
 constexpr uint32_t SHORT_COPY_REACH = 256;
 
-void SendLiteral(CompressWork* work, uint8_t byte) {
-    PutBits(work, work->symbol_lengths[byte], work->symbol_codes[byte]);
+void SendLiteral(CompressWork* work, BitSink& bits, uint8_t byte) {
+    PutBits(bits, work->symbol_lengths[byte], work->symbol_codes[byte]);
 }
 
-void SendCopy(CompressWork* work, uint32_t length, uint32_t value) {
+// The copy's symbol (flag, length code, extra bits), distance code and low distance bits go
+// out as one field of at most 16 + 8 + 6 bits.
+void SendCopy(CompressWork* work, BitSink& bits, uint32_t length, uint32_t value) {
     const uint32_t symbol = COMPRESS_FIRST_COPY_SYMBOL + length - COMPRESS_MIN_COPY;
-    PutBits(work, work->symbol_lengths[symbol], work->symbol_codes[symbol]);
     const uint32_t low_bits = length == COMPRESS_MIN_COPY ? 2 : work->dict_bits;
     const uint32_t high = value >> low_bits;
-    PutBits(work, work->distance_lengths[high], work->distance_codes[high]);
-    PutBits(work, low_bits, value & ((1u << low_bits) - 1));
+    const uint32_t symbol_bits = work->symbol_lengths[symbol];
+    const uint32_t high_bits = work->distance_lengths[high];
+    const uint32_t field = work->symbol_codes[symbol] |
+                           static_cast<uint32_t>(work->distance_codes[high]) << symbol_bits |
+                           (value & ((1u << low_bits) - 1)) << (symbol_bits + high_bits);
+    PutBits(bits, symbol_bits + high_bits + low_bits, field);
 }
 
 bool Sendable(uint32_t length, uint32_t value) {
@@ -48,28 +53,29 @@ bool Sendable(uint32_t length, uint32_t value) {
 
 // Sends the token at pos and returns the position after it (and after a literal given up for
 // a longer match at the next position, and so on).
-uint32_t SendNextToken(CompressWork* work, uint32_t pos, uint32_t stop, bool input_ended) {
+uint32_t SendNextToken(CompressWork* work, BitSink& bits, uint32_t pos, uint32_t stop,
+                       bool input_ended) {
     uint32_t length = FindMatch(work, pos);
     uint32_t value = work->distance_value;
     for (;;) {
         if (!Sendable(length, value)) {
-            SendLiteral(work, work->window[pos]);
+            SendLiteral(work, bits, work->window[pos]);
             return pos + 1;
         }
         if (input_ended && pos + length > stop) {
             length = stop - pos;
             if (!Sendable(length, value)) {
-                SendLiteral(work, work->window[pos]);
+                SendLiteral(work, bits, work->window[pos]);
                 return pos + 1;
             }
-            SendCopy(work, length, value);
+            SendCopy(work, bits, length, value);
             return pos + length;
         }
         if (length < LOOK_NEXT_BELOW && pos + 1 < stop) {
             const uint32_t next_length = FindMatch(work, pos + 1);
             const uint32_t next_value = work->distance_value;
             if (next_length > length && (next_length > length + 1 || value > LOOK_NEXT_FAR)) {
-                SendLiteral(work, work->window[pos]);
+                SendLiteral(work, bits, work->window[pos]);
                 ++pos;
                 length = next_length;
                 value = next_value;
@@ -77,7 +83,7 @@ uint32_t SendNextToken(CompressWork* work, uint32_t pos, uint32_t stop, bool inp
             }
             work->distance_value = value;
         }
-        SendCopy(work, length, value);
+        SendCopy(work, bits, length, value);
         return pos + length;
     }
 }
@@ -101,49 +107,53 @@ uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
     return got;
 }
 
-void EndStream(CompressWork* work) {
-    PutBits(work, work->symbol_lengths[COMPRESS_END_SYMBOL],
+void EndStream(CompressWork* work, BitSink& bits) {
+    PutBits(bits, work->symbol_lengths[COMPRESS_END_SYMBOL],
             work->symbol_codes[COMPRESS_END_SYMBOL]);
-    if (work->out_bits != 0) ++work->out_bytes;
-    work->write_fn(work->out_buffer, &work->out_bytes, work->user_param);
+    FinishOutput(bits);
 }
 
 }  // namespace
 
 void EncodeInput(CompressWork* work) {
+    // The two header bytes go out with the first write.
     work->out_buffer[0] = static_cast<uint8_t>(work->mode);
     work->out_buffer[1] = static_cast<uint8_t>(work->dict_bits);
-    std::memset(work->out_buffer + 2, 0, sizeof work->out_buffer - 2);
-    work->out_bytes = 2;
-    work->out_bits = 0;
+    BitSink bits;
+    bits.work = work;
+    bits.bytes = 2;
     std::memset(work->window, 0, sizeof work->window);
 
     const uint32_t dict = work->dict_size;
     uint32_t pos = dict + COMPRESS_LOOKAHEAD;
+    ResetChains(work, pos);
     for (uint32_t block = 0;; ++block) {
+        MoveCompleteBytes(bits);  // the writes due so far come before the next read
         bool input_ended = false;
         const uint32_t got = ReadBlock(work, &input_ended);
         if (got == 0 && input_ended && block == 0) break;  // empty input
 
         const uint32_t stop = input_ended ? dict + COMPRESS_LOOKAHEAD + got : dict + got;
-        // The first block indexes from its first byte. With a 4096-byte dictionary the data
-        // begin at offset 516 after the first slide, so the second block starts its index 516
-        // offsets after the reach of the dictionary; every other block at the reach itself.
+        // Candidates of the block lie from its index start on. The first block indexes from
+        // its first byte. With a 4096-byte dictionary the data begin at offset 516 after the
+        // first slide, so the second block starts its index 516 offsets after the reach of the
+        // dictionary; every other block at the reach itself.
         uint32_t start = pos - dict;
         if (block == 0) {
             start = pos;
         } else if (block == 1 && dict == COMPRESS_INPUT_BLOCK) {
             start = pos - dict + COMPRESS_LOOKAHEAD;
         }
-        BuildPositionIndex(work, start, stop);
+        work->chain_floor = start;
 
-        while (pos < stop) pos = SendNextToken(work, pos, stop, input_ended);
+        while (pos < stop) pos = SendNextToken(work, bits, pos, stop, input_ended);
         if (input_ended) break;
 
         std::memmove(work->window, work->window + COMPRESS_INPUT_BLOCK, dict + COMPRESS_LOOKAHEAD);
+        SlideChains(work);
         pos -= COMPRESS_INPUT_BLOCK;
     }
-    EndStream(work);
+    EndStream(work, bits);
 }
 
 }  // namespace brima

@@ -1,103 +1,100 @@
-// FindMatch: a short search that tests every candidate on two bytes (the one that would make
-// it as long as the best so far, and the first) before comparing it; once the best is longer
-// than 10 bytes, a long search that treats the candidates as alignments of the bytes at pos
-// against the window and, with the border table of those bytes, passes over every candidate
-// that cannot reach the best and resumes comparisons at bytes already known to agree.
+// FindMatch over the search chains, by length class.
 //
-// No walk needs an end test for its hash: pos is itself an entry of its hash, so walking up
-// meets an offset of pos - 1 or more before it leaves the hash's entries.
+// Every candidate of 3 bytes or more shares pos's first three bytes and so its triple hash;
+// the triple chain is walked from the nearest offset back to the reach. A candidate's first
+// eight bytes are compared as one word: a difference within them gives its length at once;
+// only a candidate that agrees on all eight is compared on in the window, a word at a time,
+// and only if it agrees on the eight bytes that would make it as long as the best so far. The
+// best is kept as one key, length above offset, so the longest wins and of equal lengths the
+// nearer, in whatever order they come.
+//
+// Reaching 516 is the exception, where the farthest wins. Every offset within reach whose
+// 516 bytes agree with pos's is a candidate (it shares the pair hash), so once one is found the
+// window itself is scanned up from the reach for the first such offset; in a run or a short
+// period that is found at once.
+//
+// When no candidate reaches 3 bytes, every candidate is exactly 2 long (the same pair hash and
+// first byte imply the same second byte), and the nearest wins: the pair chain is walked to the
+// first offset with pos's first byte. The result is that of comparing every candidate in full.
 #include "brima/engine/compress_match.h"
 
-#include "brima/engine/compress_index.h"
+#include <bit>
+#include <cstddef>
+
+#include "brima/engine/compress_chains.h"
+#include "brima/engine/compress_words.h"
 
 namespace brima {
 namespace {
 
-// Border table P for the bytes T: P[0] = -1, P[1] = 0, and P[k + 1] the longest prefix of
-// T[0..k] that is also a proper suffix of it. Fills the entries from + 1 through to.
-void ExtendBorders(int16_t* borders, const uint8_t* t, uint32_t from, uint32_t to) {
-    for (uint32_t k = from; k < to; ++k) {
-        int32_t e = borders[k];
-        while (e != -1 && t[k] != t[e]) e = borders[e];
-        borders[k + 1] = static_cast<int16_t>(e + 1);
+constexpr uint32_t MIN_TRIPLE = 3;
+
+// The farthest offset from `floor` on whose 516 bytes agree with pos's; `nearest`, which
+// does, if none before it.
+uint32_t FarthestFull(const uint8_t* window, uint32_t pos, uint32_t floor, uint32_t nearest) {
+    const uint8_t* here = window + pos;
+    const uint64_t head = LoadLittle64(here);
+    for (uint32_t q = floor; q < nearest; ++q) {
+        if (LoadLittle64(window + q) != head) continue;
+        if (MatchLength(window + q, here, 8) == COMPRESS_LOOKAHEAD) return q;
     }
-}
-
-// Continues from the candidate at index i of positions, which just set best (11..515).
-uint32_t LongSearch(CompressWork* work, uint32_t pos, uint32_t i, uint32_t best) {
-    const uint8_t* window = work->window;
-    const uint16_t* positions = work->positions;
-    const uint8_t* t = window + pos;
-    const uint32_t nearest_allowed = pos - 1;  // first offset that is no candidate
-    if (positions[i + 1] >= nearest_allowed) return best;
-
-    int16_t* borders = work->prefix_table;
-    borders[0] = -1;
-    borders[1] = 0;
-    ExtendBorders(borders, t, 1, best);
-
-    uint32_t q = positions[i];
-    uint32_t j = best;
-    uint32_t t_end = q + best;  // where the last comparison ended, in the candidate's bytes
-    for (;;) {
-        const int32_t border = borders[j];
-        j = border < 0 ? 0u : static_cast<uint32_t>(border);
-        // Candidates that start before t_end - j cannot reach the best.
-        do {
-            q = positions[++i];
-            if (q >= nearest_allowed) return best;
-        } while (q + j < t_end);
-        if (window[q + best - 2] == t[best - 2]) {
-            if (t_end != q + j) j = 0;  // nothing known about this candidate yet
-        } else {
-            do {
-                q = positions[++i];
-                if (q >= nearest_allowed) return best;
-            } while (window[q + best - 2] != t[best - 2] || window[q] != t[0]);
-            j = 2;
-        }
-        while (j < COMPRESS_LOOKAHEAD && window[q + j] == t[j]) ++j;
-        t_end = q + j;
-        if (j < best) continue;
-        work->distance_value = pos - q - 1;  // of equal lengths the nearer wins
-        if (j == best) continue;
-        if (j == COMPRESS_LOOKAHEAD) return COMPRESS_LOOKAHEAD;
-        ExtendBorders(borders, t, best, j);
-        best = j;
-    }
+    return nearest;
 }
 
 }  // namespace
 
 uint32_t FindMatch(CompressWork* work, uint32_t pos) {
+    LinkOffsetsBelow(work, pos - 1);
     const uint8_t* window = work->window;
-    const uint16_t* positions = work->positions;
-    const uint32_t farthest_allowed = pos - work->dict_size + 1;
-    const uint32_t nearest_allowed = pos - 1;  // first offset that is no candidate
-    const uint32_t hash = PairHash(window, pos);
+    const uint8_t* here = window + pos;
+    const uint32_t reach_floor = pos - work->dict_size + 1;
+    const uint32_t floor = work->chain_floor > reach_floor ? work->chain_floor : reach_floor;
+    const uint32_t reach = pos - floor;  // the greatest distance a candidate may lie back
+    const uint32_t at = work->chain_offset0 + pos;
 
-    uint32_t i = work->hash_start[hash];
-    if (positions[i] < farthest_allowed) {
-        while (positions[i] < farthest_allowed) ++i;
-        work->hash_start[hash] = static_cast<uint16_t>(i);
-    }
-    if (positions[i] >= nearest_allowed) return 0;
+    // The nearest offset of the pair chain, needed when no candidate reaches 3 bytes; taken
+    // first so that its loads overlap the walk of the triple chain.
+    const uint32_t pair_distance = ChainDistance(at, work->pair_head[PairHash(window, pos)]);
 
-    const uint8_t* t = window + pos;
-    uint32_t best = 1;
-    for (;; ++i) {
-        const uint32_t q = positions[i];
-        if (q >= nearest_allowed) break;
-        if (window[q + best - 1] != t[best - 1] || window[q] != t[0]) continue;
-        uint32_t n = 2;
-        while (n < COMPRESS_LOOKAHEAD && window[q + n] == t[n]) ++n;
-        if (n < best) continue;
-        best = n;
-        work->distance_value = pos - q - 1;
-        if (best == COMPRESS_LOOKAHEAD) return COMPRESS_LOOKAHEAD;
-        if (best > COMPRESS_LONG_SEARCH_FROM) return LongSearch(work, pos, i, best);
+    // The best so far as (length << 16) | offset: the larger key is the longer candidate, or
+    // of equal length the nearer one.
+    const uint64_t head = LoadLittle64(here);
+    uint32_t best = 0;
+    for (uint32_t d = ChainDistance(at, work->triple_head[TripleHash(here)]); d <= reach;
+         d += work->triple_prev[ChainSlot(at - d)]) {
+        const uint32_t q = pos - d;
+        const uint8_t* there = window + q;
+        const uint64_t diff = LoadLittle64(there) ^ head;
+        if (diff != 0) {
+            const uint32_t n = static_cast<uint32_t>(std::countr_zero(diff)) / 8;
+            const uint32_t key = n >= MIN_TRIPLE ? (n << 16 | q) : 0;
+            best = key > best ? key : best;
+            continue;
+        }
+        const uint32_t best_length = best >> 16;
+        if (best_length > 8 &&
+            LoadLittle64(there + best_length - 8) != LoadLittle64(here + best_length - 8))
+            continue;
+        const uint32_t n = MatchLength(there, here, 8);
+        if (n == COMPRESS_LOOKAHEAD) {
+            work->distance_value = pos - FarthestFull(window, pos, floor, q) - 1;
+            return COMPRESS_LOOKAHEAD;
+        }
+        const uint32_t key = n << 16 | q;
+        best = key > best ? key : best;
     }
-    return best >= 2 ? best : 0;
+    if (best != 0) {
+        work->distance_value = pos - (best & 0xFFFFu) - 1;
+        return best >> 16;
+    }
+
+    for (uint32_t d = pair_distance; d <= reach; d += work->pair_prev[ChainSlot(at - d)]) {
+        if (window[pos - d] == here[0]) {
+            work->distance_value = d - 1;
+            return 2;
+        }
+    }
+    return 0;
 }
 
 }  // namespace brima

@@ -88,5 +88,56 @@ TEST(CompressEquivalence, MixedStretchesGiveTheReferenceStreamAndCalls) {
     }
 }
 
+// Where a block's encoding ends just as the stream completes an output block, the write of that
+// block is due before the next read. Random bytes (about 9 bits each) followed by a run (almost
+// nothing) put the end of the first block's encoding at every place around the end of the
+// first output block; many inputs of several blocks cover the later ones.
+TEST(CompressEquivalence, WritesDueAtEveryBlockEndComeBeforeTheNextRead) {
+    for (uint32_t noise = 1700; noise < 1950; ++noise) {
+        std::vector<uint8_t> input = MakeInput(InputShape::Random, noise, noise);
+        input.resize(3 * 4096, 0x20);
+        ExpectSameAsReference(input, MODE_BINARY, kDictSizes[noise % 3], {}, "noise then run");
+    }
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        const InputShape shape = seed % 2 == 0 ? InputShape::Random : InputShape::Text;
+        const std::vector<uint8_t> input = MakeInput(shape, 6 * 4096 + seed, seed);
+        ExpectSameAsReference(input, seed % 3 == 0 ? 0 : 1, kDictSizes[seed % 3], {},
+                              ShapeName(shape));
+    }
+}
+
+// Long inputs, where positions wrap round 2^16 many times: a byte sequence that turns up again
+// just after (or before) a multiple of 65536 bytes must not be taken for a near one, and a
+// pair or triple that has not been seen for a long time must not lead a search astray.
+TEST(CompressEquivalence, LongInputsWhosePositionsWrapGiveTheReferenceStream) {
+    std::mt19937 rng(79);
+    auto below = [&rng](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    const std::string marker = "\x01Q\x02Z\x03J\x04marker";
+    for (int round = 0; round < 6; ++round) {
+        std::vector<uint8_t> input = MakeInput(round % 2 == 0 ? InputShape::Random : InputShape::Text,
+                                               300000 + below(1000), below(1u << 30));
+        for (std::size_t at = 100 + below(50); at + 64 < input.size();
+             at += 65536 + below(9) - 4) {
+            std::copy(marker.begin(), marker.end(), input.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        ExpectSameAsReference(input, below(2), kDictSizes[below(3)], {}, "wrapping");
+    }
+    // A pair seen once, then not for 65540 bytes, then again with its first byte 4 bytes
+    // before it: a search that took the old sighting for one 4 bytes back would find a
+    // match of 2 there.
+    for (uint32_t dict : kDictSizes) {
+        std::vector<uint8_t> input(140000);
+        for (auto& b : input) b = static_cast<uint8_t>('a' + below(26));
+        const std::size_t first = 1000;
+        const std::size_t again = first + 65540;
+        input[first] = 0x01;
+        input[first + 1] = 'Q';
+        input[again] = 0x01;
+        input[again + 1] = 'Q';
+        input[again - 4] = 0x01;
+        ExpectSameAsReference(input, 0, dict, {}, "stale pair");
+    }
+}
+
 }  // namespace
 }  // namespace brima::test

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_index.h"
+#include "brima/engine/compress_chains.h"
 #include "brima/engine/compress_match.h"
 #include "tests/engine/reference/compress_reference.h"
 
@@ -88,20 +88,30 @@ void FillWindow(CompressWork& w, Fill fill, std::mt19937& rng) {
 struct IndexCase {
     const char* name;
     uint32_t dict_size;
-    uint32_t start;  // first indexed offset
-    uint32_t stop;   // last indexed offset; positions searched run below it
+    uint32_t history;  // first offset with data before the block (the engine links from here)
+    uint32_t start;    // first offset of the block's index: no candidate lies before it
+    uint32_t stop;     // last indexed offset; positions searched run below it
 };
 
 struct SearchUnderTest {
     const char* name;
-    void (*build_index)(CompressWork*, uint32_t, uint32_t);
+    void (*prepare)(CompressWork*, const IndexCase&);
     uint32_t (*find_match)(CompressWork*, uint32_t);
 };
 
+void PrepareEngine(CompressWork* w, const IndexCase& layout) {
+    ResetChains(w, layout.history);
+    w->chain_floor = layout.start;
+}
+
+void PrepareReference(CompressWork* w, const IndexCase& layout) {
+    reference::BuildPositionIndex(w, layout.start, layout.stop);
+}
+
 // The engine's search, and the reference's, which the engine is also pinned against.
 const SearchUnderTest kSearches[] = {
-    {"engine", BuildPositionIndex, FindMatch},
-    {"reference", reference::BuildPositionIndex, reference::FindMatch},
+    {"engine", PrepareEngine, FindMatch},
+    {"reference", PrepareReference, reference::FindMatch},
 };
 
 // Fills one window, indexes it as the layout says, and checks the searches up through it
@@ -110,7 +120,7 @@ void CheckWindow(const SearchUnderTest& search, const IndexCase& layout, Fill fi
                  std::mt19937& rng, CompressWork& w) {
     w.dict_size = layout.dict_size;
     FillWindow(w, fill, rng);
-    search.build_index(&w, layout.start, layout.stop);
+    search.prepare(&w, layout);
     const uint32_t first = std::max(layout.start, layout.dict_size);
     uint32_t failures = 0;
     for (uint32_t pos = first; pos < layout.stop && failures < 5;
@@ -130,13 +140,13 @@ void CheckWindow(const SearchUnderTest& search, const IndexCase& layout, Fill fi
 
 TEST(CompressFindMatch, AgreesWithTheDefinitionOnRandomWindows) {
     const IndexCase layouts[] = {
-        {"first block 4096", 4096, 4096 + 516, 8192},
-        {"second block 4096", 4096, 1000, 8192},
-        {"later block 4096", 4096, 100, 8192},
-        {"last block 4096", 4096, 300, 8707},
-        {"first block 1024", 1024, 1024 + 516, 5120},
-        {"later block 1024", 1024, 200, 5120},
-        {"last block 2048", 2048, 50, 6659},
+        {"first block 4096", 4096, 4096 + 516, 4096 + 516, 8192},
+        {"second block 4096", 4096, 516, 1000, 8192},
+        {"later block 4096", 4096, 0, 100, 8192},
+        {"last block 4096", 4096, 0, 300, 8707},
+        {"first block 1024", 1024, 1024 + 516, 1024 + 516, 5120},
+        {"later block 1024", 1024, 0, 200, 5120},
+        {"last block 2048", 2048, 0, 50, 6659},
     };
     const Fill fills[] = {Fill::TwoLetters, Fill::FourLetters, Fill::Periodic,
                           Fill::HashCollisions, Fill::Mixed};

@@ -322,40 +322,57 @@ TEST(CompressCalls, WritesAreFullBlocksThenOneLastFromOutBytes) {
     }
 }
 
-// A block is encoded up to 516 bytes before its end, then the next block is read: every
-// 2048 bytes of stream complete by then have been written before that read, and no more.
+// Counts, for every read of a run, the writes that came before it, and checks them against the
+// writes due by then: a block is encoded up to 516 bytes before its end, then the next block
+// is read, so every 2048 bytes of stream complete by then have been written before that read,
+// and no more.
+void ExpectWritesDueBeforeEachRead(const CompressRun& run) {
+    const DecodedStream decoded = DecodeCompressedStream(run.stream);
+    ASSERT_EQ(decoded.error, "");
+    // Writes due once the tokens that start before a data offset are sent.
+    auto writes_due = [&decoded](std::size_t data_offset) {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < decoded.tokens.size(); ++k) {
+            if (at >= data_offset) return decoded.token_bits[k] / 8 / 2048;
+            at += decoded.tokens[k].copy ? decoded.tokens[k].length : 1;
+        }
+        return decoded.end_bit / 8 / 2048;
+    };
+    std::size_t writes = 0;
+    std::size_t delivered = 0;
+    for (const auto& c : run.calls) {
+        if (c.kind == 'W') {
+            ++writes;
+            continue;
+        }
+        // Reads of block k + 1 (data from 4096 (k + 1) on) follow the encoding of block k,
+        // which ends at the first token from 4096 (k + 1) - 516 on.
+        const std::size_t block = delivered / 4096;
+        const std::size_t expected = block == 0 ? 0 : writes_due(4096 * block - 516);
+        EXPECT_EQ(writes, expected) << "read at input offset " << delivered;
+        delivered += c.count;
+    }
+}
+
 TEST(CompressCalls, EachBlocksWritesComeBeforeTheNextBlocksReads) {
     for (InputShape shape : kAllShapes) {
         for (uint32_t mode : kModes) {
             SCOPED_TRACE(std::string(ShapeName(shape)) + " mode " + std::to_string(mode));
             const std::vector<uint8_t> input = MakeInput(shape, 9 * 4096 + 300, 4);
-            const CompressRun run = RunCompress(input, mode, 2048, ReaderShape{0, 17});
-            const DecodedStream decoded = DecodeCompressedStream(run.stream);
-            ASSERT_EQ(decoded.error, "");
-            // Writes due once the tokens that start before a data offset are sent.
-            auto writes_due = [&decoded](std::size_t data_offset) {
-                std::size_t at = 0;
-                for (std::size_t k = 0; k < decoded.tokens.size(); ++k) {
-                    if (at >= data_offset) return decoded.token_bits[k] / 8 / 2048;
-                    at += decoded.tokens[k].copy ? decoded.tokens[k].length : 1;
-                }
-                return decoded.end_bit / 8 / 2048;
-            };
-            std::size_t writes = 0;
-            std::size_t delivered = 0;
-            for (const auto& c : run.calls) {
-                if (c.kind == 'W') {
-                    ++writes;
-                    continue;
-                }
-                // Reads of block k + 1 (data from 4096 (k + 1) on) follow the encoding of
-                // block k, which ends at the first token from 4096 (k + 1) - 516 on.
-                const std::size_t block = delivered / 4096;
-                const std::size_t expected = block == 0 ? 0 : writes_due(4096 * block - 516);
-                EXPECT_EQ(writes, expected) << "read at input offset " << delivered;
-                delivered += c.count;
-            }
+            ExpectWritesDueBeforeEachRead(RunCompress(input, mode, 2048, ReaderShape{0, 17}));
         }
+    }
+}
+
+// Random bytes (about 9 bits each) followed by a run (almost nothing): the end of the first
+// block's encoding falls at every place around the end of the first output block, where a
+// write is due just before the next read.
+TEST(CompressCalls, AWriteDueJustAsABlockEndsComesBeforeTheNextRead) {
+    for (uint32_t noise = 1700; noise < 1950; ++noise) {
+        SCOPED_TRACE("noise " + std::to_string(noise));
+        std::vector<uint8_t> input = MakeInput(InputShape::Random, noise, noise);
+        input.resize(2 * 4096, 0x20);
+        ExpectWritesDueBeforeEachRead(RunCompress(input, MODE_BINARY, kDictSizes[noise % 3]));
     }
 }
 
