@@ -39,10 +39,13 @@ bool ParseNumber(const std::string& text, unsigned long limit, unsigned long& va
     return error == std::errc() && stop == end && value <= limit;
 }
 
+// The frame numbered by the text, or NULLHANDLE (and a report) when there is none.
 HWND FrameArgument(const std::string& text) {
     unsigned long number = 0;
-    if (!ParseNumber(text, 1000000, number)) return NULLHANDLE;
-    return host::FrameHandle(static_cast<int>(number));
+    const HWND frame = ParseNumber(text, 1000000, number) ? host::FrameHandle(static_cast<int>(number))
+                                                          : NULLHANDLE;
+    if (frame == NULLHANDLE) host::PrintLine("no frame %s", text.c_str());
+    return frame;
 }
 
 bool MakeServer(Host& state, const std::string& className) {
@@ -82,7 +85,7 @@ void WaitForThreads() {
 }
 
 const Step STEPS[] = {
-    {"--server", 0, "", "make the server window now, of class LUMAR_SERVER",
+    {"--server", 0, "", "make the server window now, of the class LUMAREX looks for",
      [](Host& state, const Arguments&) { return MakeServer(state, lumarex::SERVER_CLASS_NAME); }},
     {"--server-class", 1, "NAME", "make the server window now, of class NAME",
      [](Host& state, const Arguments& a) { return MakeServer(state, a[0]); }},
