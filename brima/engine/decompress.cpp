@@ -6,11 +6,12 @@
 // look-ahead, loads one byte at a time and calls the read function exactly when it needs a
 // byte past the delivered ones: that reader fixes when every read happens. The fast path holds
 // up to 63 bits in a machine word, refills it 8 bytes at a time and decodes whole tokens with
-// the tables of decompress_fast_tables.h, but only while every byte the byte-wise reader would
-// need for the token is already delivered; near the end of each block it hands the same bit
-// position back to the byte-wise reader. Output goes to the window as the format defines it,
-// flushed after the same tokens; copies move whole blocks where the distance allows, which
-// gives the same bytes as the ascending byte-by-byte copy that defines a copy.
+// the constant tables of decompress_fast_tables.h, but only while every byte the byte-wise
+// reader would need for the token is already delivered; near the end of each block it hands
+// the same bit position back to the byte-wise reader. Output goes to the window as the format
+// defines it and is flushed after the same tokens; copies move blocks of 8, 16 or 32 bytes
+// where the distance allows, which gives the same bytes as the ascending byte-by-byte copy
+// that defines a copy, and byte by byte where it does not.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -220,10 +221,9 @@ inline uint64_t LoadWordRaw(const uint8_t* p) {
     return v;
 }
 
-// Two bytes, the low bits first (one 16-bit store where the machine allows it).
-inline void StoreTwo(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
+// A word whose first byte in memory is b, the others 0.
+inline uint64_t FirstByteWord(uint64_t b) {
+    return std::endian::native == std::endian::big ? b << 56 : b;
 }
 
 // window[op + k] = window[op - distance + k] for k = 0 .. length - 1, in ascending order.
@@ -296,81 +296,74 @@ inline FastReader TakeFromByteReader(const DecompressWork* w) {
 inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const uint8_t* in,
                           uint8_t* window, const uint32_t* table, unsigned dict_bits) {
     using namespace fast;
-    const uint16_t* const sub = kFastTables.sub.data();
-    const uint16_t* const distance_table = kFastTables.distance.data();
+    const uint16_t* const sub = kSub.data();
+    const uint16_t* const distance_table = kDistance.data();
     uint64_t bits = r.bits;
     unsigned count = r.count;
     const uint8_t* ip = in + r.pos;
     const uint8_t* const ip_last = in + in_count - 8;  // last place to refill from
     uint8_t* out = window + op;
     uint8_t* const out_end = window + 2 * DECOMPRESS_OUTPUT_BLOCK;
-    // Low distance bits of a short copy, picked without a branch: dict_bits in the low byte,
-    // 2 (for copies of length 2) in the next.
-    const uint32_t low_bits = dict_bits | 2u << 8;
     bool ended = false;
 
-    // Decodes the token whose entry is e; needs bits for it and 8 more.
-    auto token = [&](uint32_t e) __attribute__((always_inline)) {
-        if (e < ENTRY_SUB) {
-            // One literal, or two whose tokens fit in the entry's bits. A second literal may
-            // land on place 8192; the flush that follows then hands out the same 4096 bytes
-            // and leaves the window as a flush between the two would have.
-            StoreTwo(out, e >> 8);
-            out += LiteralCount(e);
-            const unsigned n = e & 0xFF;
-            bits >>= n;
-            count -= n;
-        } else if (e >= ENTRY_SHORT) {
-            // Length (2 to 9) and distance code in one entry; the low distance bits follow.
-            const unsigned n = e & 0xFF;
-            const uint32_t length = (e >> 16) & 0x1FF;
-            const unsigned low = (low_bits >> ((e >> 24) & SHORT_LENGTH_TWO_SHIFT)) & 0xFF;
-            const uint32_t distance =
-                (((e >> 8) & 0x3F) << low |
-                 static_cast<uint32_t>((bits >> n) & ((1u << low) - 1))) +
-                1;
-            bits >>= n + low;
-            count -= n + low;
-            const uint8_t* src = out - distance;
-            if (distance >= 8) [[likely]] {
-                // Two blocks of 8 in order: the second may read what the first wrote.
-                StoreWord(out, LoadWordRaw(src));
-                StoreWord(out + 8, LoadWordRaw(src + 8));
-            } else {
-                for (uint32_t k = 0; k < length; ++k) out[k] = src[k];
-            }
-            out += length;
-        } else if (e < ENTRY_COPY) {
+    // A literal or a short copy, without a branch between the two: both copy 16 bytes from
+    // their distance back (a literal from 8 to 263 back, into places that later output
+    // overwrites), and a literal then puts its byte in place of the first 8. Blocks of 8 in
+    // order give the bytes of the ascending byte-by-byte copy for distances of 8 or more (the
+    // second block may read what the first wrote); the 16 bytes never pass the window, as a
+    // token starts before place 8192.
+    auto simple = [&](uint32_t e) __attribute__((always_inline)) {
+        const unsigned total = e & 0x1F;
+        const unsigned n = (e >> 5) & 0xF;
+        const auto low_mask = static_cast<uint32_t>((e >> 9) & 0x3F);
+        const uint32_t field = (e >> 15) & 0xFFF;
+        const uint32_t distance = field + (static_cast<uint32_t>(bits >> n) & low_mask);
+        const uint32_t advance = e >> 28;
+        bits >>= total;
+        count -= total;
+        const uint8_t* src = out - distance;
+        if (distance < 8) [[unlikely]] {
+            for (uint32_t k = 0; k < advance; ++k) out[k] = src[k];
+        } else {
+            uint64_t first = LoadWordRaw(src);
+            if (e & SIMPLE_LITERAL) first = FirstByteWord(field - LITERAL_DISTANCE_BIAS);
+            StoreWord(out, first);
+            StoreWord(out + 8, LoadWordRaw(src + 8));
+        }
+        out += advance;
+    };
+
+    // A long literal or a copy with extra length bits or a long distance code.
+    auto special = [&](uint32_t e) __attribute__((always_inline)) {
+        if (e & SPECIAL_SUB) {
             bits >>= FAST_BITS;
-            const unsigned se = sub[((e & ~ENTRY_SUB) >> 8) + (bits & ((1u << SUB_BITS) - 1))];
+            const unsigned se = sub[((e >> 8) & 0xFFFF) + (bits & ((1u << SUB_BITS) - 1))];
             *out++ = static_cast<uint8_t>(se >> 8);
             const unsigned n = se & 0xFF;
             bits >>= n;
             count -= FAST_BITS + n;
-        } else {
-            const unsigned head = e & 0xFF;
-            const unsigned extra = (e >> 8) & 0xF;
-            const unsigned head_and_extra = (e >> 25) & 0x1F;
-            const uint32_t length = ((e >> 16) & 0x1FF) +
-                                    static_cast<uint32_t>((bits >> head) & ((1u << extra) - 1));
-            bits >>= head_and_extra;
-            if (length == END_LENGTH) [[unlikely]] {
-                ended = true;
-                return;
-            }
-            const unsigned de = distance_table[bits & 0xFF];
-            const unsigned code_bits = de & 0xFF;
-            const unsigned low = length == 2 ? 2u : dict_bits;
-            const uint32_t distance =
-                ((de >> 8) << low |
-                 static_cast<uint32_t>((bits >> code_bits) & ((1u << low) - 1))) +
-                1;
-            bits >>= code_bits + low;
-            count -= head_and_extra + code_bits + low;
-            const auto at = static_cast<uint32_t>(out - window);
-            CopyMatch(window, at, length, distance);
-            out += length;
+            return;
         }
+        const unsigned head = e & 0xF;
+        const unsigned extra = (e >> 4) & 0xF;
+        const unsigned head_and_extra = (e >> 8) & 0x1F;
+        const uint32_t length =
+            ((e >> 16) & 0x1FF) + static_cast<uint32_t>((bits >> head) & ((1u << extra) - 1));
+        bits >>= head_and_extra;
+        if (length == END_LENGTH) [[unlikely]] {
+            ended = true;
+            return;
+        }
+        const unsigned de = distance_table[bits & 0xFF];
+        const unsigned code_bits = de & 0xFF;
+        const unsigned low = length == 2 ? 2u : dict_bits;
+        const uint32_t distance =
+            ((de >> 8) << low | static_cast<uint32_t>((bits >> code_bits) & ((1u << low) - 1))) +
+            1;
+        bits >>= code_bits + low;
+        count -= head_and_extra + code_bits + low;
+        CopyMatch(window, static_cast<uint32_t>(out - window), length, distance);
+        out += length;
     };
 
     while (ip <= ip_last) {
@@ -378,13 +371,23 @@ inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const 
         ip += (63 - count) >> 3;
         count |= 56;
         const uint32_t first = table[bits & FAST_MASK];
-        token(first);
-        if (ended || out >= out_end) [[unlikely]]
+        if (first < FIRST_SIMPLE) [[unlikely]] {
+            special(first);
+            if (ended || out >= out_end) [[unlikely]]
+                break;
+            continue;
+        }
+        simple(first);
+        if (out >= out_end) [[unlikely]]
             break;
-        // A first token other than a long copy takes at most 18 bits: 38 or more are left,
-        // enough for any second token and 8 more without a refill.
-        if (first >= ENTRY_COPY && first < ENTRY_SHORT) continue;
-        token(table[bits & FAST_MASK]);
+        // A simple token takes at most 18 bits: 38 or more are left, enough for any second
+        // token and 8 more without a refill.
+        static_assert(56 - LONGEST_SIMPLE_BITS >= LONGEST_TOKEN_BITS + 8);
+        const uint32_t second = table[bits & FAST_MASK];
+        if (second < FIRST_SIMPLE) [[unlikely]]
+            special(second);
+        else
+            simple(second);
         if (ended || out >= out_end) [[unlikely]]
             break;
     }
@@ -399,8 +402,7 @@ uint32_t DecodeTokens(DecompressWork* w) {
     // The history before the first output byte reads as zero bytes.
     std::memset(w->window, 0, DECOMPRESS_OUTPUT_BLOCK);
     uint8_t* const window = w->window;
-    const uint32_t* const table =
-        (w->mode == MODE_TEXT ? fast::kFastTables.text : fast::kFastTables.binary).data();
+    const uint32_t* const table = fast::kPrimary[w->mode][w->dict_bits - 4]->data();
     const unsigned dict_bits = w->dict_bits;
     uint32_t op = DECOMPRESS_OUTPUT_BLOCK;
     FastReader r = TakeFromByteReader(w);

@@ -1,10 +1,13 @@
 // Private to the decompressor: whole-token decode tables for its fast path, derived at compile
-// time from the fixed codes of code_tables.h.
+// time from the fixed codes of code_tables.h, one primary table for each mode and
+// dictionary-size byte.
 //
 // A primary entry is looked up with the next FAST_BITS stream bits, the token's flag bit
-// first, and resolves a literal (flag and code) or the head of a copy (flag and length code)
-// in one step, carrying the number of bits it covers. Text literals whose flag and code are
-// longer than FAST_BITS (codes of 12 and 13 bits) go through one small second table.
+// first. Most tokens (literals and short copies) are resolved by that one look-up, with every
+// field the decoder needs precomputed so that it decodes them without a branch between the
+// two; copies with extra length bits or long distance codes take a second look-up for the
+// distance code, and text literals whose flag and code are longer than FAST_BITS take one in a
+// small second table.
 #pragma once
 
 #include <array>
@@ -21,29 +24,41 @@ inline constexpr uint32_t FAST_MASK = (1u << FAST_BITS) - 1;
 // Longest literal token: flag bit and a 13-bit code.
 inline constexpr unsigned LONG_LITERAL_BITS = 14;
 inline constexpr unsigned SUB_BITS = LONG_LITERAL_BITS - FAST_BITS;
+// Longest token: flag, 7-bit length code, 8 extra bits, 8-bit distance code, 6 low bits.
+inline constexpr unsigned LONGEST_TOKEN_BITS = 30;
+// Longest simple token: its entry's bits and up to 6 low distance bits.
+inline constexpr unsigned LONGEST_SIMPLE_BITS = FAST_BITS + 6;
 
-// Primary entry kinds, by value range:
-//   below ENTRY_SUB            literals: count << 24 | second byte << 16 | first byte << 8
-//                                        | bits of flags and codes; count is 1, or 2 where a
-//                                        second whole literal token fits in the same bits
-//   ENTRY_SUB .. ENTRY_COPY    long literal: ENTRY_SUB | first sub-entry index << 8 | FAST_BITS
-//   ENTRY_COPY .. ENTRY_SHORT  copy head: ENTRY_COPY | (head + extra) << 25
-//                                         | (LengthBase + 2) << 16 | extra << 8 | head,
-//                                         head = bits of flag and length code, extra =
-//                                         the group's extra length bits
-//   ENTRY_SHORT and above      short copy, a copy of a group without extra bits whose head
-//                              and distance code both lie in the entry's bits:
-//                              ENTRY_SHORT | 8 << 24 for length 2 | length << 16 | u << 8
-//                              | bits of head and code
-// Sub-entries (second table): byte << 8 | bits left after the first FAST_BITS.
-// Distance entries: u << 8 | bits of the distance code.
-inline constexpr uint32_t ENTRY_SUB = 1u << 30;
-inline constexpr uint32_t ENTRY_COPY = 1u << 31;
-inline constexpr uint32_t ENTRY_SHORT = ENTRY_COPY | ENTRY_SUB;
-// In a short-copy entry, (entry >> 24) & SHORT_LENGTH_TWO_SHIFT is 8 for length 2, else 0.
-inline constexpr uint32_t SHORT_LENGTH_TWO_SHIFT = 8;
+// Simple entry: a whole literal or a whole short copy (a copy of a length group without extra
+// bits whose head and distance code both lie in the entry's bits).
+//   bits 0-4    bits the token takes in all
+//   bits 5-8    bits before its low distance bits
+//   bits 9-14   mask of its low distance bits (0 for a literal)
+//   bits 15-26  distance less the low bits' value: (u << low bits) + 1 for a copy; for a
+//               literal its byte + 8, a harmless distance of 8 to 263
+//   bit 27      set for a literal
+//   bits 28-31  bytes of output: 1 for a literal, the length (2 to 9) for a copy
+// Special entry (bits 28-31 clear):
+//   bit 27 set  long literal (a text code of 12 or 13 bits): the next SUB_BITS bits after
+//               the first FAST_BITS pick sub[bits 8-23 + those bits], an entry of byte << 8
+//               | bits left
+//   bit 27 clear copy head: bits 0-3 head (flag and length code), bits 4-7 extra length
+//               bits, bits 8-12 head + extra, bits 16-24 LengthBase + 2; the distance code
+//               follows through `distance` (entries u << 8 | bits of the code)
+inline constexpr uint32_t SIMPLE_LITERAL = 1u << 27;
+inline constexpr uint32_t SPECIAL_SUB = 1u << 27;
+inline constexpr uint32_t FIRST_SIMPLE = 1u << 28;  // entries below this are special
+inline constexpr uint32_t LITERAL_DISTANCE_BIAS = 8;
 // LengthBase + 2 + extra value of the end code: 262 + 2 + 255.
 inline constexpr uint32_t END_LENGTH = 519;
+
+constexpr uint32_t SimpleCopyEntry(unsigned n, unsigned low, unsigned u, uint32_t length) {
+    return (n + low) | n << 5 | ((1u << low) - 1) << 9 | ((u << low) + 1) << 15 | length << 28;
+}
+
+constexpr uint32_t SimpleLiteralEntry(unsigned n, unsigned byte) {
+    return n | n << 5 | (byte + LITERAL_DISTANCE_BIAS) << 15 | SIMPLE_LITERAL | 1u << 28;
+}
 
 constexpr std::size_t CountLongPrefixes() {
     std::array<bool, 1u << (FAST_BITS - 1)> seen{};
@@ -61,103 +76,123 @@ constexpr std::size_t CountLongPrefixes() {
 
 inline constexpr std::size_t LONG_PREFIXES = CountLongPrefixes();
 
-struct FastTables {
-    std::array<uint32_t, 1u << FAST_BITS> text{};
-    std::array<uint32_t, 1u << FAST_BITS> binary{};
-    std::array<uint16_t, LONG_PREFIXES << SUB_BITS> sub{};
-    std::array<uint16_t, 256> distance{};
-    bool complete = true;  // every entry set exactly once
+using PrimaryTable = std::array<uint32_t, 1u << FAST_BITS>;
+using SubTable = std::array<uint16_t, LONG_PREFIXES << SUB_BITS>;
+using DistanceTable = std::array<uint16_t, 256>;
+
+// Each entry set exactly once, the property the fixed codes give complete prefix codes.
+template <typename Table>
+struct Checked {
+    Table table{};
+    bool complete = true;
 };
 
-constexpr FastTables BuildFastTables() {
-    FastTables t;
-    std::array<bool, 1u << FAST_BITS> text_set{}, binary_set{};
-    std::array<bool, (LONG_PREFIXES << SUB_BITS)> sub_set{};
-    std::array<bool, 256> distance_set{};
-    auto put = [&t](auto& table, auto& set, unsigned x, uint32_t value) {
-        if (set[x]) t.complete = false;
+template <typename Table>
+struct Filler {
+    Checked<Table>& out;
+    std::array<bool, std::tuple_size_v<Table>> set{};
+    constexpr void Put(unsigned x, uint32_t value) {
+        if (set[x]) out.complete = false;
         set[x] = true;
-        table[x] = static_cast<std::remove_reference_t<decltype(table[x])>>(value);
-    };
-    // Copy heads: flag 1, then the length code.
-    for (unsigned i = 0; i < 16; ++i) {
-        const unsigned n = 1 + LengthCodeLength[i];
-        const uint32_t entry = ENTRY_COPY | (n + LengthExtraBits[i]) << 25 |
-                               (LengthBase[i] + 2u) << 16 | uint32_t{LengthExtraBits[i]} << 8 | n;
-        for (unsigned x = 1 | LengthCode[i] << 1; x < (1u << FAST_BITS); x += 1u << n) {
-            put(t.text, text_set, x, entry);
-            put(t.binary, binary_set, x, entry);
-        }
+        out.table[x] = static_cast<typename Table::value_type>(value);
     }
-    // Binary literals: flag 0, then 8 plain bits.
-    for (unsigned x = 0; x < (1u << FAST_BITS); x += 2)
-        put(t.binary, binary_set, x, 1u << 24 | ((x >> 1) & 0xFF) << 8 | 9);
-    // Text literals: flag 0, then the literal code; long ones through the second table.
-    // Single literals first; pairs are made from them below.
-    std::array<int, 1u << (FAST_BITS - 1)> sub_of_prefix{};
-    for (int& v : sub_of_prefix) v = -1;
-    unsigned next_sub = 0;
-    for (unsigned s = 0; s < 256; ++s) {
-        const unsigned n = 1 + LiteralCodeLength[s];
-        const unsigned code = LiteralCode[s] << 1;
-        if (n <= FAST_BITS) {
-            for (unsigned x = code; x < (1u << FAST_BITS); x += 1u << n)
-                put(t.text, text_set, x, 1u << 24 | s << 8 | n);
-            continue;
-        }
-        const unsigned x = code & FAST_MASK;
-        if (sub_of_prefix[x >> 1] < 0) {
-            sub_of_prefix[x >> 1] = static_cast<int>(next_sub);
-            put(t.text, text_set, x, ENTRY_SUB | next_sub << (8 + SUB_BITS) | FAST_BITS);
-            ++next_sub;
-        }
-        const unsigned base = static_cast<unsigned>(sub_of_prefix[x >> 1]) << SUB_BITS;
-        const unsigned rest = n - FAST_BITS;
-        for (unsigned z = code >> FAST_BITS; z < (1u << SUB_BITS); z += 1u << rest)
-            put(t.sub, sub_set, base + z, s << 8 | rest);
+    constexpr void Finish() {
+        for (bool b : set) out.complete = out.complete && b;
     }
-    // Where the bits after a short literal hold a whole second literal token, one entry
-    // gives both. The second is read from the single entry of those bits alone (upper bits
-    // 0), which is right exactly when its token is no longer than the bits left.
-    const std::array<uint32_t, 1u << FAST_BITS> single = t.text;
-    for (unsigned x = 0; x < (1u << FAST_BITS); ++x) {
-        const uint32_t first = single[x];
-        if (first >= ENTRY_SUB) continue;
-        const unsigned n1 = first & 0xFF;
-        const uint32_t second = single[x >> n1];
-        if (second >= ENTRY_SUB) continue;
-        const unsigned n2 = second & 0xFF;
-        if (n1 + n2 > FAST_BITS) continue;
-        t.text[x] = 2u << 24 | (second & 0xFF00) << 8 | (first & 0xFF00) | (n1 + n2);
-    }
+};
+
+constexpr Checked<DistanceTable> BuildDistanceTable() {
+    Checked<DistanceTable> t;
+    Filler<DistanceTable> f{t};
     for (unsigned u = 0; u < 64; ++u)
         for (unsigned x = DistanceCode[u]; x < 256; x += 1u << DistanceCodeLength[u])
-            put(t.distance, distance_set, x, u << 8 | DistanceCodeLength[u]);
-    // Short copies: the distance code after a head without extra bits is read from the
-    // distance entry of the bits left (upper bits 0), right exactly when the code is no
-    // longer than those bits.
-    for (unsigned x = 1; x < (1u << FAST_BITS); x += 2) {
-        const uint32_t head = t.text[x];
-        const unsigned n = head & 0xFF;
-        if (((head >> 8) & 0xF) != 0) continue;
-        const unsigned de = t.distance[(x >> n) & 0xFF];
-        const unsigned code_bits = de & 0xFF;
-        if (n + code_bits > FAST_BITS) continue;
-        const uint32_t length = (head >> 16) & 0x1FF;
-        const uint32_t entry = ENTRY_SHORT | (length == 2 ? SHORT_LENGTH_TWO_SHIFT << 24 : 0) |
-                               length << 16 | (de & 0xFF00) | (n + code_bits);
-        t.text[x] = entry;
-        t.binary[x] = entry;
-    }
-    for (bool b : text_set) t.complete = t.complete && b;
-    for (bool b : binary_set) t.complete = t.complete && b;
-    for (bool b : sub_set) t.complete = t.complete && b;
-    for (bool b : distance_set) t.complete = t.complete && b;
+            f.Put(x, u << 8 | DistanceCodeLength[u]);
+    f.Finish();
     return t;
 }
 
-inline constexpr FastTables kFastTables = BuildFastTables();
-inline constexpr uint32_t LiteralCount(uint32_t entry) { return entry >> 24; }
-static_assert(kFastTables.complete, "the fixed codes fill every fast-table entry exactly once");
+inline constexpr Checked<DistanceTable> kDistanceChecked = BuildDistanceTable();
+static_assert(kDistanceChecked.complete);
+inline constexpr const DistanceTable& kDistance = kDistanceChecked.table;
+
+// The primary table of one mode (MODE_BINARY 0, MODE_TEXT 1) and dictionary-size byte; the
+// long literals' second table comes out of the same walk over the text codes.
+struct PrimaryAndSub {
+    Checked<PrimaryTable> primary;
+    Checked<SubTable> sub;
+};
+
+constexpr PrimaryAndSub BuildPrimaryTable(unsigned mode, unsigned dict_bits) {
+    PrimaryAndSub t;
+    Filler<PrimaryTable> f{t.primary};
+    Filler<SubTable> fs{t.sub};
+    // Copies: flag 1, then the length code. Where the group has no extra bits and the
+    // distance code also lies in the entry's bits, the entry is a whole short copy; the code
+    // is read from the distance entry of the bits left (upper bits 0), which is right exactly
+    // when the code is no longer than those bits.
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned head = 1 + LengthCodeLength[i];
+        const unsigned extra = LengthExtraBits[i];
+        const uint32_t length = LengthBase[i] + 2u;
+        for (unsigned x = 1 | LengthCode[i] << 1; x < (1u << FAST_BITS); x += 1u << head) {
+            const unsigned de = kDistance[(x >> head) & 0xFF];
+            const unsigned code_bits = de & 0xFF;
+            if (extra == 0 && head + code_bits <= FAST_BITS)
+                f.Put(x, SimpleCopyEntry(head + code_bits, length == 2 ? 2 : dict_bits, de >> 8,
+                                         length));
+            else
+                f.Put(x, length << 16 | (head + extra) << 8 | extra << 4 | head);
+        }
+    }
+    if (mode == MODE_BINARY) {
+        // Literals: flag 0, then 8 plain bits.
+        for (unsigned x = 0; x < (1u << FAST_BITS); x += 2) f.Put(x, SimpleLiteralEntry(9, (x >> 1) & 0xFF));
+        fs.set.fill(true);
+    } else {
+        // Literals: flag 0, then the literal code; long ones through the second table.
+        std::array<int, 1u << (FAST_BITS - 1)> sub_of_prefix{};
+        for (int& v : sub_of_prefix) v = -1;
+        unsigned next_sub = 0;
+        for (unsigned s = 0; s < 256; ++s) {
+            const unsigned n = 1 + LiteralCodeLength[s];
+            const unsigned code = LiteralCode[s] << 1;
+            if (n <= FAST_BITS) {
+                for (unsigned x = code; x < (1u << FAST_BITS); x += 1u << n)
+                    f.Put(x, SimpleLiteralEntry(n, s));
+                continue;
+            }
+            const unsigned x = code & FAST_MASK;
+            if (sub_of_prefix[x >> 1] < 0) {
+                sub_of_prefix[x >> 1] = static_cast<int>(next_sub);
+                f.Put(x, SPECIAL_SUB | next_sub << (8 + SUB_BITS));
+                ++next_sub;
+            }
+            const unsigned base = static_cast<unsigned>(sub_of_prefix[x >> 1]) << SUB_BITS;
+            const unsigned rest = n - FAST_BITS;
+            for (unsigned z = code >> FAST_BITS; z < (1u << SUB_BITS); z += 1u << rest)
+                fs.Put(base + z, s << 8 | rest);
+        }
+    }
+    f.Finish();
+    fs.Finish();
+    return t;
+}
+
+template <unsigned Mode, unsigned DictBits>
+inline constexpr PrimaryAndSub kBuilt = BuildPrimaryTable(Mode, DictBits);
+
+template <unsigned Mode, unsigned DictBits>
+constexpr bool CheckBuilt() {
+    return kBuilt<Mode, DictBits>.primary.complete && kBuilt<Mode, DictBits>.sub.complete;
+}
+static_assert(CheckBuilt<0, 4>() && CheckBuilt<0, 5>() && CheckBuilt<0, 6>() &&
+                  CheckBuilt<1, 4>() && CheckBuilt<1, 5>() && CheckBuilt<1, 6>(),
+              "the fixed codes fill every fast-table entry exactly once");
+
+// Primary tables by mode and dictionary-size byte - 4; the second table of long literals.
+inline constexpr const PrimaryTable* kPrimary[2][3] = {
+    {&kBuilt<0, 4>.primary.table, &kBuilt<0, 5>.primary.table, &kBuilt<0, 6>.primary.table},
+    {&kBuilt<1, 4>.primary.table, &kBuilt<1, 5>.primary.table, &kBuilt<1, 6>.primary.table}};
+inline constexpr const SubTable& kSub = kBuilt<1, 6>.sub.table;
 
 }  // namespace brima::fast
