@@ -95,12 +95,12 @@ struct CompressWork {
     uint8_t window[COMPRESS_WINDOW_SIZE + COMPRESS_WINDOW_ROOM];
     uint16_t positions[COMPRESS_WINDOW_SIZE];
 
-    // The engine's match search keeps, instead of the per-block index above (hash_start,
-    // positions and prefix_table are those of the plain byte-wise search), chains that link every
-    // window offset once, as the encoding passes it, to the previous offset with the same
-    // three bytes (by a hash) and with the same pair hash. Heads hold stream positions (window
-    // offset + chain_offset0) modulo 2^16; a link holds the distance back to the previous
-    // offset of its chain (see compress_chains.h for why 16 bits are enough).
+    // The engine's match search works, instead of with the per-block index above (hash_start,
+    // positions and prefix_table serve the plain byte-wise search), with a chain that links
+    // every window offset once, as the encoding passes it, to the previous offset with the
+    // same three bytes (by a hash), and a table of the newest offset of every byte pair. All
+    // hold stream positions (window offset + chain_offset0) modulo 2^16; compress_chains.h
+    // says why 16 bits are enough.
     static constexpr uint32_t TRIPLE_HASH_BITS = 12;
     static constexpr uint32_t TRIPLE_HASH_SIZE = 1u << TRIPLE_HASH_BITS;
     static constexpr uint32_t CHAIN_SIZE = 4096;  // links are kept for the last 4096 offsets
@@ -109,9 +109,8 @@ struct CompressWork {
     uint32_t chain_floor;     // lowest offset the current block's candidates may have
     uint32_t chain_sweep_in;  // offsets left to link before the heads are swept again
     uint16_t triple_head[TRIPLE_HASH_SIZE];
-    uint16_t pair_head[COMPRESS_HASH_SIZE];
-    uint16_t triple_prev[CHAIN_SIZE];  // indexed by stream position modulo CHAIN_SIZE
-    uint16_t pair_prev[CHAIN_SIZE];
+    uint16_t triple_prev[CHAIN_SIZE];  // previous offset of the chain, by position mod CHAIN_SIZE
+    uint16_t pair_last[1u << 16];      // newest offset of every byte pair (first byte low)
 };
 
 // Restores one stream. Returns RESULT_OK, or 1..4 as listed above.

@@ -1,20 +1,22 @@
-// The compressor's search chains: every window offset is linked once, in ascending order as
-// the encoding passes it, to the previous offset with the same three bytes (by a 12-bit hash)
-// and to the previous offset with the same pair hash. A search walks them from the newest
-// offset back to the dictionary's reach.
+// The compressor's search structures, kept up to date offset by offset instead of rebuilt per
+// block: every window offset is linked once, in ascending order as the encoding passes it,
+// into the chain of offsets with the same three bytes (by a 12-bit hash), and becomes the
+// newest offset of its byte pair in a table of all 65536 pairs. A search walks the triple chain
+// from the newest offset back to the dictionary's reach, and looks up its pair's newest offset.
 //
 // Linking is lazy: before a search at pos, every offset up to pos - 2 (the nearest candidate)
-// is linked and none beyond, so a walk never passes offsets that are no candidates yet, and
-// each byte of input costs one link per chain however often the window slides.
+// is linked and none beyond, so a walk never passes offsets that are no candidates yet, the
+// pair table holds the nearest candidate of every pair, and each byte of input is linked once
+// however often the window slides.
 //
-// Heads are 16-bit stream positions and links 16-bit distances, to keep the chains small
-// enough to stay in the fastest cache. A head is only meaningful while it lies less than 2^16
-// behind the newest offset, so at least every CHAIN_SWEEP_INTERVAL linked offsets the heads
-// are swept and any head CHAIN_HORIZON or more behind is moved up to exactly that: no head
-// (and so no link) ever lies 2^16 behind, and every one farther back than a dictionary
-// reaches simply ends a walk. The links of the last CHAIN_SIZE (4096) offsets are kept; a walk
-// only follows the link of an offset within the dictionary's reach, and those are always among
-// them.
+// Heads, links and pair entries are 16-bit stream positions, to keep the chain small enough to
+// stay in the fastest cache. A position is only meaningful while it lies less than 2^16 behind
+// the newest offset, so at least every CHAIN_SWEEP_INTERVAL linked offsets the heads and the
+// pair table are swept and any entry CHAIN_HORIZON or more behind is moved up to exactly that:
+// no head ever lies 2^16 behind, nor does any link read from an offset within reach, and every
+// one farther back than a dictionary reaches simply ends a walk. The links of the last
+// CHAIN_SIZE (4096) offsets are kept; a walk only follows the link of an offset within the
+// dictionary's reach, and those are always among them.
 #pragma once
 
 #include <cstdint>
@@ -24,34 +26,33 @@
 
 namespace brima {
 
-// 4 a + 5 b for the bytes a, b at p and p + 1: 0..2295. Two offsets with the same hash and the
-// same first byte also share the second byte.
-inline uint32_t PairHash(const uint8_t* window, uint32_t p) {
-    return 4u * window[p] + 5u * window[p + 1];
-}
-static_assert(4u * 255 + 5u * 255 < COMPRESS_HASH_SIZE);
+// The two bytes at p as one number, the first one low.
+inline uint32_t PairKey(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
 
+// A 12-bit hash of the three bytes at p (it reads a fourth and ignores it).
 inline uint32_t TripleHash(const uint8_t* p) {
     return ((LoadLittle32(p) & 0x00FFFFFFu) * 0x9E3779B1u) >> (32 - CompressWork::TRIPLE_HASH_BITS);
 }
 
 inline constexpr uint32_t CHAIN_HORIZON = 8192;
 inline constexpr uint32_t CHAIN_SWEEP_INTERVAL = 49152;
-inline constexpr uint32_t CHAIN_POSITION_MASK = 0xFFFF;  // heads are positions modulo 2^16
-// A sweep may come up to one search's links (517) late.
+inline constexpr uint32_t CHAIN_POSITION_MASK = 0xFFFF;  // positions are kept modulo 2^16
+// A sweep may come up to one search's links (517) late, and a link is read up to a
+// dictionary's reach after it was written.
 static_assert(CHAIN_HORIZON > COMPRESS_INPUT_BLOCK &&
-              CHAIN_HORIZON + CHAIN_SWEEP_INTERVAL + 1024 <= CHAIN_POSITION_MASK);
+              CHAIN_HORIZON + CHAIN_SWEEP_INTERVAL + 1024 + COMPRESS_INPUT_BLOCK <=
+                  CHAIN_POSITION_MASK);
 static_assert(CompressWork::CHAIN_SIZE >= COMPRESS_INPUT_BLOCK &&
               (CompressWork::CHAIN_SIZE & (CompressWork::CHAIN_SIZE - 1)) == 0);
 
-// Distance from the head (or any chain position) `from` up to the stream position `at`.
+// Distance from the chain position `from` up to the stream position `at`.
 inline uint32_t ChainDistance(uint32_t at, uint32_t from) {
     return (at - from) & CHAIN_POSITION_MASK;
 }
 
 inline uint32_t ChainSlot(uint32_t at) { return at & (CompressWork::CHAIN_SIZE - 1); }
 
-// Empties the chains; offsets from first_offset on will be linked.
+// Empties the chain and the pair table; offsets from first_offset on will be linked.
 void ResetChains(CompressWork* work, uint32_t first_offset);
 
 // The window has moved down by 4096: window offsets change, stream positions do not.
@@ -60,8 +61,8 @@ inline void SlideChains(CompressWork* work) {
     work->chain_linked -= COMPRESS_INPUT_BLOCK;
 }
 
-// Moves every head that lies CHAIN_HORIZON or more behind the stream position `newest` up to
-// exactly CHAIN_HORIZON behind it.
+// Moves every head and pair entry that lies CHAIN_HORIZON or more behind the stream position
+// `newest` up to exactly CHAIN_HORIZON behind it.
 void SweepChainHeads(CompressWork* work, uint32_t newest);
 
 // Links the offsets from chain_linked up to end, excluded.
@@ -71,15 +72,13 @@ inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
     const uint8_t* window = work->window;
     const uint32_t offset0 = work->chain_offset0;
     uint16_t* triple_head = work->triple_head;
-    uint16_t* pair_head = work->pair_head;
+    uint16_t* pair_last = work->pair_last;
     for (uint32_t p = first; p < end; ++p) {
         const uint32_t at = offset0 + p;
         uint16_t& triple = triple_head[TripleHash(window + p)];
-        work->triple_prev[ChainSlot(at)] = static_cast<uint16_t>(ChainDistance(at, triple));
+        work->triple_prev[ChainSlot(at)] = triple;
         triple = static_cast<uint16_t>(at);
-        uint16_t& pair = pair_head[PairHash(window, p)];
-        work->pair_prev[ChainSlot(at)] = static_cast<uint16_t>(ChainDistance(at, pair));
-        pair = static_cast<uint16_t>(at);
+        pair_last[PairKey(window + p)] = static_cast<uint16_t>(at);
     }
     work->chain_linked = end;
     const uint32_t linked = end - first;

@@ -1,4 +1,4 @@
-// FindMatch over the search chains, by length class.
+// FindMatch over the search chain and the pair table, by length class.
 //
 // Every candidate of 3 bytes or more shares pos's first three bytes and so its triple hash;
 // the triple chain is walked from the nearest offset back to the reach. A candidate's first
@@ -13,13 +13,13 @@
 // window itself is scanned up from the reach for the first such offset; in a run or a short
 // period that is found at once.
 //
-// When no candidate reaches 3 bytes, every candidate is exactly 2 long (the same pair hash and
-// first byte imply the same second byte), and the nearest wins: the pair chain is walked to the
-// first offset with pos's first byte. The result is that of comparing every candidate in full.
+// When no candidate reaches 3 bytes, every candidate is exactly 2 long and the nearest wins:
+// the newest offset of pos's byte pair (a candidate of the same pair hash and first byte has
+// the same second byte, so candidates of 2 or more are exactly the offsets of the same pair).
+// The result is that of comparing every candidate in full.
 #include "brima/engine/compress_match.h"
 
 #include <bit>
-#include <cstddef>
 
 #include "brima/engine/compress_chains.h"
 #include "brima/engine/compress_words.h"
@@ -52,16 +52,18 @@ uint32_t FindMatch(CompressWork* work, uint32_t pos) {
     const uint32_t reach = pos - floor;  // the greatest distance a candidate may lie back
     const uint32_t at = work->chain_offset0 + pos;
 
-    // The nearest offset of the pair chain, needed when no candidate reaches 3 bytes; taken
-    // first so that its loads overlap the walk of the triple chain.
-    const uint32_t pair_distance = ChainDistance(at, work->pair_head[PairHash(window, pos)]);
+    // The nearest offset of pos's pair, needed when no candidate reaches 3 bytes; looked up
+    // first so that the load overlaps the walk of the triple chain.
+    const uint32_t pair_distance = ChainDistance(at, work->pair_last[PairKey(here)]);
 
     // The best so far as (length << 16) | offset: the larger key is the longer candidate, or
     // of equal length the nearer one.
     const uint64_t head = LoadLittle64(here);
     uint32_t best = 0;
-    for (uint32_t d = ChainDistance(at, work->triple_head[TripleHash(here)]); d <= reach;
-         d += work->triple_prev[ChainSlot(at - d)]) {
+    for (uint32_t link = work->triple_head[TripleHash(here)];;
+         link = work->triple_prev[ChainSlot(link)]) {
+        const uint32_t d = ChainDistance(at, link);
+        if (d > reach) break;
         const uint32_t q = pos - d;
         const uint8_t* there = window + q;
         const uint64_t diff = LoadLittle64(there) ^ head;
@@ -88,11 +90,9 @@ uint32_t FindMatch(CompressWork* work, uint32_t pos) {
         return best >> 16;
     }
 
-    for (uint32_t d = pair_distance; d <= reach; d += work->pair_prev[ChainSlot(at - d)]) {
-        if (window[pos - d] == here[0]) {
-            work->distance_value = d - 1;
-            return 2;
-        }
+    if (pair_distance <= reach) {
+        work->distance_value = pair_distance - 1;
+        return 2;
     }
     return 0;
 }

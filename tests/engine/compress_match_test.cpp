@@ -23,6 +23,11 @@
 namespace brima {
 namespace {
 
+// The pair hash that groups the candidates: 4 a + 5 b for the bytes a, b at p and p + 1.
+uint32_t PairHash(const uint8_t* window, uint32_t p) {
+    return 4u * window[p] + 5u * window[p + 1];
+}
+
 struct Expected {
     uint32_t length = 0;
     uint32_t value = 0;
