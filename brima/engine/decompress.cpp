@@ -18,106 +18,20 @@
 
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/code_tables.h"
+#include "brima/engine/decompress_byte_tables.h"
 #include "brima/engine/decompress_fast_tables.h"
 
 namespace brima {
 namespace {
 
-// The fixed literal code fills every entry of the literal tables that decoding can reach,
-// writes none twice and none outside its table: checked here once, at compile time, by
-// running the building rule of BuildLiteralTables on counters.
-struct LiteralFillCheck {
-    bool in_range = true;
-    bool no_twice = true;
-    bool reachable_filled = true;
-};
-
-constexpr LiteralFillCheck CheckLiteralFill() {
-    LiteralFillCheck r;
-    std::array<uint8_t, 256> first{}, after4{}, after8{};
-    std::array<uint8_t, 128> after6{};
-    std::array<bool, 256> first_long{};
-    auto fill = [&r](auto& table, unsigned code, unsigned n) {
-        if (code >= table.size()) r.in_range = false;
-        for (unsigned x = code; x < table.size(); x += 1u << n) {
-            if (table[x] != 0) r.no_twice = false;
-            table[x] = 1;
-        }
-    };
-    for (unsigned s = 256; s-- > 0;) {
-        const unsigned n = LiteralCodeLength[s];
-        const unsigned code = LiteralCode[s];
-        if (n <= 8) {
-            fill(first, code, n);
-        } else if ((code & 0xFF) != 0) {
-            // Long codes that share their first 8 bits share this mark; a short code may not.
-            if (first[code & 0xFF] != 0 && !first_long[code & 0xFF]) r.no_twice = false;
-            first[code & 0xFF] = 1;
-            first_long[code & 0xFF] = true;
-            if ((code & 0x3F) != 0)
-                fill(after4, code >> 4, n - 4);
-            else
-                fill(after6, code >> 6, n - 6);
-        } else {
-            fill(after8, code >> 8, n - 8);
-        }
-    }
-    for (unsigned x = 1; x < 256; ++x) {
-        if (first[x] == 0) r.reachable_filled = false;
-        if (!first_long[x]) continue;
-        // Long code starting with the 8 bits x: the second look-up sees x's upper bits.
-        if ((x & 0x3F) != 0) {
-            for (unsigned y = x >> 4; y < 256; y += 16)
-                if (after4[y] == 0) r.reachable_filled = false;
-        } else {
-            for (unsigned y = x >> 6; y < 128; y += 4)
-                if (after6[y] == 0) r.reachable_filled = false;
-        }
-    }
-    for (unsigned y = 0; y < 256; ++y)
-        if (after8[y] == 0) r.reachable_filled = false;
-    return r;
-}
-
-inline constexpr LiteralFillCheck kLiteralFill = CheckLiteralFill();
-static_assert(kLiteralFill.in_range && kLiteralFill.no_twice && kLiteralFill.reachable_filled);
-
-// Stores s at table[code + k * 2^length] for every k keeping the index below limit.
-void FillEvery(uint8_t* table, unsigned limit, unsigned code, unsigned length, uint8_t s) {
-    for (unsigned x = code; x < limit; x += 1u << length) table[x] = s;
-}
-
-void BuildDecodeTable(unsigned count, const uint8_t* lengths, const uint8_t* codes,
-                      uint8_t* table) {
-    for (unsigned s = count; s-- > 0;)
-        FillEvery(table, 256, codes[s], lengths[s], static_cast<uint8_t>(s));
-}
-
-void BuildLiteralTables(DecompressWork* w) {
-    for (unsigned s = 256; s-- > 0;) {
-        unsigned n = w->literal_lengths[s];
-        const unsigned code = LiteralCode[s];
-        const auto sym = static_cast<uint8_t>(s);
-        if (n <= 8) {
-            FillEvery(w->literal_first, 256, code, n, sym);
-        } else if ((code & 0xFF) != 0) {
-            w->literal_first[code & 0xFF] = 0xFF;
-            if ((code & 0x3F) != 0) {
-                n -= 4;
-                w->literal_lengths[s] = static_cast<uint8_t>(n);
-                FillEvery(w->literal_after4, 256, code >> 4, n, sym);
-            } else {
-                n -= 6;
-                w->literal_lengths[s] = static_cast<uint8_t>(n);
-                FillEvery(w->literal_after6, 128, code >> 6, n, sym);
-            }
-        } else {
-            n -= 8;
-            w->literal_lengths[s] = static_cast<uint8_t>(n);
-            FillEvery(w->literal_after8, 256, code >> 8, n, sym);
-        }
-    }
-}
+static_assert(sizeof(DecompressWork::literal_first) == sizeof(byte_tables::LiteralTables::first) &&
+              sizeof(DecompressWork::literal_after4) == sizeof(byte_tables::LiteralTables::after4) &&
+              sizeof(DecompressWork::literal_after6) == sizeof(byte_tables::LiteralTables::after6) &&
+              sizeof(DecompressWork::literal_after8) == sizeof(byte_tables::LiteralTables::after8) &&
+              sizeof(DecompressWork::literal_lengths) == sizeof(byte_tables::LiteralTables::lengths) &&
+              sizeof(DecompressWork::length_decode) == sizeof(byte_tables::Table256) &&
+              sizeof(DecompressWork::distance_decode) == sizeof(byte_tables::Table256),
+              "the work area holds the byte-wise reader's tables whole");
 
 // Loads the next block into in_buffer; the size word handed over is in_pos, set to 2048.
 // A count above the block (outside the read function's contract) is taken as the block.
@@ -462,17 +376,22 @@ uint32_t DecompressStream(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* 
     if (w->dict_bits < 4 || w->dict_bits > 6) return RESULT_BAD_DICTIONARY_SIZE;
     w->dict_mask = 0xFFFFu >> (16 - w->dict_bits);
     if (w->mode == MODE_TEXT) {
-        std::memcpy(w->literal_lengths, LiteralCodeLength.data(), 256);
-        BuildLiteralTables(w);
+        const byte_tables::LiteralTables& literal = byte_tables::kLiteralTables;
+        std::memcpy(w->literal_lengths, literal.lengths.data(), sizeof w->literal_lengths);
+        std::memcpy(w->literal_first, literal.first.data(), sizeof w->literal_first);
+        std::memcpy(w->literal_after4, literal.after4.data(), sizeof w->literal_after4);
+        std::memcpy(w->literal_after6, literal.after6.data(), sizeof w->literal_after6);
+        std::memcpy(w->literal_after8, literal.after8.data(), sizeof w->literal_after8);
     } else if (w->mode != MODE_BINARY) {
         return RESULT_BAD_MODE;
     }
-    std::memcpy(w->length_lengths, LengthCodeLength.data(), 16);
-    BuildDecodeTable(16, w->length_lengths, LengthCode.data(), w->length_decode);
-    std::memcpy(w->length_extra, LengthExtraBits.data(), 16);
+    std::memcpy(w->length_lengths, LengthCodeLength.data(), sizeof w->length_lengths);
+    std::memcpy(w->length_decode, byte_tables::kLengthDecode.data(), sizeof w->length_decode);
+    std::memcpy(w->length_extra, LengthExtraBits.data(), sizeof w->length_extra);
     std::memcpy(w->length_base, LengthBase.data(), sizeof w->length_base);
-    std::memcpy(w->distance_lengths, DistanceCodeLength.data(), 64);
-    BuildDecodeTable(64, w->distance_lengths, DistanceCode.data(), w->distance_decode);
+    std::memcpy(w->distance_lengths, DistanceCodeLength.data(), sizeof w->distance_lengths);
+    std::memcpy(w->distance_decode, byte_tables::kDistanceDecode.data(),
+                sizeof w->distance_decode);
     return DecodeTokens(w) == SYMBOL_ERROR ? RESULT_TRUNCATED : RESULT_OK;
 }
 
