@@ -24,7 +24,7 @@ namespace {
 
 // A match shorter than this gets the look at the next position.
 constexpr uint32_t LOOK_NEXT_BELOW = 8;
-// A match whose distance value is above this is given up for one a byte longer one further on.
+// A match whose distance value is above this gives way to one a byte longer at the next position.
 constexpr uint32_t LOOK_NEXT_FAR = 128;
 // Distance values from this on cannot be sent with a copy of length 2 (2 plain low bits).
 constexpr uint32_t SHORT_COPY_REACH = 256;
@@ -94,9 +94,9 @@ uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
     uint8_t* block = work->window + work->dict_size + COMPRESS_LOOKAHEAD;
     uint32_t got = 0;
     while (got < COMPRESS_INPUT_BLOCK) {
-        uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
+        const uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
         uint32_t size = wanted;
-        uint32_t n = work->read_fn(block + got, &size, work->user_param);
+        const uint32_t n = work->read_fn(block + got, &size, work->user_param);
         if (n == 0) {
             *input_ended = true;
             break;
@@ -134,10 +134,11 @@ void EncodeInput(CompressWork* work) {
         if (got == 0 && input_ended && block == 0) break;  // empty input
 
         const uint32_t stop = input_ended ? dict + COMPRESS_LOOKAHEAD + got : dict + got;
-        // Candidates of the block lie from its index start on. The first block indexes from
-        // its first byte. With a 4096-byte dictionary the data begin at offset 516 after the
-        // first slide, so the second block starts its index 516 offsets after the reach of the
-        // dictionary; every other block at the reach itself.
+        // The block's candidates lie from its floor on (the start of the block's position
+        // index, in the plain form of the search). The first block's floor is its first byte.
+        // With a 4096-byte dictionary the data begin at offset 516 after the first slide, and
+        // the second block's floor lies 516 offsets after the reach of the dictionary; every
+        // other block's floor is the reach itself. Where the floor lies shapes the stream.
         uint32_t start = pos - dict;
         if (block == 0) {
             start = pos;

@@ -40,7 +40,8 @@ TEST(CompressEquivalence, BoundarySizesGiveTheReferenceStreamAndCalls) {
             for (uint32_t mode : kModes) {
                 for (uint32_t dict : kDictSizes) {
                     ExpectSameAsReference(input, mode, dict, {}, ShapeName(shape));
-                    ExpectSameAsReference(input, mode, dict, ReaderShape{0, seed}, ShapeName(shape));
+                    ExpectSameAsReference(input, mode, dict, ReaderShape{0, seed},
+                                          ShapeName(shape));
                 }
             }
         }
@@ -49,7 +50,7 @@ TEST(CompressEquivalence, BoundarySizesGiveTheReferenceStreamAndCalls) {
 
 TEST(CompressEquivalence, RandomInputsAndPiecesGiveTheReferenceStreamAndCalls) {
     std::mt19937 rng(77);
-    auto below = [&rng](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    auto below = [&rng](uint32_t n) { return RandomBelow(rng, n); };
     for (int round = 0; round < 120; ++round) {
         const InputShape shape = kAllShapes[below(6)];
         const std::size_t size = below(4) == 0 ? below(600) : below(40000);
@@ -68,7 +69,7 @@ TEST(CompressEquivalence, RandomInputsAndPiecesGiveTheReferenceStreamAndCalls) {
 // meet at every kind of place relative to the block boundaries.
 TEST(CompressEquivalence, MixedStretchesGiveTheReferenceStreamAndCalls) {
     std::mt19937 rng(78);
-    auto below = [&rng](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    auto below = [&rng](uint32_t n) { return RandomBelow(rng, n); };
     for (int round = 0; round < 60; ++round) {
         std::vector<uint8_t> input;
         const uint32_t target = below(50000);
@@ -111,14 +112,15 @@ TEST(CompressEquivalence, WritesDueAtEveryBlockEndComeBeforeTheNextRead) {
 // pair or triple that has not been seen for a long time must not lead a search astray.
 TEST(CompressEquivalence, LongInputsWhosePositionsWrapGiveTheReferenceStream) {
     std::mt19937 rng(79);
-    auto below = [&rng](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    auto below = [&rng](uint32_t n) { return RandomBelow(rng, n); };
     const std::string marker = "\x01Q\x02Z\x03J\x04marker";
     for (int round = 0; round < 6; ++round) {
-        std::vector<uint8_t> input = MakeInput(round % 2 == 0 ? InputShape::Random : InputShape::Text,
-                                               300000 + below(1000), below(1u << 30));
+        const InputShape shape = round % 2 == 0 ? InputShape::Random : InputShape::Text;
+        std::vector<uint8_t> input = MakeInput(shape, 300000 + below(1000), below(1u << 30));
         for (std::size_t at = 100 + below(50); at + 64 < input.size();
              at += 65536 + below(9) - 4) {
-            std::copy(marker.begin(), marker.end(), input.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy(marker.begin(), marker.end(),
+                      input.begin() + static_cast<std::ptrdiff_t>(at));
         }
         ExpectSameAsReference(input, below(2), kDictSizes[below(3)], {}, "wrapping");
     }

@@ -10,6 +10,11 @@
 
 namespace brima::test {
 
+// A uniformly drawn number from 0 to n - 1.
+inline uint32_t RandomBelow(std::mt19937& rng, uint32_t n) {
+    return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng);
+}
+
 enum class InputShape { Text, Binary, Runs, Periodic, Random, SmallAlphabet };
 
 inline const char* ShapeName(InputShape shape) {
@@ -28,7 +33,7 @@ inline std::vector<uint8_t> MakeInput(InputShape shape, std::size_t size, uint32
     std::mt19937 rng(seed);
     std::vector<uint8_t> out;
     out.reserve(size + 64);
-    auto below = [&rng](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    auto below = [&rng](uint32_t n) { return RandomBelow(rng, n); };
     switch (shape) {
         case InputShape::Text: {
             static const char* const words[] = {
@@ -50,7 +55,8 @@ inline std::vector<uint8_t> MakeInput(InputShape shape, std::size_t size, uint32
             // Records of 24 bytes with a counter, a few fixed fields and some noise.
             for (uint32_t rec = 0; out.size() < size; ++rec) {
                 for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(rec >> (8 * k)));
-                for (int k = 0; k < 12; ++k) out.push_back(static_cast<uint8_t>(k * 17 + (rec % 3)));
+                for (int k = 0; k < 12; ++k)
+                    out.push_back(static_cast<uint8_t>(k * 17 + (rec % 3)));
                 for (int k = 0; k < 8; ++k) out.push_back(static_cast<uint8_t>(below(256)));
             }
             break;

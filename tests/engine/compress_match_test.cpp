@@ -1,11 +1,13 @@
 // FindMatch against its definition, by brute force on random windows: every offset of the
-// same pair hash within reach and within the index is a candidate, the longest wins, the
-// nearest among equally long ones, and the farthest among those that reach 516.
+// same pair hash within reach and from the block's floor (its index start) on is a candidate,
+// the longest wins, the nearest among equally long ones, and the farthest among those that
+// reach 516. Both the engine's search and the reference's are held to it.
 //
-// The windows are built to reach every part of the search: small alphabets give many
-// candidates with long partial matches (the long search and its border table), periodic
-// stretches with a few changed bytes give matches of 516, and byte pairs with equal hash but
-// different bytes test that colliding pairs are never taken for matches.
+// The windows are built to reach every part of the searches: small alphabets give many
+// candidates with long partial matches (long chains; the reference's long search with its
+// border table), periodic stretches with a few changed bytes give matches of 516, and byte
+// pairs with equal hash but different bytes test that colliding pairs are never taken for
+// matches. The engine links the bytes before the floor too, as it does after a slide.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,10 +20,13 @@
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/compress_chains.h"
 #include "brima/engine/compress_match.h"
+#include "tests/engine/compress_inputs.h"
 #include "tests/engine/reference/compress_reference.h"
 
 namespace brima {
 namespace {
+
+using test::RandomBelow;
 
 // The pair hash that groups the candidates: 4 a + 5 b for the bytes a, b at p and p + 1.
 uint32_t PairHash(const uint8_t* window, uint32_t p) {
@@ -52,7 +57,7 @@ Expected BruteForceMatch(const CompressWork& w, uint32_t start, uint32_t pos) {
 enum class Fill { TwoLetters, FourLetters, Periodic, HashCollisions, Mixed };
 
 void FillWindow(CompressWork& w, Fill fill, std::mt19937& rng) {
-    auto below = [&rng](uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); };
+    auto below = [&rng](uint32_t n) { return RandomBelow(rng, n); };
     uint8_t* win = w.window;
     const std::size_t size = sizeof w.window;
     switch (fill) {
@@ -129,7 +134,7 @@ void CheckWindow(const SearchUnderTest& search, const IndexCase& layout, Fill fi
     const uint32_t first = std::max(layout.start, layout.dict_size);
     uint32_t failures = 0;
     for (uint32_t pos = first; pos < layout.stop && failures < 5;
-         pos += 1 + std::uniform_int_distribution<uint32_t>(0, 3)(rng)) {
+         pos += 1 + RandomBelow(rng, 4)) {
         const Expected expected = BruteForceMatch(w, layout.start, pos);
         w.distance_value = 0xABCDEF;
         const uint32_t length = search.find_match(&w, pos);

@@ -218,7 +218,8 @@ std::vector<Token> PeriodicTokens(const std::vector<uint8_t>& input,
     std::vector<Token> out = LitsOf(std::vector<uint8_t>(input.begin(), input.begin() + 256));
     std::size_t pos = 256;
     for (uint32_t d : distances) {
-        const uint32_t length = static_cast<uint32_t>(std::min<std::size_t>(516, input.size() - pos));
+        const uint32_t length =
+            static_cast<uint32_t>(std::min<std::size_t>(516, input.size() - pos));
         out.push_back(Copy(length, d));
         pos += length;
     }
@@ -286,7 +287,8 @@ TEST(CompressCalls, ShortReadsAskForTheRestOfTheBlockAtItsPlace) {
     for (bool more = true; more;) {
         uint32_t got = 0;
         while (got < 4096) {
-            const uint32_t n = static_cast<uint32_t>(std::min<std::size_t>({1000, 4096 - got, left}));
+            const uint32_t n =
+                static_cast<uint32_t>(std::min<std::size_t>({1000, 4096 - got, left}));
             expected.push_back({'R', BlockOffset(2048, got), 4096 - got, n, false});
             if (n == 0) {
                 more = false;
@@ -320,6 +322,28 @@ TEST(CompressCalls, WritesAreFullBlocksThenOneLastFromOutBytes) {
             EXPECT_EQ(DecodeCompressedStream(run.stream).data, input);
         }
     }
+}
+
+// A stream whose end code completes an output block: that block goes out at once, when its
+// last byte is complete, and the last write, with out_bytes as its size word, has 0 bytes.
+TEST(CompressCalls, AStreamEndingOnABlockBoundaryEndsWithAnEmptyWrite) {
+    const std::vector<uint8_t> noise = MakeInput(InputShape::Random, 6000, 42);
+    int found = 0;
+    for (std::size_t n = 1500; n < noise.size(); ++n) {
+        const std::vector<uint8_t> input(noise.begin(),
+                                         noise.begin() + static_cast<std::ptrdiff_t>(n));
+        const CompressRun run = RunCompress(input, MODE_BINARY, 4096);
+        const CallRecord& last = run.calls.back();
+        if (last.kind != 'W' || last.size_word != 0) continue;
+        ++found;
+        SCOPED_TRACE("length " + std::to_string(n));
+        EXPECT_TRUE(last.size_is_out_bytes);
+        const DecodedStream decoded = DecodeCompressedStream(run.stream);
+        ASSERT_EQ(decoded.error, "");
+        EXPECT_EQ((decoded.end_bit + 16) % (8 * 2048), 0u);  // the end code fills the block
+        EXPECT_EQ(decoded.data, input);
+    }
+    EXPECT_GT(found, 0);  // the lengths tried include such a stream
 }
 
 // Counts, for every read of a run, the writes that came before it, and checks them against the

@@ -58,7 +58,8 @@ namespace detail {
 
 class BitReader {
 public:
-    BitReader(const std::vector<uint8_t>& bytes, std::size_t first) : bytes_(bytes), bit_(first * 8) {}
+    BitReader(const std::vector<uint8_t>& bytes, std::size_t first)
+        : bytes_(bytes), bit_(first * 8) {}
     std::optional<uint32_t> Bit() {
         if (bit_ / 8 >= bytes_.size()) return std::nullopt;
         const uint32_t b = (bytes_[bit_ / 8] >> (bit_ % 8)) & 1u;
@@ -151,7 +152,8 @@ inline DecodedStream DecodeCompressedStream(const std::vector<uint8_t>& stream) 
         if (distance > out.data.size()) return fail("copy before the first byte");
         out.tokens.push_back(Copy(length, distance));
         out.token_bits.push_back(token_bit);
-        for (uint32_t k = 0; k < length; ++k) out.data.push_back(out.data[out.data.size() - distance]);
+        for (uint32_t k = 0; k < length; ++k)
+            out.data.push_back(out.data[out.data.size() - distance]);
     }
     // The rest of the last byte is 0 and nothing follows it.
     while (in.bit() % 8 != 0) {
