@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,6 +161,60 @@ TEST(DecompressEquivalence, EveryPrimaryEntryAgreesWithTheReference) {
                                       std::to_string(dict) + " bits " + std::to_string(x));
                     if (HasFatalFailure()) return;
                 }
+}
+
+// Streams as the compressor writes them, from text-like and binary-like input in every mode and
+// dictionary size, read in random pieces: the input comes back, and the call logs agree.
+std::vector<uint8_t> CompressForTest(const Bytes& input, uint32_t mode, uint32_t dict_size) {
+    struct Io {
+        const Bytes& in;
+        std::size_t pos = 0;
+        Bytes out;
+    } io{input};
+    auto read = [](uint8_t* buffer, uint32_t* size, void* user) -> uint32_t {
+        auto* p = static_cast<Io*>(user);
+        const auto n = static_cast<uint32_t>(std::min<std::size_t>(*size, p->in.size() - p->pos));
+        if (n > 0) std::memcpy(buffer, p->in.data() + p->pos, n);
+        p->pos += n;
+        return n;
+    };
+    auto write = [](uint8_t* buffer, uint32_t* size, void* user) {
+        auto* p = static_cast<Io*>(user);
+        p->out.insert(p->out.end(), buffer, buffer + *size);
+    };
+    auto work = std::make_unique<CompressWork>();
+    EXPECT_EQ(CompressStream(read, write, work.get(), &io, &mode, &dict_size), RESULT_OK);
+    return io.out;
+}
+
+TEST(DecompressEquivalence, CompressorStreamsRoundTrip) {
+    Random rng(99);
+    static const char* const words[] = {"int", "return", "struct", "static", "const", "void",
+                                        "#include", "<stdio.h>", "if", "(x)", "{", "}", ";",
+                                        "\n", "    ", "\t", "0x7FFF", "the", "of", "data"};
+    Bytes text;
+    while (text.size() < 300000) {
+        const std::string w = words[rng.Below(20)];
+        text.insert(text.end(), w.begin(), w.end());
+        text.push_back(rng.OneIn(8) ? '\n' : ' ');
+    }
+    Bytes binary(120000);
+    for (std::size_t k = 0; k < binary.size(); ++k)
+        binary[k] = rng.OneIn(3) ? rng.Byte() : static_cast<uint8_t>(k % 251 ^ (k >> 9));
+    for (const Bytes* input : {&text, &binary})
+        for (uint32_t mode : {MODE_BINARY, MODE_TEXT})
+            for (uint32_t dict_size : {1024u, 2048u, 4096u}) {
+                const Bytes stream = CompressForTest(*input, mode, dict_size);
+                const IoPlan plan = RandomPlan(rng);
+                const DecompressRun run = RunDecompress(&brima::DecompressStream, stream, plan);
+                ASSERT_EQ(run.result, RESULT_OK);
+                if (!plan.scribble_written) {
+                    ASSERT_EQ(run.output, *input) << mode << " " << dict_size;
+                }
+                ExpectSameRun(stream, plan, 0x00,
+                              "mode " + std::to_string(mode) + " dict " + std::to_string(dict_size));
+                if (HasFatalFailure()) return;
+            }
 }
 
 // Long streams cross many input and output blocks; random pieces move the block ends around.
