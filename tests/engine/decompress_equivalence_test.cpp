@@ -170,7 +170,7 @@ std::vector<uint8_t> CompressForTest(const Bytes& input, uint32_t mode, uint32_t
         const Bytes& in;
         std::size_t pos = 0;
         Bytes out;
-    } io{input};
+    } io{input, 0, {}};
     auto read = [](uint8_t* buffer, uint32_t* size, void* user) -> uint32_t {
         auto* p = static_cast<Io*>(user);
         const auto n = static_cast<uint32_t>(std::min<std::size_t>(*size, p->in.size() - p->pos));
