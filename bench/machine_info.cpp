@@ -36,9 +36,7 @@ void PrintMachineInfo() {
     std::printf("machine: %ld processors online (nproc), CPU %s, load average %s\n",
                 sysconf(_SC_NPROCESSORS_ONLN), CpuModel().c_str(), LoadAverage().c_str());
     std::printf("built with %s; peers: %s\n", __VERSION__, PeerVersions().c_str());
-    std::printf("Crc32Update path: %s\n",
-                brima::Crc32FoldingAvailable() ? "carry-less multiplication (PCLMULQDQ)"
-                                               : "slicing-by-16");
+    std::printf("Crc32Update path: %s\n", brima::Crc32ChosenPathName());
 }
 
 }  // namespace bench

@@ -1,13 +1,52 @@
 // Crc32Update and the paths it chooses between: byte-wise table, slicing-by-16, and
-// carry-less multiplication where the processor has it. The choice is made once per process
-// from the processor's feature flags; every path gives the same register.
+// carry-less multiplication on 128-bit or 256-bit registers where the processor has it. The
+// choice is made once per process from the processor's feature flags; every path gives the
+// same register.
 #include "brima/functions/crc32.h"
 
 #include "brima/functions/crc32_folding.h"
 #include "brima/functions/crc32_paths.h"
 #include "brima/functions/crc32_slicing.h"
+#include "brima/functions/crc32_wide_folding.h"
 
 namespace brima {
+namespace {
+
+using Crc32Path = uint32_t (*)(const uint8_t*, std::size_t, uint32_t);
+
+struct ChosenPath {
+    Crc32Path update;
+    const char* name;
+};
+
+ChosenPath ChoosePath() {
+    if (Crc32WideFoldingAvailable())
+        return {Crc32UpdateByWideFolding, "wide carry-less multiplication (VPCLMULQDQ)"};
+    if (Crc32FoldingAvailable())
+        return {Crc32UpdateByFolding, "carry-less multiplication (PCLMULQDQ)"};
+    return {Crc32UpdateBySlicing, "slicing-by-16"};
+}
+
+const ChosenPath& Chosen() {
+    static const ChosenPath chosen = ChoosePath();
+    return chosen;
+}
+
+// Whether the processor has every feature named, checked once per feature set.
+#ifdef BRIMA_CRC32_FOLDING
+bool HasFoldingFeatures() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+}
+
+bool HasWideFoldingFeatures() {
+    __builtin_cpu_init();
+    return HasFoldingFeatures() && __builtin_cpu_supports("avx2") &&
+           __builtin_cpu_supports("vpclmulqdq");
+}
+#endif
+
+}  // namespace
 
 uint32_t Crc32UpdateByTable(const uint8_t* bytes, std::size_t count, uint32_t crc) {
     for (std::size_t i = 0; i < count; ++i) crc = Crc32Table[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
@@ -20,10 +59,16 @@ uint32_t Crc32UpdateBySlicing(const uint8_t* bytes, std::size_t count, uint32_t 
 
 bool Crc32FoldingAvailable() {
 #ifdef BRIMA_CRC32_FOLDING
-    static const bool available = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    }();
+    static const bool available = HasFoldingFeatures();
+    return available;
+#else
+    return false;
+#endif
+}
+
+bool Crc32WideFoldingAvailable() {
+#ifdef BRIMA_CRC32_FOLDING
+    static const bool available = HasWideFoldingFeatures();
     return available;
 #else
     return false;
@@ -42,9 +87,22 @@ uint32_t Crc32UpdateByFolding(const uint8_t* bytes, std::size_t count, uint32_t 
     return Crc32SliceBy16(bytes, count, crc);
 }
 
+uint32_t Crc32UpdateByWideFolding(const uint8_t* bytes, std::size_t count, uint32_t crc) {
+#ifdef BRIMA_CRC32_FOLDING
+    if (count >= CRC32_WIDE_FOLD_MINIMUM) {
+        const std::size_t blocks = count - count % CRC32_FOLD_BLOCK;
+        crc = Crc32WideFoldBlocks(bytes, blocks, crc);
+        bytes += blocks;
+        count -= blocks;
+    }
+#endif
+    return Crc32UpdateByFolding(bytes, count, crc);
+}
+
+const char* Crc32ChosenPathName() { return Chosen().name; }
+
 uint32_t Crc32Update(const uint8_t* bytes, std::size_t count, uint32_t crc) {
-    return Crc32FoldingAvailable() ? Crc32UpdateByFolding(bytes, count, crc)
-                                   : Crc32UpdateBySlicing(bytes, count, crc);
+    return Chosen().update(bytes, count, crc);
 }
 
 }  // namespace brima

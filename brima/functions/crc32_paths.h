@@ -1,7 +1,7 @@
 // The ways Crc32Update can fold bytes into the register. Each gives exactly the register of
 // the byte-wise definition in crc32.h; Crc32Update picks the fastest one the processor can
-// run, once, at run time. They are named here so the tests can pin every one of them, on
-// whatever processor the tests run.
+// run, once, at run time. They are named here so the tests can pin every one of them on
+// whatever processor the tests run, and the benchmark can say which one it measured.
 #pragma once
 
 #include <cstddef>
@@ -13,10 +13,20 @@ namespace brima {
 uint32_t Crc32UpdateByTable(const uint8_t* bytes, std::size_t count, uint32_t crc);
 // Sixteen bytes per step over sixteen tables; runs anywhere.
 uint32_t Crc32UpdateBySlicing(const uint8_t* bytes, std::size_t count, uint32_t crc);
+
 // True when the processor has carry-less multiplication (PCLMULQDQ with SSE4.1).
 bool Crc32FoldingAvailable();
-// Carry-less multiplication over whole 16-byte blocks, slicing for the rest. Only to be
-// called when Crc32FoldingAvailable(); elsewhere it falls back to slicing.
+// 128-bit carry-less multiplication over whole 16-byte blocks, slicing for the rest. Only to
+// be called when Crc32FoldingAvailable().
 uint32_t Crc32UpdateByFolding(const uint8_t* bytes, std::size_t count, uint32_t crc);
+
+// True when the processor also has the 256-bit form (VPCLMULQDQ with AVX2).
+bool Crc32WideFoldingAvailable();
+// 256-bit carry-less multiplication where there are 128 bytes or more, the 128-bit form or
+// slicing below that. Only to be called when Crc32WideFoldingAvailable().
+uint32_t Crc32UpdateByWideFolding(const uint8_t* bytes, std::size_t count, uint32_t crc);
+
+// "wide carry-less multiplication (VPCLMULQDQ)" and so on: the path Crc32Update takes here.
+const char* Crc32ChosenPathName();
 
 }  // namespace brima

@@ -27,17 +27,20 @@ uint32_t BitwiseCrc(const uint8_t* bytes, std::size_t count, uint32_t crc) {
 
 using CrcPath = uint32_t (*)(const uint8_t*, std::size_t, uint32_t);
 
+bool Always() { return true; }
+
 struct PathCase {
     const char* name;
     CrcPath update;
-    bool needs_folding;  // runs only where the processor has carry-less multiplication
+    bool (*runnable)();  // whether this processor has what the path needs
 };
 
 const PathCase kPaths[] = {
-    {"table", Crc32UpdateByTable, false},
-    {"slicing", Crc32UpdateBySlicing, false},
-    {"folding", Crc32UpdateByFolding, true},
-    {"chosen at run time", Crc32Update, false},
+    {"table", Crc32UpdateByTable, Always},
+    {"slicing", Crc32UpdateBySlicing, Always},
+    {"folding", Crc32UpdateByFolding, Crc32FoldingAvailable},
+    {"wide folding", Crc32UpdateByWideFolding, Crc32WideFoldingAvailable},
+    {"chosen at run time", Crc32Update, Always},
 };
 
 std::vector<uint8_t> RandomBytes(std::size_t n, uint64_t seed) {
@@ -51,8 +54,8 @@ std::vector<uint8_t> RandomBytes(std::size_t n, uint64_t seed) {
 template <typename Body>
 void ForEachRunnablePath(Body body) {
     for (const auto& path : kPaths) {
-        if (path.needs_folding && !Crc32FoldingAvailable()) {
-            std::printf("[ SKIPPED  ] %s: no carry-less multiplication here\n", path.name);
+        if (!path.runnable()) {
+            std::printf("[ SKIPPED  ] %s: this processor cannot run it\n", path.name);
             continue;
         }
         SCOPED_TRACE(path.name);
@@ -91,7 +94,8 @@ TEST(Crc32Paths, TableMatchesThePolynomialBitByBit) {
 }
 
 // Every length from 0 to 300 from every start offset within a 16-byte block: covers each
-// path's threshold, its whole-block part and its tail, from aligned and misaligned starts.
+// path's thresholds (64 and 128 bytes), its whole-block loops and its tails, from aligned and
+// misaligned starts.
 TEST(Crc32Paths, EveryShortLengthAtEveryAlignmentMatchesTheDefinition) {
     const auto data = RandomBytes(300 + 16, 1);
     ForEachRunnablePath([&](const PathCase& path) {
