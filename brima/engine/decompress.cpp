@@ -2,7 +2,7 @@
 // functions, in the caller's work area.
 //
 // Two readers share one stream position. The byte-wise reader (ConsumeBits, DecodeSymbol,
-// DecodeDistance over the 8-bit tables built in the work area) keeps 8 to 15 bits of
+// DecodeDistance over the 8-bit tables copied into the work area) keeps 8 to 15 bits of
 // look-ahead, loads one byte at a time and calls the read function exactly when it needs a
 // byte past the delivered ones: that reader fixes when every read happens. The fast path holds
 // up to 63 bits in a machine word, refills it 8 bytes at a time and decodes whole tokens with
@@ -24,13 +24,14 @@
 namespace brima {
 namespace {
 
-static_assert(sizeof(DecompressWork::literal_first) == sizeof(byte_tables::LiteralTables::first) &&
-              sizeof(DecompressWork::literal_after4) == sizeof(byte_tables::LiteralTables::after4) &&
-              sizeof(DecompressWork::literal_after6) == sizeof(byte_tables::LiteralTables::after6) &&
-              sizeof(DecompressWork::literal_after8) == sizeof(byte_tables::LiteralTables::after8) &&
-              sizeof(DecompressWork::literal_lengths) == sizeof(byte_tables::LiteralTables::lengths) &&
-              sizeof(DecompressWork::length_decode) == sizeof(byte_tables::Table256) &&
-              sizeof(DecompressWork::distance_decode) == sizeof(byte_tables::Table256),
+using byte_tables::LiteralTables;
+static_assert(sizeof(DecompressWork::literal_first) == sizeof(LiteralTables::first) &&
+                  sizeof(DecompressWork::literal_after4) == sizeof(LiteralTables::after4) &&
+                  sizeof(DecompressWork::literal_after6) == sizeof(LiteralTables::after6) &&
+                  sizeof(DecompressWork::literal_after8) == sizeof(LiteralTables::after8) &&
+                  sizeof(DecompressWork::literal_lengths) == sizeof(LiteralTables::lengths) &&
+                  sizeof(DecompressWork::length_decode) == sizeof(byte_tables::Table256) &&
+                  sizeof(DecompressWork::distance_decode) == sizeof(byte_tables::Table256),
               "the work area holds the byte-wise reader's tables whole");
 
 // Loads the next block into in_buffer; the size word handed over is in_pos, set to 2048.
@@ -376,7 +377,7 @@ uint32_t DecompressStream(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* 
     if (w->dict_bits < 4 || w->dict_bits > 6) return RESULT_BAD_DICTIONARY_SIZE;
     w->dict_mask = 0xFFFFu >> (16 - w->dict_bits);
     if (w->mode == MODE_TEXT) {
-        const byte_tables::LiteralTables& literal = byte_tables::kLiteralTables;
+        const LiteralTables& literal = byte_tables::kLiteralTables;
         std::memcpy(w->literal_lengths, literal.lengths.data(), sizeof w->literal_lengths);
         std::memcpy(w->literal_first, literal.first.data(), sizeof w->literal_first);
         std::memcpy(w->literal_after4, literal.after4.data(), sizeof w->literal_after4);

@@ -146,7 +146,8 @@ constexpr PrimaryAndSub BuildPrimaryTable(unsigned mode, unsigned dict_bits) {
     }
     if (mode == MODE_BINARY) {
         // Literals: flag 0, then 8 plain bits.
-        for (unsigned x = 0; x < (1u << FAST_BITS); x += 2) f.Put(x, SimpleLiteralEntry(9, (x >> 1) & 0xFF));
+        for (unsigned x = 0; x < (1u << FAST_BITS); x += 2)
+            f.Put(x, SimpleLiteralEntry(9, (x >> 1) & 0xFF));
         fs.set.fill(true);
     } else {
         // Literals: flag 0, then the literal code; long ones through the second table.

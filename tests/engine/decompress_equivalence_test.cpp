@@ -94,7 +94,8 @@ IoPlan RandomPlan(Random& rng) {
 
 void ExpectSameRun(const Bytes& input, const IoPlan& plan, uint8_t fill, const std::string& what) {
     const DecompressRun fast = RunDecompress(&brima::DecompressStream, input, plan, fill);
-    const DecompressRun plain = RunDecompress(&brima::reference::DecompressStream, input, plan, fill);
+    const DecompressRun plain =
+        RunDecompress(&brima::reference::DecompressStream, input, plan, fill);
     ASSERT_EQ(fast.result, plain.result) << what;
     ASSERT_EQ(fast.log.size(), plain.log.size()) << what;
     for (std::size_t k = 0; k < fast.log.size(); ++k)
@@ -212,7 +213,8 @@ TEST(DecompressEquivalence, CompressorStreamsRoundTrip) {
                     ASSERT_EQ(run.output, *input) << mode << " " << dict_size;
                 }
                 ExpectSameRun(stream, plan, 0x00,
-                              "mode " + std::to_string(mode) + " dict " + std::to_string(dict_size));
+                              "mode " + std::to_string(mode) + " dict " +
+                                  std::to_string(dict_size));
                 if (HasFatalFailure()) return;
             }
 }

@@ -15,7 +15,8 @@ struct Implementation {
 };
 
 inline std::vector<Implementation> AllImplementations() {
-    return {{"Engine", &brima::DecompressStream}, {"Reference", &brima::reference::DecompressStream}};
+    return {{"Engine", &brima::DecompressStream},
+            {"Reference", &brima::reference::DecompressStream}};
 }
 
 }  // namespace brima::test
