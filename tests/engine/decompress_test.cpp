@@ -3,7 +3,9 @@
 // input and output blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -406,6 +408,37 @@ TEST_P(DecompressTest, BytesAfterTheEndCodeAreIgnored) {
             }
         }
     }
+}
+
+// A read function that claims more bytes than the block holds must not make the decompressor
+// read past in_buffer: the count is taken as the block.
+TEST_P(DecompressTest, ReadCountAboveTheBlockIsTakenAsTheBlock) {
+    const StreamBuilder sb = MixedStream(1, 6, 4000, 41);
+    const Bytes stream = sb.Bytes();
+    ASSERT_GT(stream.size(), 2 * DECOMPRESS_INPUT_BLOCK);
+    struct Source {
+        const Bytes& in;
+        std::size_t pos;
+        Bytes out;
+    } source{stream, 0, {}};
+    auto read = [](uint8_t* buffer, uint32_t* size, void* user) -> uint32_t {
+        auto* src = static_cast<Source*>(user);
+        const std::size_t n = std::min<std::size_t>(*size, src->in.size() - src->pos);
+        if (n > 0) std::memcpy(buffer, src->in.data() + src->pos, n);
+        src->pos += n;
+        // Claims the whole block and more whenever anything is left.
+        return n == 0 ? 0u : DECOMPRESS_INPUT_BLOCK + 1000;
+    };
+    auto write = [](uint8_t* buffer, uint32_t* size, void* user) {
+        auto* src = static_cast<Source*>(user);
+        src->out.insert(src->out.end(), buffer, buffer + *size);
+    };
+    auto work = std::make_unique<DecompressWork>();
+    const uint32_t result = GetParam().fn(read, write, work.get(), &source);
+    // The last block is short, so what follows the stream in it is whatever the buffer held;
+    // the end code comes before that, and the output is the stream's.
+    EXPECT_EQ(result, RESULT_OK);
+    EXPECT_EQ(source.out, sb.output());
 }
 
 TEST_P(DecompressTest, WorkAreaContentOnEntryDoesNotMatter) {
