@@ -75,10 +75,11 @@ inline constexpr Table256 kDistanceDecode = BuildDecodeTable(DistanceCodeLength,
 inline constexpr LiteralTables kLiteralTables = BuildLiteralTables();
 
 // Every 16-bit look-ahead decodes, the way the byte-wise reader uses the tables, to the
-// literal whose code it begins with, taking exactly that code's bits.
-constexpr bool LiteralTablesDecodeEveryCode() {
+// literal whose code it begins with, taking exactly that code's bits. (Checked in slices of
+// 8192 look-aheads, each within the compilers' budget for one constant evaluation.)
+constexpr bool LiteralTablesDecodeEveryCode(unsigned first, unsigned end) {
     const LiteralTables& t = kLiteralTables;
-    for (unsigned p = 0; p < (1u << 16); ++p) {
+    for (unsigned p = first; p < end; ++p) {
         unsigned s;
         unsigned taken = 0;
         if ((p & 0xFF) != 0) {
@@ -102,7 +103,14 @@ constexpr bool LiteralTablesDecodeEveryCode() {
     }
     return true;
 }
-static_assert(LiteralTablesDecodeEveryCode(), "the literal tables decode every literal code");
+static_assert(LiteralTablesDecodeEveryCode(0x0000, 0x2000), "literal tables decode every code");
+static_assert(LiteralTablesDecodeEveryCode(0x2000, 0x4000), "literal tables decode every code");
+static_assert(LiteralTablesDecodeEveryCode(0x4000, 0x6000), "literal tables decode every code");
+static_assert(LiteralTablesDecodeEveryCode(0x6000, 0x8000), "literal tables decode every code");
+static_assert(LiteralTablesDecodeEveryCode(0x8000, 0xA000), "literal tables decode every code");
+static_assert(LiteralTablesDecodeEveryCode(0xA000, 0xC000), "literal tables decode every code");
+static_assert(LiteralTablesDecodeEveryCode(0xC000, 0xE000), "literal tables decode every code");
+static_assert(LiteralTablesDecodeEveryCode(0xE000, 0x10000), "literal tables decode every code");
 
 constexpr bool DecodeTableDecodesEveryCode(const Table256& table, const uint8_t* lengths,
                                            const uint8_t* codes) {
