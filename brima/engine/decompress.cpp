@@ -240,8 +240,11 @@ inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const 
         if (distance < 8) [[unlikely]] {
             for (uint32_t k = 0; k < advance; ++k) out[k] = src[k];
         } else {
-            uint64_t first = LoadWordRaw(src);
-            if (e & SIMPLE_LITERAL) first = FirstByteWord(field - LITERAL_DISTANCE_BIAS);
+            // Selected by a mask rather than a condition, so that no compiler makes it a
+            // branch: literals and copies follow no pattern.
+            const uint64_t literal = 0 - static_cast<uint64_t>((e & SIMPLE_LITERAL) != 0);
+            const uint64_t first = (LoadWordRaw(src) & ~literal) |
+                                   (FirstByteWord(field - LITERAL_DISTANCE_BIAS) & literal);
             StoreWord(out, first);
             StoreWord(out + 8, LoadWordRaw(src + 8));
         }
