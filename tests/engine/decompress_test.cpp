@@ -178,7 +178,7 @@ TEST_P(DecompressTest, LengthTwoCopiesTakeTwoLowDistanceBits) {
             // Flag, 3-bit length code, 8-bit distance code of u = 63, 2 low bits.
             EXPECT_EQ(sb.bits().bit_count() - before, 1u + 3 + 8 + 2);
             for (uint32_t d = 1; d <= 256; d += 17) sb.Copy(2, d);
-            sb.Copy(3, 64u << dict).Copy(519 - 1, 64u << dict).Copy(2, 1).End();
+            sb.Copy(3, 64u << dict).Copy(518, 64u << dict).Copy(2, 1).End();
             const DecompressRun run = Run(sb.Bytes());
             EXPECT_EQ(run.result, RESULT_OK);
             EXPECT_EQ(run.output, sb.output());
