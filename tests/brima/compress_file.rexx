@@ -4,7 +4,6 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-failures = 0
 call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
 call SysLoadCMPFuncs
 
@@ -87,13 +86,13 @@ call check 'full disk without header', PKCompressFile('text.txt', '/dev/full', '
 call check 'no stem after a failed write', symbol('F.0'), 'LIT'
 
 /* Incorrect calls. */
-call expect40 'one argument', "PKCompressFile('text.txt')"
-call expect40 'seven arguments', "PKCompressFile('text.txt', 'x7.cmp', 's.', '1', 'A', 4096, 'x')"
-call expect40 'omitted source', "PKCompressFile(, 'x1.cmp')"
-call expect40 'omitted destination', "PKCompressFile('text.txt', , 's.')"
-call expect40 'stem longer than the name buffer', "PKCompressFile('text.txt', 'x2.cmp', copies('S', 510))"
+call expect 'one argument', 40, "PKCompressFile('text.txt')"
+call expect 'seven arguments', 40, "PKCompressFile('text.txt', 'x7.cmp', 's.', '1', 'A', 4096, 'x')"
+call expect 'omitted source', 40, "PKCompressFile(, 'x1.cmp')"
+call expect 'omitted destination', 40, "PKCompressFile('text.txt', , 's.')"
+call expect 'stem longer than the name buffer', 40, "PKCompressFile('text.txt', 'x2.cmp', copies('S', 510))"
 call check 'incorrect calls open nothing', existsize('x7.cmp') existsize('x2.cmp'), '-1 -1'
-call expect40 'stem the interpreter rejects', "PKCompressFile('text.txt', 'rejected.cmp', 'A B')"
+call expect 'stem the interpreter rejects', 40, "PKCompressFile('text.txt', 'rejected.cmp', 'A B')"
 call check 'rejected stem leaves a complete file', readfile('rejected.cmp'), readfile('two.cmp')
 
 /* Round trips: every file restores, in both header settings, both modes, all sizes. */
@@ -141,12 +140,7 @@ do w = 1 to words(samples)
 end
 call check 'round trips', trips, words(samples) * 12
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
+exit testsdone()
 
 /* The first bytes of text.txt compressed with this mode and size, without the header. */
 compressed: procedure
@@ -157,22 +151,13 @@ compressed: procedure
 lower: procedure
   parse arg s
   return translate(s, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return
 
-expect40: procedure expose failures s.
-  parse arg label, expression
-  signal on syntax name expect40.raised
+expect: procedure expose s.
+  parse arg label, want, expression
+  signal on syntax name expect.raised
   interpret 'r =' expression
-  call check label, 'returned' r, 'error 40'
+  call check label, 'returned' r, 'error' want
   return
-expect40.raised:
-  call check label, 'error' rc, 'error 40'
+expect.raised:
+  call check label, 'error' rc, 'error' want
   return
-

@@ -4,7 +4,6 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-failures = 0
 call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
 call SysLoadCMPFuncs
 
@@ -85,60 +84,36 @@ call check 'full disk', PKDecompressFile('good.cmp', '/dev/full', 's.', '1'), '2
 call check 'no stem after a failed write', symbol('S.0'), 'LIT'
 
 /* Incorrect calls: error 40, nothing opened. */
-call expect40 'three arguments', "PKDecompressFile('good.cmp', 'x1.out', 's.')"
-call expect40 'five arguments', "PKDecompressFile('good.cmp', 'x2.out', 's.', '1', '1')"
-call expect40 'omitted stem', "PKDecompressFile('good.cmp', 'x3.out', , '1')"
-call expect40 'omitted flag', "PKDecompressFile('good.cmp', 'x4.out', 's.', )"
-call expect40 'omitted source', "PKDecompressFile(, 'x5.out', 's.', '1')"
-call expect40 'stem longer than the name buffer', "PKDecompressFile('good.cmp', 'x6.out', copies('S', 510), '1')"
+call expect 'three arguments', 40, "PKDecompressFile('good.cmp', 'x1.out', 's.')"
+call expect 'five arguments', 40, "PKDecompressFile('good.cmp', 'x2.out', 's.', '1', '1')"
+call expect 'omitted stem', 40, "PKDecompressFile('good.cmp', 'x3.out', , '1')"
+call expect 'omitted flag', 40, "PKDecompressFile('good.cmp', 'x4.out', 's.', )"
+call expect 'omitted source', 40, "PKDecompressFile(, 'x5.out', 's.', '1')"
+call expect 'stem longer than the name buffer', 40, "PKDecompressFile('good.cmp', 'x6.out', copies('S', 510), '1')"
 call check 'incorrect calls open nothing', existsize('x1.out') existsize('x3.out') existsize('x6.out'), '-1 -1 -1'
 r = PKDecompressFile('good.cmp', 'x7.out', copies('S', 509), '1')
 call check 'longest stem that fits', r, '0'
-call expect40 'stem the interpreter rejects', "PKDecompressFile('good.cmp', 'rejected.out', 'A B', '1')"
+call expect 'stem the interpreter rejects', 40, "PKDecompressFile('good.cmp', 'rejected.out', 'A B', '1')"
 call check 'rejected stem leaves the complete file', readfile('rejected.out'), ten_a
 
 /* Registration: load and drop. */
-call expect40 'load with an argument', "SysLoadCMPFuncs('x')"
+call expect 'load with an argument', 40, "SysLoadCMPFuncs('x')"
 call check 'load twice', SysLoadCMPFuncs() || SysLoadCMPFuncs(), ''
 call check 'drop', SysDropCMPFuncs(), ''
-call expectnotfound 'PKDecompressFile after drop', "PKDecompressFile('good.cmp', 'y.out', 's.', '1')"
-call expectnotfound 'SysLoadCMPFuncs after drop', "SysLoadCMPFuncs()"
+call expect 'PKDecompressFile after drop', 43, "PKDecompressFile('good.cmp', 'y.out', 's.', '1')"
+call expect 'SysLoadCMPFuncs after drop', 43, "SysLoadCMPFuncs()"
 call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
 call SysLoadCMPFuncs
 call check 'loaded again', PKDecompressFile('good.cmp', 'again.out', 's.', '1'), '0'
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
+exit testsdone()
 
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return
-
-expect40: procedure expose failures s.
-  parse arg label, expression
-  signal on syntax name expect40.raised
+expect: procedure expose s.
+  parse arg label, want, expression
+  signal on syntax name expect.raised
   interpret 'r =' expression
-  call check label, 'returned' r, 'error 40'
+  call check label, 'returned' r, 'error' want
   return
-expect40.raised:
-  call check label, 'error' rc, 'error 40'
-  return
-
-expectnotfound: procedure expose failures s.
-  parse arg label, expression
-  signal on syntax name expectnotfound.raised
-  interpret 'r =' expression
-  call check label, 'returned' r, 'error 43'
-  return
-expectnotfound.raised:
-  call check label, 'error' rc, 'error 43'
+expect.raised:
+  call check label, 'error' rc, 'error' want
   return

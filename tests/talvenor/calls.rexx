@@ -5,7 +5,6 @@
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
 options 'NOEXT_COMMANDS_AS_FUNCS'      /* an unknown function is an error, not a shell command */
-failures = 0
 lf = '0a'x
 call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
 call SysLoadUUFuncs
@@ -13,21 +12,21 @@ call writefile 'in.bin', 'ABC'
 call UUEncode 'in.bin', 'good.bin', 'good.uu'
 
 /* Argument counts and omitted arguments. */
-call expect40 'UUEncode without arguments', "UUEncode()"
-call expect40 'UUEncode with one argument', "UUEncode('in.bin')"
-call expect40 'UUEncode with two arguments', "UUEncode('in.bin', 'r')"
-call expect40 'UUEncode with four arguments', "UUEncode('in.bin', 'r', 'x1.uu', 'x')"
-call expect40 'UUEncode, source omitted', "UUEncode(, 'r', 'x2.uu')"
-call expect40 'UUEncode, remote name omitted', "UUEncode('in.bin', , 'x3.uu')"
-call expect40 'UUEncode, destination omitted', "UUEncode('in.bin', 'r', )"
-call expect40 'UUDecode without arguments', "UUDecode()"
-call expect40 'UUDecode with two arguments', "UUDecode('good.uu', 'x')"
-call expect40 'UUDecode, both omitted', "UUDecode(, )"
-call expect40 'UURemoveFile without arguments', "UURemoveFile()"
-call expect40 'UURemoveFile with two arguments', "UURemoveFile('in.bin', 'x')"
-call expect40 'UURemoveFile, omitted', "UURemoveFile(, )"
-call expect40 'SysLoadUUFuncs with an argument', "SysLoadUUFuncs('x')"
-call expect40 'SysDropUUFuncs with an argument', "SysDropUUFuncs('x')"
+call expect 'UUEncode without arguments', 40, "UUEncode()"
+call expect 'UUEncode with one argument', 40, "UUEncode('in.bin')"
+call expect 'UUEncode with two arguments', 40, "UUEncode('in.bin', 'r')"
+call expect 'UUEncode with four arguments', 40, "UUEncode('in.bin', 'r', 'x1.uu', 'x')"
+call expect 'UUEncode, source omitted', 40, "UUEncode(, 'r', 'x2.uu')"
+call expect 'UUEncode, remote name omitted', 40, "UUEncode('in.bin', , 'x3.uu')"
+call expect 'UUEncode, destination omitted', 40, "UUEncode('in.bin', 'r', )"
+call expect 'UUDecode without arguments', 40, "UUDecode()"
+call expect 'UUDecode with two arguments', 40, "UUDecode('good.uu', 'x')"
+call expect 'UUDecode, both omitted', 40, "UUDecode(, )"
+call expect 'UURemoveFile without arguments', 40, "UURemoveFile()"
+call expect 'UURemoveFile with two arguments', 40, "UURemoveFile('in.bin', 'x')"
+call expect 'UURemoveFile, omitted', 40, "UURemoveFile(, )"
+call expect 'SysLoadUUFuncs with an argument', 40, "SysLoadUUFuncs('x')"
+call expect 'SysDropUUFuncs with an argument', 40, "SysDropUUFuncs('x')"
 call check 'incorrect calls create nothing', existsize('x1.uu') existsize('x2.uu') existsize('x3.uu'), '-1 -1 -1'
 call check 'incorrect calls remove nothing', existsize('in.bin'), 3
 call check 'UUDecode of an incorrect call decoded nothing', existsize('good.bin'), -1
@@ -37,10 +36,10 @@ address system 'mkdir -p' copies('d/', 127)
 name259 = copies('d/', 127) || 'abcde'
 name260 = copies('d/', 127) || 'abcdef'
 call check 'name lengths', length(name259) length(name260), '259 260'
-call expect40 'UUEncode, source of 260 characters', "UUEncode(name260, 'r', 'x4.uu')"
-call expect40 'UUEncode, remote name of 260 characters', "UUEncode('in.bin', name260, 'x5.uu')"
-call expect40 'UUEncode, destination of 260 characters', "UUEncode('in.bin', 'r', name260)"
-call expect40 'UUDecode, source of 260 characters', "UUDecode(name260)"
+call expect 'UUEncode, source of 260 characters', 40, "UUEncode(name260, 'r', 'x4.uu')"
+call expect 'UUEncode, remote name of 260 characters', 40, "UUEncode('in.bin', name260, 'x5.uu')"
+call expect 'UUEncode, destination of 260 characters', 40, "UUEncode('in.bin', 'r', name260)"
+call expect 'UUDecode, source of 260 characters', 40, "UUDecode(name260)"
 call check 'too long names create nothing', existsize('x4.uu') existsize('x5.uu') existsize(name260), '-1 -1 -1'
 call check 'destination of 259 characters', UUEncode('in.bin', 'r259', name259), '0'
 call check 'source of 259 characters', UUDecode(name259), '0'
@@ -50,12 +49,12 @@ call check 'its begin line', linein('long.uu'), 'begin 777' name259
 call stream 'long.uu', 'c', 'close'
 
 /* Names no file can have, and remote names that would split the begin line. */
-call expect40 'UUEncode, NUL in the source', "UUEncode('in.bin' || '00'x || 'x', 'r', 'x6.uu')"
-call expect40 'UUEncode, NUL in the destination', "UUEncode('in.bin', 'r', 'x7.uu' || '00'x || 'x')"
-call expect40 'UUEncode, NUL in the remote name', "UUEncode('in.bin', 'r' || '00'x, 'x8.uu')"
-call expect40 'UUEncode, LF in the remote name', "UUEncode('in.bin', 'r' || lf || 'M', 'x9.uu')"
-call expect40 'UUEncode, CR in the remote name', "UUEncode('in.bin', 'r' || '0d'x, 'x10.uu')"
-call expect40 'UUDecode, NUL in the source', "UUDecode('good.uu' || '00'x)"
+call expect 'UUEncode, NUL in the source', 40, "UUEncode('in.bin' || '00'x || 'x', 'r', 'x6.uu')"
+call expect 'UUEncode, NUL in the destination', 40, "UUEncode('in.bin', 'r', 'x7.uu' || '00'x || 'x')"
+call expect 'UUEncode, NUL in the remote name', 40, "UUEncode('in.bin', 'r' || '00'x, 'x8.uu')"
+call expect 'UUEncode, LF in the remote name', 40, "UUEncode('in.bin', 'r' || lf || 'M', 'x9.uu')"
+call expect 'UUEncode, CR in the remote name', 40, "UUEncode('in.bin', 'r' || '0d'x, 'x10.uu')"
+call expect 'UUDecode, NUL in the source', 40, "UUDecode('good.uu' || '00'x)"
 call check 'none of them created a file', existsize('x6.uu') existsize('x7.uu') existsize('x8.uu') existsize('x9.uu') existsize('x10.uu'), '-1 -1 -1 -1 -1'
 call check 'empty remote name is written as given', UUEncode('in.bin', '', 'noname.uu'), '0'
 call check 'its begin line', linein('noname.uu'), 'begin 777 '
@@ -92,53 +91,29 @@ call check 'UUENCODE', UpperEncode('in.bin', 'upper.bin', 'upper.uu'), '0'
 call check 'UUDECODE', UpperDecode('upper.uu'), '0'
 call check 'UUDECODE output', readfile('upper.bin'), 'ABC'
 call check 'UUREMOVEFILE', UpperRemove('upper.bin'), '0'
-call expect40 'UUENCODE checks its arguments too', "UpperEncode('in.bin')"
+call expect 'UUENCODE checks its arguments too', 40, "UpperEncode('in.bin')"
 
 /* Loading twice, dropping, loading again. */
 call check 'load twice', SysLoadUUFuncs() || SysLoadUUFuncs(), ''
 call check 'drop', SysDropUUFuncs(), ''
-call expectnotfound 'UUEncode after drop', "UUEncode('in.bin', 'r', 'y.uu')"
-call expectnotfound 'UUDecode after drop', "UUDecode('good.uu')"
-call expectnotfound 'UURemoveFile after drop', "UURemoveFile('in.bin')"
-call expectnotfound 'SysDropUUFuncs after drop', "SysDropUUFuncs()"
-call expectnotfound 'SysLoadUUFuncs after drop', "SysLoadUUFuncs()"
+call expect 'UUEncode after drop', 43, "UUEncode('in.bin', 'r', 'y.uu')"
+call expect 'UUDecode after drop', 43, "UUDecode('good.uu')"
+call expect 'UURemoveFile after drop', 43, "UURemoveFile('in.bin')"
+call expect 'SysDropUUFuncs after drop', 43, "SysDropUUFuncs()"
+call expect 'SysLoadUUFuncs after drop', 43, "SysLoadUUFuncs()"
 call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
 call check 'load again', SysLoadUUFuncs(), ''
 call check 'UUDecode after loading again', UUDecode('good.uu'), '0'
 call check 'its output', readfile('good.bin'), 'ABC'
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
+exit testsdone()
 
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return
-
-expect40: procedure expose failures lf name259 name260
-  parse arg label, expression
-  signal on syntax name expect40.raised
+expect: procedure expose lf name259 name260
+  parse arg label, want, expression
+  signal on syntax name expect.raised
   interpret 'r =' expression
-  call check label, 'returned' r, 'error 40'
+  call check label, 'returned' r, 'error' want
   return
-expect40.raised:
-  call check label, 'error' rc, 'error 40'
-  return
-
-expectnotfound: procedure expose failures
-  parse arg label, expression
-  signal on syntax name expectnotfound.raised
-  interpret 'r =' expression
-  call check label, 'returned' r, 'error 43'
-  return
-expectnotfound.raised:
-  call check label, 'error' rc, 'error 43'
+expect.raised:
+  call check label, 'error' rc, 'error' want
   return

@@ -4,7 +4,6 @@
    received text writes only below the current directory.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
-failures = 0
 cases = 0
 cr = '0d'x
 lf = '0a'x
@@ -100,12 +99,7 @@ call writefile 'self.uu', self
 call check 'source named in its begin line', UUDecode('self.uu'), '1'
 call check 'that source is left whole', readfile('self.uu'), self
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
+exit testsdone()
 
 /* lines(separator, line, ...): the lines, each followed by the separator. */
 lines: procedure
@@ -116,7 +110,7 @@ lines: procedure
   return text
 
 /* decodes(label, text, output name, bytes): UUDecode gives "0" and writes exactly the bytes. */
-decodes: procedure expose failures cases
+decodes: procedure expose cases
   parse arg label, text, output, bytes
   cases = cases + 1
   source = 'case' || cases || '.uu'
@@ -127,7 +121,7 @@ decodes: procedure expose failures cases
   return
 
 /* fails(label, text): UUDecode gives "1". */
-fails: procedure expose failures cases
+fails: procedure expose cases
   parse arg label, text
   cases = cases + 1
   source = 'case' || cases || '.uu'
@@ -136,17 +130,8 @@ fails: procedure expose failures cases
   return
 
 /* refused(label, name, path): a begin line naming name gives "1" and nothing at path. */
-refused: procedure expose failures cases lf
+refused: procedure expose cases lf
   parse arg label, name, path
   call fails label, lines(lf, 'begin 644' name, '#04)#', ' ', 'end')
   if path \== '' then call check label': nothing written', existsize(path), -1
-  return
-
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
   return

@@ -3,7 +3,6 @@
    backquotes) for zero values, the one-space line and "end".
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
-failures = 0
 cases = 0
 lf = '0a'x
 call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
@@ -34,16 +33,11 @@ call check 'remote name with spaces and a folder', UUEncode('named.in', 'some di
 call check 'begin line carries the remote name', linein('named.uu'), 'begin 777 some dir/my file.txt'
 call stream 'named.uu', 'c', 'close'
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
+exit testsdone()
 
 /* exact(label, input, line, ...): encodes input and compares the whole text, then decodes it
    and compares the restored bytes. */
-exact: procedure expose failures lf cases
+exact: procedure expose lf cases
   parse arg label, input
   cases = cases + 1
   n = cases
@@ -61,13 +55,4 @@ exact: procedure expose failures lf cases
   call check label': UUDecode result', UUDecode(text), '0'
   call check label': restored size', existsize(remote), length(input)
   call check label': restored bytes', readfile(remote), input
-  return
-
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
   return

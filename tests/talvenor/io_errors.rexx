@@ -3,7 +3,6 @@
    never "0"; the files a failed call leaves behind are the ones it had already created.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
-failures = 0
 lf = '0a'x
 call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
 call SysLoadUUFuncs
@@ -41,18 +40,4 @@ call check 'UUDecode to a full device, small', UUDecode('small.uu'), '1'
 call check 'the same texts decode elsewhere', UUEncode('large.bin', 'large.out', 'large2.uu') UUDecode('large2.uu'), '0 0'
 call check 'and restore the file', readfile('large.out') == readfile('large.bin'), 1
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
-
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return
+exit testsdone()
