@@ -1,4 +1,4 @@
-// Result strings and variable setting over the interpreter's SAA calls.
+// Result strings, variable setting and function registration over the interpreter's SAA calls.
 #include "rexx/rexx_api.h"
 
 #include <cstring>
@@ -31,6 +31,21 @@ ULONG SetVariable(std::string_view name, std::string_view value) {
     block.shvcode = RXSHV_SET;
     block.shvret = 0;
     return RexxVariablePool(&block);
+}
+
+APIRET LoadFunctionTable(ULONG argc, PRXSTRING result, const char* module,
+                         std::span<const char* const> names) {
+    if (result) result->strlength = 0;
+    if (argc > 0) return INCORRECT_CALL;
+    for (const char* name : names) RexxRegisterFunctionDll(name, module, name);
+    return VALID_CALL;
+}
+
+APIRET DropFunctionTable(ULONG argc, PRXSTRING result, std::span<const char* const> names) {
+    if (argc > 0) return INCORRECT_CALL;
+    if (result) result->strlength = 0;
+    for (const char* name : names) RexxDeregisterFunction(name);
+    return VALID_CALL;
 }
 
 }  // namespace rexx

@@ -11,6 +11,7 @@
 #include <rexxsaa.h>
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 // Exports one REXX entry point under its mixed-case name and, for libraries whose function
@@ -50,5 +51,15 @@ bool SetResult(PRXSTRING result, std::string_view text);
 
 // Result of RexxVariablePool for one direct (RXSHV_SET) request: the name is used unchanged.
 ULONG SetVariable(std::string_view name, std::string_view value);
+
+// The bodies of a library's load and drop functions. Load: the result becomes the empty
+// string, any argument is an incorrect call, else every name of the table is registered in
+// order as an entry of module, under its own name. Drop: any argument is an incorrect call
+// (the result untouched), else the result becomes empty and every name is deregistered in
+// order. The interpreter's answers are not examined: a name already registered, or already
+// gone, changes nothing.
+APIRET LoadFunctionTable(ULONG argc, PRXSTRING result, const char* module,
+                         std::span<const char* const> names);
+APIRET DropFunctionTable(ULONG argc, PRXSTRING result, std::span<const char* const> names);
 
 }  // namespace rexx

@@ -18,17 +18,11 @@ constexpr std::array<const char*, 5> FUNCTION_TABLE = {
 }  // namespace
 
 REXX_ENTRY APIRET SysLoadUUFuncs(PCSZ, ULONG argc, PRXSTRING, PCSZ, PRXSTRING result) {
-    if (result) result->strlength = 0;
-    if (argc > 0) return rexx::INCORRECT_CALL;
-    for (const char* name : FUNCTION_TABLE) RexxRegisterFunctionDll(name, MODULE_NAME, name);
-    return rexx::VALID_CALL;
+    return rexx::LoadFunctionTable(argc, result, MODULE_NAME, FUNCTION_TABLE);
 }
 REXX_ENTRY_ALIAS(SysLoadUUFuncs, SYSLOADUUFUNCS);
 
 REXX_ENTRY APIRET SysDropUUFuncs(PCSZ, ULONG argc, PRXSTRING, PCSZ, PRXSTRING result) {
-    if (argc > 0) return rexx::INCORRECT_CALL;
-    if (result) result->strlength = 0;
-    for (const char* name : FUNCTION_TABLE) RexxDeregisterFunction(name);
-    return rexx::VALID_CALL;
+    return rexx::DropFunctionTable(argc, result, FUNCTION_TABLE);
 }
 REXX_ENTRY_ALIAS(SysDropUUFuncs, SYSDROPUUFUNCS);
