@@ -79,6 +79,9 @@ call check 'missing source', PKCompressFile('missing.txt', 'missing.cmp'), '20'
 call check 'missing source creates nothing', existsize('missing.cmp'), -1
 call check 'directory source', PKCompressFile(scratch, 'dir.cmp'), '20'
 call check 'directory source creates nothing', existsize('dir.cmp'), -1
+drop f.
+call check 'source that fails to read', PKCompressFile('/proc/self/mem', 'mem.cmp', 'f.'), '20'
+call check 'its placeholder stays unfilled', c2x(readfile('mem.cmp')), '0000000C00000009FFFFFFFF010601FF'
 call check 'destination in a missing folder', PKCompressFile('text.txt', 'no/such/x.cmp'), '21'
 drop f.
 call check 'full disk', PKCompressFile('text.txt', '/dev/full', 'f.'), '21'

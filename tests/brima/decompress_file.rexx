@@ -79,6 +79,7 @@ call check 'missing source', PKDecompressFile('missing.cmp', 'missing.out', 's.'
 call check 'missing source creates nothing', existsize('missing.out'), -1
 call check 'directory source', PKDecompressFile(scratch, 'dir.out', 's.', '0'), '20'
 call check 'directory source creates nothing', existsize('dir.out'), -1
+call check 'source that fails to read', PKDecompressFile('/proc/self/mem', 'mem.out', 's.', '0'), '20'
 call check 'destination in a missing folder', PKDecompressFile('good.cmp', 'no/such/dir/x', 's.', '1'), '21'
 call check 'full disk', PKDecompressFile('good.cmp', '/dev/full', 's.', '1'), '21'
 call check 'no stem after a failed write', symbol('S.0'), 'LIT'
