@@ -1,10 +1,13 @@
-// Timing every codec on one corpus.
+// Timing every codec on one corpus, in rounds: every row is one job, and each round runs each
+// job that still wants repetitions once, in table order, so the compressors run before the
+// decompressors that restore their streams.
 #include "bench/in_memory_rows.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "bench/peer_codecs.h"
@@ -29,72 +32,91 @@ constexpr double CRC_TARGET = 2.0;
 // Keeps a result alive so the optimiser cannot drop a checksum loop.
 volatile uint32_t g_checksum_sink;
 
-bool SameBytes(Input a, const Bytes& b, std::size_t b_size) {
-    return a.size() == b_size && std::memcmp(a.data(), b.data(), b_size) == 0;
+// A buffer that a job writes and another job or a check reads.
+struct Output {
+    Bytes bytes;
+    std::size_t size = 0;
+};
+using SharedOutput = std::shared_ptr<Output>;
+
+bool SameBytes(Input a, const Output& b) {
+    return a.size() == b.size && std::memcmp(a.data(), b.bytes.data(), b.size) == 0;
 }
 
-struct RowContext {
-    const Corpus& corpus;
-    RepeatPolicy policy;
-    std::vector<Row>* rows;
+// One row while it is measured: the timed work, and the untimed check run after its first
+// repetition (while its output is still in the shared buffers).
+struct Job {
+    std::size_t row;
+    Repetitions repetitions;
+    std::function<void()> run;
+    std::function<void(Row&)> check;
 };
 
-Row& StartRow(const RowContext& ctx, const std::string& operation, RowKind kind, RowRole role) {
-    std::fprintf(stderr, "  %-7s %s\n", ctx.corpus.name.c_str(), operation.c_str());
+struct CorpusBench {
+    Input input;
+    std::string corpus_name;
+    RepeatPolicy policy;
+    std::vector<Row> rows;
+    std::vector<Job> jobs;
+    SharedOutput scratch_stream = std::make_shared<Output>();   // streams nobody restores
+    SharedOutput scratch_restore = std::make_shared<Output>();  // every restored copy
+};
+
+void AddJob(CorpusBench* b, const std::string& operation, RowKind kind, RowRole role,
+            const RepeatPolicy& policy, std::function<void()> run,
+            std::function<void(Row&)> check) {
     Row r;
-    r.corpus = ctx.corpus.name;
+    r.corpus = b->corpus_name;
     r.operation = operation;
     r.kind = kind;
     r.role = role;
-    ctx.rows->push_back(r);
-    return ctx.rows->back();
+    b->rows.push_back(r);
+    b->jobs.push_back({b->rows.size() - 1, {policy, {}, 0}, std::move(run), std::move(check)});
 }
 
-void Record(Row* row, const Timing& t, double bytes) {
-    row->megabytes_per_second = MegabytesPerSecond(bytes, t);
-    row->spread_percent = SpreadPercent(t);
-    row->repetitions = t.repetitions;
+// A compressor's row. Its stream is restored once, untimed, and compared with the input; the
+// stream is kept for a decompressor's row when keep is set. Returns the stream's buffer.
+SharedOutput AddCompressRow(CorpusBench* b, const std::string& operation, RowRole role,
+                            const RepeatPolicy& policy, CompressFn compress,
+                            DecompressFn decompress, bool keep) {
+    SharedOutput stream = keep ? std::make_shared<Output>() : b->scratch_stream;
+    SharedOutput restored = b->scratch_restore;
+    const Input in = b->input;
+    AddJob(
+        b, operation, RowKind::COMPRESS, role, policy,
+        [=] { stream->size = compress(in, &stream->bytes); },
+        [=](Row& row) {
+            if (stream->size == 0) return;
+            row.size_percent =
+                100.0 * static_cast<double>(stream->size) / static_cast<double>(in.size());
+            restored->size =
+                decompress(Input(stream->bytes.data(), stream->size), in.size(), &restored->bytes);
+            row.verified = SameBytes(in, *restored);
+        });
+    return stream;
 }
 
-// Times compress; restores its output once, untimed, to check it. The stream stays in *stream.
-void CompressRow(const RowContext& ctx, const std::string& operation, RowRole role,
-                 const RepeatPolicy& policy, const CompressFn& compress,
-                 const DecompressFn& decompress, Bytes* stream, std::size_t* stream_size) {
-    Row& row = StartRow(ctx, operation, RowKind::COMPRESS, role);
-    const Input in(ctx.corpus.bytes);
-    std::size_t produced = 0;
-    const Timing t = TimeRepeated(policy, [&] { produced = compress(in, stream); });
-    Record(&row, t, static_cast<double>(in.size()));
-    *stream_size = produced;
-    if (produced == 0) return;
-    row.size_percent = 100.0 * static_cast<double>(produced) / static_cast<double>(in.size());
-    Bytes restored;
-    const std::size_t n = decompress(Input(stream->data(), produced), in.size(), &restored);
-    row.verified = SameBytes(in, restored, n);
+void AddDecompressRow(CorpusBench* b, const std::string& operation, RowRole role,
+                      SharedOutput stream, DecompressFn decompress) {
+    SharedOutput restored = b->scratch_restore;
+    const Input in = b->input;
+    AddJob(
+        b, operation, RowKind::DECOMPRESS, role, b->policy,
+        [=] {
+            restored->size =
+                decompress(Input(stream->bytes.data(), stream->size), in.size(), &restored->bytes);
+        },
+        [=](Row& row) { row.verified = stream->size > 0 && SameBytes(in, *restored); });
 }
 
-void DecompressRow(const RowContext& ctx, const std::string& operation, RowRole role,
-                   const Bytes& stream, std::size_t stream_size,
-                   const DecompressFn& decompress) {
-    Row& row = StartRow(ctx, operation, RowKind::DECOMPRESS, role);
-    const Input in(ctx.corpus.bytes);
-    Bytes restored;
-    std::size_t n = 0;
-    const Timing t = TimeRepeated(ctx.policy, [&] {
-        n = decompress(Input(stream.data(), stream_size), in.size(), &restored);
-    });
-    Record(&row, t, static_cast<double>(in.size()));
-    row.verified = stream_size > 0 && SameBytes(in, restored, n);
-}
-
-void ChecksumRow(const RowContext& ctx, const std::string& operation, RowRole role,
-                 const ChecksumFn& checksum) {
-    Row& row = StartRow(ctx, operation, RowKind::CHECKSUM, role);
-    const Input in(ctx.corpus.bytes);
-    uint32_t value = 0;
-    const Timing t = TimeRepeated(ctx.policy, [&] { g_checksum_sink = value = checksum(in); });
-    Record(&row, t, static_cast<double>(in.size()));
-    row.verified = value == ZlibCrc32(in);
+void AddChecksumRow(CorpusBench* b, const std::string& operation, RowRole role,
+                    ChecksumFn checksum) {
+    auto value = std::make_shared<uint32_t>(0);
+    const Input in = b->input;
+    AddJob(
+        b, operation, RowKind::CHECKSUM, role, b->policy,
+        [=] { g_checksum_sink = *value = checksum(in); },
+        [=](Row& row) { row.verified = *value == ZlibCrc32(in); });
 }
 
 std::string DictionaryLabel(uint32_t mode, uint32_t dict_size) {
@@ -102,85 +124,92 @@ std::string DictionaryLabel(uint32_t mode, uint32_t dict_size) {
            std::to_string(dict_size);
 }
 
+// Every row of the table for one corpus, in table order.
+void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
+    const DecompressFn brima_restore = [work](Input s, std::size_t, Bytes* out) {
+        return BrimaDecompress(s, work, out);
+    };
+    const uint32_t modes[2] = {brima::MODE_BINARY, brima::MODE_TEXT};
+    SharedOutput streams[2];
+    for (int m = 0; m < 2; ++m) {
+        const uint32_t mode = modes[m];
+        streams[m] = AddCompressRow(
+            b, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
+            OursAiming(COMPRESS_TARGET), b->policy,
+            [=](Input in, Bytes* out) {
+                return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
+            },
+            brima_restore, true);
+    }
+    for (const uint32_t mode : modes)
+        for (const uint32_t dict : OTHER_DICTIONARY_SIZES)
+            AddCompressRow(
+                b, "brima CompressStream " + DictionaryLabel(mode, dict) + " (once)", OURS, ONCE,
+                [=](Input in, Bytes* out) { return BrimaCompress(in, mode, dict, work, out); },
+                brima_restore, false);
+    for (int m = 0; m < 2; ++m)
+        AddDecompressRow(b,
+                         "brima DecompressStream " + DictionaryLabel(modes[m], MAIN_DICTIONARY_SIZE),
+                         OursAiming(DECOMPRESS_TARGET), streams[m], brima_restore);
+    AddChecksumRow(b, "brima Crc32Update", OursAiming(CRC_TARGET), BrimaCrc32);
+
+    SharedOutput deflated;
+    for (const int level : {1, 6, 9}) {
+        SharedOutput s = AddCompressRow(
+            b, "zlib deflate -" + std::to_string(level), level == 6 ? ZLIB_REFERENCE : PEER,
+            b->policy, [level](Input in, Bytes* out) { return DeflateRaw(in, level, out); },
+            InflateRaw, level == 6);
+        if (level == 6) deflated = s;
+    }
+    AddDecompressRow(b, "zlib inflate (of -6)", ZLIB_REFERENCE, deflated, InflateRaw);
+    AddChecksumRow(b, "zlib crc32", ZLIB_REFERENCE, ZlibCrc32);
+
+    const SharedOutput lz4_stream =
+        AddCompressRow(b, "lz4 default", PEER, b->policy, Lz4Compress, Lz4Decompress, true);
+    AddDecompressRow(b, "lz4 decompress", PEER, lz4_stream, Lz4Decompress);
+
+    SharedOutput zstd_stream;
+    for (const int level : {1, 3}) {
+        SharedOutput s = AddCompressRow(
+            b, "zstd -" + std::to_string(level), PEER, b->policy,
+            [level](Input in, Bytes* out) { return ZstdCompress(in, level, out); },
+            ZstdDecompress, level == 3);
+        if (level == 3) zstd_stream = s;
+    }
+    AddDecompressRow(b, "zstd decompress (of -3)", PEER, zstd_stream, ZstdDecompress);
+}
+
 }  // namespace
 
 std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options,
                                BrimaWorkAreas* work) {
-    std::vector<Row> rows;
-    const RowContext ctx{corpus,
-                         {std::min(3, options.max_repetitions), options.max_repetitions,
-                          options.row_budget_seconds},
-                         &rows};
-    const DecompressFn brima_restore = [work](Input s, std::size_t, Bytes* out) {
-        return BrimaDecompress(s, work, out);
-    };
+    CorpusBench b;
+    b.input = corpus.bytes;
+    b.corpus_name = corpus.name;
+    b.policy = {std::min(3, options.max_repetitions), options.max_repetitions,
+                options.row_budget_seconds};
+    AddAllRows(&b, work);
 
-    Bytes streams[2];
-    std::size_t stream_sizes[2] = {0, 0};
-    const uint32_t modes[2] = {brima::MODE_BINARY, brima::MODE_TEXT};
-    for (int m = 0; m < 2; ++m) {
-        const uint32_t mode = modes[m];
-        CompressRow(ctx, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
-                    OursAiming(COMPRESS_TARGET), ctx.policy,
-                    [&](Input in, Bytes* out) {
-                        return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
-                    },
-                    brima_restore, &streams[m], &stream_sizes[m]);
-    }
-    for (const uint32_t mode : modes)
-        for (const uint32_t dict : OTHER_DICTIONARY_SIZES) {
-            Bytes stream;
-            std::size_t size = 0;
-            CompressRow(ctx, "brima CompressStream " + DictionaryLabel(mode, dict) + " (once)",
-                        OURS, ONCE,
-                        [&](Input in, Bytes* out) { return BrimaCompress(in, mode, dict, work, out); },
-                        brima_restore, &stream, &size);
+    for (int round = 1;; ++round) {
+        bool any = false;
+        for (Job& job : b.jobs) {
+            if (!WantsAnotherRound(job.repetitions)) continue;
+            if (!any) std::fprintf(stderr, "  %-7s round %d\n", corpus.name.c_str(), round);
+            any = true;
+            const bool first = job.repetitions.timing.repetitions == 0;
+            RunRepetition(&job.repetitions, job.run);
+            if (first) job.check(b.rows[job.row]);
         }
-    for (int m = 0; m < 2; ++m)
-        DecompressRow(ctx,
-                      "brima DecompressStream " + DictionaryLabel(modes[m], MAIN_DICTIONARY_SIZE),
-                      OursAiming(DECOMPRESS_TARGET), streams[m], stream_sizes[m], brima_restore);
-    ChecksumRow(ctx, "brima Crc32Update", OursAiming(CRC_TARGET), BrimaCrc32);
-
-    const DecompressFn inflate = InflateRaw;
-    Bytes deflated;
-    std::size_t deflated_size = 0;
-    for (const int level : {1, 6, 9}) {
-        Bytes stream;
-        std::size_t size = 0;
-        CompressRow(ctx, "zlib deflate -" + std::to_string(level), level == 6 ? ZLIB_REFERENCE : PEER, ctx.policy,
-                    [level](Input in, Bytes* out) { return DeflateRaw(in, level, out); }, inflate,
-                    &stream, &size);
-        if (level == 6) {
-            deflated = std::move(stream);
-            deflated_size = size;
-        }
+        if (!any) break;
     }
-    DecompressRow(ctx, "zlib inflate (of -6)", ZLIB_REFERENCE, deflated, deflated_size, inflate);
-    ChecksumRow(ctx, "zlib crc32", ZLIB_REFERENCE, ZlibCrc32);
-
-    const DecompressFn lz4_restore = Lz4Decompress;
-    Bytes lz4_stream;
-    std::size_t lz4_size = 0;
-    CompressRow(ctx, "lz4 default", PEER, ctx.policy, Lz4Compress, lz4_restore,
-                &lz4_stream, &lz4_size);
-    DecompressRow(ctx, "lz4 decompress", PEER, lz4_stream, lz4_size, lz4_restore);
-
-    const DecompressFn zstd_restore = ZstdDecompress;
-    Bytes zstd_stream;
-    std::size_t zstd_size = 0;
-    for (const int level : {1, 3}) {
-        Bytes stream;
-        std::size_t size = 0;
-        CompressRow(ctx, "zstd -" + std::to_string(level), PEER, ctx.policy,
-                    [level](Input in, Bytes* out) { return ZstdCompress(in, level, out); },
-                    zstd_restore, &stream, &size);
-        zstd_stream = std::move(stream);
-        zstd_size = size;
+    for (const Job& job : b.jobs) {
+        Row& row = b.rows[job.row];
+        const Timing& t = job.repetitions.timing;
+        row.megabytes_per_second = MegabytesPerSecond(static_cast<double>(b.input.size()), t);
+        row.spread_percent = SpreadPercent(t);
+        row.repetitions = t.repetitions;
     }
-    DecompressRow(ctx, "zstd decompress (of -3)", PEER, zstd_stream, zstd_size,
-                  zstd_restore);
-    return rows;
+    return b.rows;
 }
 
 const Row* ZlibReferenceOf(const std::vector<Row>& rows, const Row& r) {

@@ -10,35 +10,29 @@ namespace {
 // Runs longer than this count from the first one: a warm-up would only cost time.
 constexpr double WARM_UP_LIMIT_SECONDS = 1.0;
 
+double SecondsOf(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
-Timing TimeRepeated(const RepeatPolicy& policy, const std::function<void()>& run) {
-    using Clock = std::chrono::steady_clock;
-    Timing t;
-    double total = 0;
-    if (policy.max_repetitions > 1) {
-        // A short run is dominated by first touches of its output buffer and caches; run it
-        // once untimed so the repetitions measure the code.
-        const auto start = Clock::now();
-        run();
-        total = std::chrono::duration<double>(Clock::now() - start).count();
-        if (total >= WARM_UP_LIMIT_SECONDS) {
-            t = {total, total, 1};
-        } else {
-            total = 0;
-        }
-    }
-    while (t.repetitions < policy.max_repetitions &&
-           (t.repetitions < policy.min_repetitions || total < policy.budget_seconds)) {
-        const auto start = Clock::now();
-        run();
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        t.best_seconds = t.repetitions == 0 ? s : std::min(t.best_seconds, s);
-        t.worst_seconds = std::max(t.worst_seconds, s);
-        total += s;
-        ++t.repetitions;
-    }
-    return t;
+bool WantsAnotherRound(const Repetitions& r) {
+    const int done = r.timing.repetitions;
+    return done < r.policy.max_repetitions &&
+           (done < r.policy.min_repetitions || r.total_seconds < r.policy.budget_seconds);
+}
+
+void RunRepetition(Repetitions* r, const std::function<void()>& run) {
+    double s = SecondsOf(run);
+    if (r->timing.repetitions == 0 && r->policy.max_repetitions > 1 && s < WARM_UP_LIMIT_SECONDS)
+        s = SecondsOf(run);
+    Timing& t = r->timing;
+    t.best_seconds = t.repetitions == 0 ? s : std::min(t.best_seconds, s);
+    t.worst_seconds = std::max(t.worst_seconds, s);
+    ++t.repetitions;
+    r->total_seconds += s;
 }
 
 double SpreadPercent(const Timing& t) {

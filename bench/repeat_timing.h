@@ -1,7 +1,8 @@
 // Best of several repetitions, with the spread. The machine is shared (other builds run
-// beside the benchmark), so the fastest repetition is the figure closest to what the code
-// can do, and the spread between fastest and slowest says how much to trust it. A repeated
-// run shorter than a second gets one untimed warm-up first; a longer one counts from the start.
+// beside the benchmark), and its load comes and goes over seconds, so the rows of a table are
+// measured in rounds, each row once per round: a row and the zlib row it is compared with
+// then see the same quiet and busy moments. The fastest repetition is the figure closest to
+// what the code can do; the spread between fastest and slowest says how much to trust it.
 #pragma once
 
 #include <functional>
@@ -23,7 +24,19 @@ struct Timing {
     int repetitions = 0;
 };
 
-Timing TimeRepeated(const RepeatPolicy& policy, const std::function<void()>& run);
+// One row's repetitions so far.
+struct Repetitions {
+    RepeatPolicy policy;
+    Timing timing;
+    double total_seconds = 0;
+};
+
+// Whether the row takes part in the next round.
+bool WantsAnotherRound(const Repetitions& r);
+
+// Runs once and adds the time. The first run of a repeated row that is shorter than a second
+// is dominated by first touches of its buffers: it is taken as a warm-up, and run again.
+void RunRepetition(Repetitions* r, const std::function<void()>& run);
 
 // (slowest - fastest) / fastest, in percent; 0 for a single repetition.
 double SpreadPercent(const Timing& t);
