@@ -2,9 +2,10 @@
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
 // then the data. Control bit 4 is the mode; bits 5 and 6 pick the dictionary size (1024, 2048,
-// 4096, or 3: arguments the compressor must refuse); bit 7 repeats the data, with a byte
-// changed in each copy, until it spans several input blocks, so short fuzz inputs reach the
-// window slides and long matches.
+// 4096, or 3: arguments the compressor must refuse); bit 7 repeats the data, with a few bytes
+// changed in each copy, so short fuzz inputs reach the window slides and long matches: the low
+// 3 bits of the first data byte make it 1 to 8 times 17 KB, up to about 140 KB, past the
+// points where the compressor sweeps its chain heads and its 16-bit positions wrap.
 //
 // Checked: refused arguments give their code and no call at all; every read gets a place in
 // the work area's window with room for the size word's bytes (1 to 4096 of them), and none
@@ -32,8 +33,8 @@ using namespace brima::fuzz;
 
 namespace {
 
-// A repeated input grows to at least this many bytes: four blocks and a bit.
-constexpr std::size_t REPEAT_TARGET = 4 * COMPRESS_INPUT_BLOCK + 700;
+// A repeated input grows to a multiple of this: four blocks and a bit.
+constexpr std::size_t REPEAT_UNIT = 4 * COMPRESS_INPUT_BLOCK + 700;
 
 struct CompressIo {
     const std::vector<uint8_t>* data;
@@ -123,10 +124,13 @@ void RestoreWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
 std::vector<uint8_t> MakeData(const uint8_t* rest, std::size_t size, bool repeat) {
     std::vector<uint8_t> data(rest, rest + size);
     if (!repeat || size == 0) return data;
-    for (std::size_t k = 1; data.size() < REPEAT_TARGET; ++k) {
+    const std::size_t target = REPEAT_UNIT * (1 + (rest[0] & 7u));
+    const std::size_t changes = 1 + size / 64;
+    for (std::size_t k = 1; data.size() < target; ++k) {
         const std::size_t start = data.size();
         data.insert(data.end(), rest, rest + size);
-        data[start + (k * 7919) % size] ^= static_cast<uint8_t>(k);
+        for (std::size_t j = 0; j < changes; ++j)
+            data[start + (k * 7919 + j * 1021) % size] ^= static_cast<uint8_t>(k);
     }
     return data;
 }
