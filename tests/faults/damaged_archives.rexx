@@ -8,7 +8,6 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-failures = 0
 call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
 call SysLoadCMPFuncs
 
@@ -76,17 +75,12 @@ do a = 1 to archives.0
     if wordpos(r, allowed) > 0 then seen.r = seen.r + 1
     expected = 4
     if n - header_size <= 4 then expected = 3
-    call quietcheck 'archive' a 'cut to' n 'bytes', r, expected
+    call check 'archive' a 'cut to' n 'bytes', r, expected, 'quiet'
   end
   say 'archive' a ': cuts tried' tried';' summary()
 end
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
+exit testsdone()
 
 /* Writes the damaged archive and restores it with the header flag; returns the result. */
 restore: procedure
@@ -101,20 +95,3 @@ summary: procedure expose allowed seen.
     if seen.w > 0 then line = line w'='seen.w
   end
   return line
-
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return
-
-/* Like check, but says nothing when the case passes (there are hundreds of them). */
-quietcheck: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then return
-  say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-  failures = failures + 1
-  return

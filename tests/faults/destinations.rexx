@@ -8,7 +8,6 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-failures = 0
 call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
 call SysLoadCMPFuncs
 call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
@@ -62,18 +61,4 @@ do s = 1 to words(sizes)
 end
 say 'destinations: cases tried' tried
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
-
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return
+exit testsdone()

@@ -7,7 +7,6 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-failures = 0
 call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
 call SysLoadCMPFuncs
 call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
@@ -36,22 +35,8 @@ do d = 1 to 2
 end
 say 'directory sources: cases tried' tried
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
+exit testsdone()
 
 isdir: procedure
   address system 'test -d "'arg(1)'"'
   return rc = 0
-
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return

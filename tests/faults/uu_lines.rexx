@@ -11,7 +11,6 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-failures = 0
 call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
 call SysLoadUUFuncs
 
@@ -89,12 +88,7 @@ do k = 1 to 3
 end
 say 'uuencoded text: cases tried' tried
 
-if failures > 0 then do
-  say failures 'check(s) failed'
-  exit 1
-end
-say 'all checks passed'
-exit 0
+exit testsdone()
 
 mkdirs: procedure
   address system 'mkdir -p' arg(1)
@@ -143,12 +137,3 @@ modeldecode: procedure expose lf cr piece_limit
 
 value6: procedure
   return (c2d(arg(1)) + 32) // 64
-
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'ok    ' label
-  else do
-    say 'FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return

@@ -5,7 +5,6 @@
 options NOEXT_COMMANDS_AS_FUNCS
 parse arg source archive restored crc .
 numeric digits 20
-failures = 0
 call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
 call SysLoadCMPFuncs
 
@@ -29,18 +28,4 @@ call check 'PKDecompressFile stem.4 is the header CRC text', d.4, text
 call check 'restored size', stream(restored, 'c', 'query size'), size
 say 'soak: restored in' format(restore_s, , 1) 's,' format(size / restore_s / 1e6, , 1) 'MB/s'
 
-if failures > 0 then do
-  say 'soak:' failures 'check(s) failed'
-  exit 1
-end
-say 'soak: all checks passed'
-exit 0
-
-check: procedure expose failures
-  parse arg label, actual, expected
-  if actual == expected then say 'soak: ok    ' label '('actual')'
-  else do
-    say 'soak: FAIL  ' label': got "'actual'" expected "'expected'"'
-    failures = failures + 1
-  end
-  return
+exit testsdone()
