@@ -23,27 +23,23 @@ int RunCompress(const Invocation& inv) {
 
     brima::BufferedFile in;
     if (!OpenInput(in_name, &in, &reason)) {
-        ReportResult(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
-        return ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED);
+        return Refuse(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
     }
     const bool to_stdout = out_name == STANDARD_STREAM;
     const bool to_terminal = to_stdout && isatty(STDOUT_FILENO) == 1;
     if (to_terminal || OutputIsSource(in.file, out_name)) {
-        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
-                     to_terminal ? "refusing to write compressed data to a terminal"
-                                 : "it is the source file");
-        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
+                      to_terminal ? "refusing to write compressed data to a terminal"
+                                  : "it is the source file");
     }
     brima::BufferedFile out;
     if (!OpenOutput(out_name, &out, &reason)) {
-        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
-        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
     }
     const bool spooled = to_stdout && inv.with_header;
     brima::BufferedFile spool;
     if (spooled && !OpenSpool(&spool, &reason)) {
-        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
-        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
     }
 
     Progress progress = StartProgress("compressing " + ShownName(in_name, false),

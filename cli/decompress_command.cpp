@@ -19,20 +19,17 @@ int RunDecompress(const Invocation& inv) {
 
     brima::BufferedFile in;
     if (!OpenInput(in_name, &in, &reason)) {
-        ReportResult(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
-        return ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED);
+        return Refuse(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
     }
     brima::CrcHeader header{};
     if (inv.with_header) header = brima::ReadCrcHeader(in.file);
     if (OutputIsSource(in.file, out_name)) {
-        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
+        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
                      "it is the source file");
-        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
     }
     brima::BufferedFile out;
     if (!OpenOutput(out_name, &out, &reason)) {
-        ReportResult(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
-        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
     }
 
     Progress progress = StartProgress("decompressing " + ShownName(in_name, false),

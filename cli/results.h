@@ -30,6 +30,12 @@ const char* DescribeResult(std::string_view result, Command command);
 // (the source, the destination, the dictionary size); detail, when not empty, is appended.
 void ReportResult(const Invocation& inv, std::string_view result, std::string_view detail);
 
+// ReportResult, then the exit status of that result: `return Refuse(inv, result, why);`.
+inline int Refuse(const Invocation& inv, std::string_view result, std::string_view detail) {
+    ReportResult(inv, result, detail);
+    return ExitStatusOf(result);
+}
+
 // Writes "brima: subject: text" (or "brima: text" with an empty subject) and a newline to
 // standard error.
 void ReportError(std::string_view subject, std::string_view text);
