@@ -24,8 +24,7 @@ int RunDecompress(const Invocation& inv) {
     brima::CrcHeader header{};
     if (inv.with_header) header = brima::ReadCrcHeader(in.file);
     if (OutputIsSource(in.file, out_name)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
-                     "it is the source file");
+        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, "it is the source file");
     }
     brima::BufferedFile out;
     if (!OpenOutput(out_name, &out, &reason)) {
