@@ -9,9 +9,11 @@
 // the constant tables of decompress_fast_tables.h, but only while every byte the byte-wise
 // reader would need for the token is already delivered; near the end of each block it hands
 // the same bit position back to the byte-wise reader. Output goes to the window as the format
-// defines it and is flushed after the same tokens; copies move blocks of 8, 16 or 32 bytes
-// where the distance allows, which gives the same bytes as the ascending byte-by-byte copy
-// that defines a copy, and byte by byte where it does not.
+// defines it and is flushed after the same tokens. A literal or a copy of up to 32 bytes moves
+// one block of 32 bytes without a branch between the two (a literal's block comes from a ramp
+// of byte values); longer copies move blocks of 8, 16 or 32 bytes where the distance allows,
+// which gives the same bytes as the ascending byte-by-byte copy that defines a copy, and byte
+// by byte where it does not.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -136,11 +138,6 @@ inline uint64_t LoadWordRaw(const uint8_t* p) {
     return v;
 }
 
-// A word whose first byte in memory is b, the others 0.
-inline uint64_t FirstByteWord(uint64_t b) {
-    return std::endian::native == std::endian::big ? b << 56 : b;
-}
-
 // window[op + k] = window[op - distance + k] for k = 0 .. length - 1, in ascending order.
 // With a distance of at least the block size every block read is complete before it is
 // needed, so whole blocks give the same bytes as the ascending byte-by-byte copy; the last
@@ -203,16 +200,32 @@ inline FastReader TakeFromByteReader(const DecompressWork* w) {
     return {w->bit_buffer, 8 + w->extra_bits, w->in_pos};
 }
 
+// The fast block copy of a token: BLOCK_COPY bytes from src to dst in blocks of 16, each read
+// before it is written and in ascending order. For a distance of at least 16, or of at least
+// the length, that gives the token's bytes (the second block may read what the first wrote);
+// the rest lands in places that later output overwrites. Source and destination never pass
+// the window: a token starts before place 8192, and its source lies at least one byte back.
+inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
+    uint8_t block[16];
+    std::memcpy(block, src, 16);
+    std::memcpy(dst, block, 16);
+    std::memcpy(block, src + 16, 16);
+    std::memcpy(dst + 16, block, 16);
+}
+static_assert(fast::BLOCK_COPY == 32);
+
 // Decodes whole tokens while the output has not reached place 8192, refilling `bits` from
 // in_buffer while 8 or more delivered bytes lie ahead of the load position. Every token is
 // decoded with at least 8 more bits in `bits` than it takes, so the byte-wise reader would
 // find every byte it needs for it already delivered: no read call can fall inside any token
 // decoded here. Returns false at the end code.
 inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const uint8_t* in,
-                          uint8_t* window, const uint32_t* table, unsigned dict_bits) {
+                          uint8_t* window, const uint16_t* table, const fast::TokenRecord* records,
+                          unsigned dict_bits) {
     using namespace fast;
     const uint16_t* const sub = kSub.data();
     const uint16_t* const distance_table = kDistance.data();
+    const uint8_t* const ramp = kByteRamp.data();
     uint64_t bits = r.bits;
     unsigned count = r.count;
     const uint8_t* ip = in + r.pos;
@@ -221,57 +234,34 @@ inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const 
     uint8_t* const out_end = window + 2 * DECOMPRESS_OUTPUT_BLOCK;
     bool ended = false;
 
-    // A literal or a short copy, without a branch between the two: both copy 16 bytes from
-    // their distance back (a literal from 8 to 263 back, into places that later output
-    // overwrites), and a literal then puts its byte in place of the first 8. Blocks of 8 in
-    // order give the bytes of the ascending byte-by-byte copy for distances of 8 or more (the
-    // second block may read what the first wrote); the 16 bytes never pass the window, as a
-    // token starts before place 8192.
-    auto simple = [&](uint32_t e) __attribute__((always_inline)) {
-        const unsigned total = e & 0x1F;
-        const unsigned n = (e >> 5) & 0xF;
-        const auto low_mask = static_cast<uint32_t>((e >> 9) & 0x3F);
-        const uint32_t field = (e >> 15) & 0xFFF;
-        const uint32_t distance = field + (static_cast<uint32_t>(bits >> n) & low_mask);
-        const uint32_t advance = e >> 28;
-        bits >>= total;
-        count -= total;
-        const uint8_t* src = out - distance;
-        if (distance < 8) [[unlikely]] {
-            for (uint32_t k = 0; k < advance; ++k) out[k] = src[k];
-        } else {
-            // Selected by a mask rather than a condition, so that no compiler makes it a
-            // branch: literals and copies follow no pattern.
-            const uint64_t literal = 0 - static_cast<uint64_t>((e & SIMPLE_LITERAL) != 0);
-            const uint64_t first = (LoadWordRaw(src) & ~literal) |
-                                   (FirstByteWord(field - LITERAL_DISTANCE_BIAS) & literal);
-            StoreWord(out, first);
-            StoreWord(out + 8, LoadWordRaw(src + 8));
-        }
-        out += advance;
-    };
-
-    // A long literal or a copy with extra length bits or a long distance code.
-    auto special = [&](uint32_t e) __attribute__((always_inline)) {
-        if (e & SPECIAL_SUB) {
+    // A long literal, or a copy whose codes run past the entry's bits.
+    auto special = [&](const TokenRecord& t) __attribute__((always_inline)) {
+        if (t.kind == KIND_LONG_LITERAL) {
             bits >>= FAST_BITS;
-            const unsigned se = sub[((e >> 8) & 0xFFFF) + (bits & ((1u << SUB_BITS) - 1))];
+            const unsigned se = sub[t.base + (bits & ((1u << SUB_BITS) - 1))];
             *out++ = static_cast<uint8_t>(se >> 8);
             const unsigned n = se & 0xFF;
             bits >>= n;
             count -= FAST_BITS + n;
             return;
         }
-        const unsigned head = e & 0xF;
-        const unsigned extra = (e >> 4) & 0xF;
-        const unsigned head_and_extra = (e >> 8) & 0x1F;
-        const uint32_t length =
-            ((e >> 16) & 0x1FF) + static_cast<uint32_t>((bits >> head) & ((1u << extra) - 1));
-        bits >>= head_and_extra;
-        if (length == END_LENGTH) [[unlikely]] {
-            ended = true;
-            return;
+        unsigned taken;
+        uint32_t length;
+        if (t.kind == KIND_COPY_HEAD) {
+            const unsigned head = t.shift;
+            const unsigned extra = t.low_mask;
+            length = LengthBase[t.base] + 2u +
+                     static_cast<uint32_t>((bits >> head) & ((1u << extra) - 1));
+            taken = head + extra;
+            if (length == END_LENGTH) [[unlikely]] {
+                ended = true;
+                return;
+            }
+        } else {
+            taken = t.shift;
+            length = t.length;
         }
+        bits >>= taken;
         const unsigned de = distance_table[bits & 0xFF];
         const unsigned code_bits = de & 0xFF;
         const unsigned low = length == 2 ? 2u : dict_bits;
@@ -279,34 +269,62 @@ inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const 
             ((de >> 8) << low | static_cast<uint32_t>((bits >> code_bits) & ((1u << low) - 1))) +
             1;
         bits >>= code_bits + low;
-        count -= head_and_extra + code_bits + low;
+        count -= taken + code_bits + low;
         CopyMatch(window, static_cast<uint32_t>(out - window), length, distance);
         out += length;
     };
 
-    while (ip <= ip_last) {
+    // A literal or a copy, by the same steps: a literal's "distance" is its byte, which picks
+    // its place in the byte ramp instead of a place back in the window (literals have the
+    // record numbers below 256).
+    auto common = [&](uint32_t entry) __attribute__((always_inline)) {
+        const TokenRecord& t = records[entry & RECORD_MASK];
+        const unsigned taken = entry >> RECORD_BITS;
+        const uint32_t distance = t.base + (static_cast<uint32_t>(bits >> t.shift) & t.low_mask);
+        bits >>= taken;
+        count -= taken;
+        // Chosen by a mask rather than a condition, so that no compiler makes it a branch:
+        // literals and copies follow no pattern.
+        const auto copy_src = reinterpret_cast<uintptr_t>(out - distance);
+        const uintptr_t literal_src = reinterpret_cast<uintptr_t>(ramp) + distance;
+        const uintptr_t literal =
+            uintptr_t{0} - static_cast<uintptr_t>((entry & (RECORD_MASK & ~0xFFu)) == 0);
+        const auto* const src =
+            reinterpret_cast<const uint8_t*>(copy_src ^ ((copy_src ^ literal_src) & literal));
+        BlockCopy(out, src);
+        if (distance < t.limit) [[unlikely]]
+            CopyMatch(window, static_cast<uint32_t>(out - window), t.length, distance);
+        out += t.length;
+    };
+
+    auto refill = [&]() __attribute__((always_inline)) {
         bits |= LoadWord(ip) << count;
         ip += (63 - count) >> 3;
         count |= 56;
-        const uint32_t first = table[bits & FAST_MASK];
-        if (first < FIRST_SIMPLE) [[unlikely]] {
-            special(first);
+    };
+
+    // A refill leaves 56 or more bits. The longest token takes 30, and a common one at most
+    // LONGEST_COMMON_BITS, which leaves enough for a second common token and 8 more; a
+    // special second token waits for the next refill.
+    static_assert(56 - LONGEST_TOKEN_BITS >= 8);
+    static_assert(56 - 2 * LONGEST_COMMON_BITS >= 8);
+    while (ip <= ip_last) {
+        refill();
+        uint32_t entry = table[bits & FAST_MASK];
+        if (entry < (1u << RECORD_BITS)) [[unlikely]] {
+            special(records[entry]);
             if (ended || out >= out_end) [[unlikely]]
                 break;
             continue;
         }
-        simple(first);
+        common(entry);
         if (out >= out_end) [[unlikely]]
             break;
-        // A simple token takes at most 18 bits: 38 or more are left, enough for any second
-        // token and 8 more without a refill.
-        static_assert(56 - LONGEST_SIMPLE_BITS >= LONGEST_TOKEN_BITS + 8);
-        const uint32_t second = table[bits & FAST_MASK];
-        if (second < FIRST_SIMPLE) [[unlikely]]
-            special(second);
-        else
-            simple(second);
-        if (ended || out >= out_end) [[unlikely]]
+        entry = table[bits & FAST_MASK];
+        if (entry < (1u << RECORD_BITS)) [[unlikely]]
+            continue;
+        common(entry);
+        if (out >= out_end) [[unlikely]]
             break;
     }
     r.bits = bits;
@@ -320,14 +338,16 @@ uint32_t DecodeTokens(DecompressWork* w) {
     // The history before the first output byte reads as zero bytes.
     std::memset(w->window, 0, DECOMPRESS_OUTPUT_BLOCK);
     uint8_t* const window = w->window;
-    const uint32_t* const table = fast::kPrimary[w->mode][w->dict_bits - 4]->data();
+    const uint16_t* const table = fast::kPrimary[w->mode][w->dict_bits - 4]->data();
+    const fast::TokenRecord* const records = fast::kRecords[w->dict_bits - 4]->data();
     const unsigned dict_bits = w->dict_bits;
     uint32_t op = DECOMPRESS_OUTPUT_BLOCK;
     FastReader r = TakeFromByteReader(w);
     uint32_t v;
     for (;;) {
         if (w->in_count - r.pos >= 8) [[likely]] {
-            if (!DecodeFastRun(r, op, w->in_count, w->in_buffer, window, table, dict_bits)) {
+            if (!DecodeFastRun(r, op, w->in_count, w->in_buffer, window, table, records,
+                               dict_bits)) {
                 v = SYMBOL_END;
                 break;
             }

@@ -1,13 +1,17 @@
 // Private to the decompressor: whole-token decode tables for its fast path, derived at compile
-// time from the fixed codes of code_tables.h, one primary table for each mode and
-// dictionary-size byte.
+// time from the fixed codes of code_tables.h.
 //
-// A primary entry is looked up with the next FAST_BITS stream bits, the token's flag bit
-// first. Most tokens (literals and short copies) are resolved by that one look-up, with every
-// field the decoder needs precomputed so that it decodes them without a branch between the
-// two; copies with extra length bits or long distance codes take a second look-up for the
-// distance code, and text literals whose flag and code are longer than FAST_BITS take one in a
-// small second table.
+// A token's next FAST_BITS stream bits, flag bit first, index a primary table of 16-bit
+// entries, one table for each mode and dictionary-size byte. An entry holds only what the next
+// token's look-up waits for, the number of bits the token takes, and the number of a token
+// record that says everything else (kind, output length, where its low distance bits lie,
+// distance base). So the chain from one token to the next is one look-up and one shift, and
+// the record is read beside it. Every literal and every copy whose flag, length code, extra
+// bits and distance code all lie in the FAST_BITS bits is a token record of the common kind,
+// decoded without a branch between literals and copies; the rest (long text literals, copies
+// whose codes run past the FAST_BITS bits) are special records with a branch of their own.
+// Records are shared by both modes (literals and copies get the same numbers) and depend on
+// the dictionary-size byte only through the distances.
 #pragma once
 
 #include <array>
@@ -19,64 +23,137 @@
 
 namespace brima::fast {
 
-inline constexpr unsigned FAST_BITS = 12;
+inline constexpr unsigned FAST_BITS = 13;
 inline constexpr uint32_t FAST_MASK = (1u << FAST_BITS) - 1;
 // Longest literal token: flag bit and a 13-bit code.
 inline constexpr unsigned LONG_LITERAL_BITS = 14;
 inline constexpr unsigned SUB_BITS = LONG_LITERAL_BITS - FAST_BITS;
 // Longest token: flag, 7-bit length code, 8 extra bits, 8-bit distance code, 6 low bits.
 inline constexpr unsigned LONGEST_TOKEN_BITS = 30;
-// Longest simple token: its entry's bits and up to 6 low distance bits.
-inline constexpr unsigned LONGEST_SIMPLE_BITS = FAST_BITS + 6;
+// Longest token of the common kind: its entry's bits and up to 6 low distance bits.
+inline constexpr unsigned LONGEST_COMMON_BITS = FAST_BITS + 6;
 
-// Simple entry: a whole literal or a whole short copy (a copy of a length group without extra
-// bits whose head and distance code both lie in the entry's bits).
-//   bits 0-4    bits the token takes in all
-//   bits 5-8    bits before its low distance bits
-//   bits 9-14   mask of its low distance bits (0 for a literal)
-//   bits 15-26  distance less the low bits' value: (u << low bits) + 1 for a copy; for a
-//               literal its byte + 8, a harmless distance of 8 to 263
-//   bit 27      set for a literal
-//   bits 28-31  bytes of output: 1 for a literal, the length (2 to 9) for a copy
-// Special entry (bits 28-31 clear):
-//   bit 27 set  long literal (a text code of 12 or 13 bits): the next SUB_BITS bits after
-//               the first FAST_BITS pick sub[bits 8-23 + those bits], an entry of byte << 8
-//               | bits left
-//   bit 27 clear copy head: bits 0-3 head (flag and length code), bits 4-7 extra length
-//               bits, bits 8-12 head + extra, bits 16-24 LengthBase + 2; the distance code
-//               follows through `distance` (entries u << 8 | bits of the code)
-inline constexpr uint32_t SIMPLE_LITERAL = 1u << 27;
-inline constexpr uint32_t SPECIAL_SUB = 1u << 27;
-inline constexpr uint32_t FIRST_SIMPLE = 1u << 28;  // entries below this are special
-inline constexpr uint32_t LITERAL_DISTANCE_BIAS = 8;
+// Primary entry: bits 11-15 the bits a common token takes, bits 0-10 its record.
+inline constexpr unsigned RECORD_BITS = 11;
+inline constexpr uint32_t RECORD_MASK = (1u << RECORD_BITS) - 1;
+inline constexpr uint32_t RECORDS = 1u << RECORD_BITS;
+static_assert(LONGEST_COMMON_BITS < (1u << (16 - RECORD_BITS)));
+
+// Token record. Common kinds:
+//   KIND_LITERAL  base is the byte; shift and low_mask 0, so base is also the "distance"
+//   KIND_COPY     the distance is base + ((bits >> shift) AND low_mask), bits being the
+//                 stream bits at the token's flag; limit is the distance below which the
+//                 fast block copy of BLOCK_COPY bytes is not the copy: the length up to 16
+//                 (a distance of at least 16, or of at least the length, is safe), or
+//                 LIMIT_ALWAYS for a copy longer than BLOCK_COPY
+// Special kinds (KIND_SPECIAL and above):
+//   KIND_LONG_LITERAL    a text code of 12 or 13 bits: after the first FAST_BITS bits, the
+//                        next SUB_BITS pick sub[base + those bits], an entry of byte << 8 |
+//                        bits left
+//   KIND_COPY_DISTANCE   a copy of `length` bytes whose head and extra bits take `shift`
+//                        bits, its distance code running past the entry's bits
+//   KIND_COPY_HEAD       a copy whose extra bits run past the entry's bits: shift is its
+//                        head (flag and length code), low_mask its extra bits, base its group
+struct TokenRecord {
+    uint8_t shift;
+    uint8_t length;
+    uint8_t kind;
+    uint8_t low_mask;
+    uint16_t base;
+    uint16_t limit;
+};
+static_assert(sizeof(TokenRecord) == 8);
+
+inline constexpr uint8_t KIND_LITERAL = 0;
+inline constexpr uint8_t KIND_COPY = 1;
+inline constexpr uint8_t KIND_SPECIAL = 0x80;
+inline constexpr uint8_t KIND_LONG_LITERAL = KIND_SPECIAL;
+inline constexpr uint8_t KIND_COPY_DISTANCE = KIND_SPECIAL + 1;
+inline constexpr uint8_t KIND_COPY_HEAD = KIND_SPECIAL + 2;
+inline constexpr uint8_t KIND_UNUSED = 0xFF;  // a number no entry leads to
+inline constexpr uint32_t BLOCK_COPY = 32;
+inline constexpr uint16_t LIMIT_ALWAYS = 4097;  // above every distance
 // LengthBase + 2 + extra value of the end code: 262 + 2 + 255.
 inline constexpr uint32_t END_LENGTH = 519;
 
-constexpr uint32_t SimpleCopyEntry(unsigned n, unsigned low, unsigned u, uint32_t length) {
-    return (n + low) | n << 5 | ((1u << low) - 1) << 9 | ((u << low) + 1) << 15 | length << 28;
+constexpr unsigned LowBits(uint32_t length, unsigned dict_bits) {
+    return length == 2 ? 2 : dict_bits;
 }
 
-constexpr uint32_t SimpleLiteralEntry(unsigned n, unsigned byte) {
-    return n | n << 5 | (byte + LITERAL_DISTANCE_BIAS) << 15 | SIMPLE_LITERAL | 1u << 28;
+// The longest copy whose flag, length code and extra bits all lie in the entry's bits.
+constexpr uint32_t LongestHeadLength() {
+    uint32_t longest = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        if (1u + LengthCodeLength[i] + LengthExtraBits[i] <= FAST_BITS)
+            longest = LengthBase[i] + 2u + (1u << LengthExtraBits[i]) - 1;
+    return longest;
+}
+inline constexpr uint32_t LONGEST_HEAD_LENGTH = LongestHeadLength();
+
+// The numbering of records, the same for both modes and every dictionary: literals by byte,
+// then every (length, u) of a copy that can be whole in the entry's bits, then the specials.
+struct Numbering {
+    // by (length - 2) * 64 + u, and by length - 2, for lengths up to LONGEST_HEAD_LENGTH
+    std::array<int16_t, (LONGEST_HEAD_LENGTH - 1) * 64> copy{};
+    std::array<int16_t, LONGEST_HEAD_LENGTH - 1> copy_distance{};
+    std::array<int16_t, 16> copy_head{};      // by group
+    std::array<int16_t, 1u << (FAST_BITS - 1)> long_literal{};  // by the code's first bits
+    unsigned first_long_literal = 0;
+    unsigned count = 0;
+};
+
+constexpr Numbering BuildNumbering() {
+    Numbering n;
+    for (auto& v : n.copy) v = -1;
+    for (auto& v : n.copy_distance) v = -1;
+    for (auto& v : n.copy_head) v = -1;
+    for (auto& v : n.long_literal) v = -1;
+    n.count = 256;
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned head = 1 + LengthCodeLength[i];
+        const unsigned extra = LengthExtraBits[i];
+        if (head + extra > FAST_BITS) {
+            n.copy_head[i] = static_cast<int16_t>(n.count++);
+            continue;
+        }
+        for (unsigned e = 0; e < (1u << extra); ++e) {
+            const uint32_t length = LengthBase[i] + 2u + e;
+            bool all_fit = true;
+            for (unsigned u = 0; u < 64; ++u) {
+                if (head + extra + DistanceCodeLength[u] <= FAST_BITS)
+                    n.copy[(length - 2) * 64 + u] = static_cast<int16_t>(n.count++);
+                else
+                    all_fit = false;
+            }
+            if (!all_fit) n.copy_distance[length - 2] = static_cast<int16_t>(n.count++);
+        }
+    }
+    n.first_long_literal = n.count;
+    for (unsigned s = 0; s < 256; ++s) {
+        if (1u + LiteralCodeLength[s] <= FAST_BITS) continue;
+        const unsigned prefix = LiteralCode[s] & ((1u << (FAST_BITS - 1)) - 1);
+        if (n.long_literal[prefix] < 0) n.long_literal[prefix] = static_cast<int16_t>(n.count++);
+    }
+    return n;
+}
+
+inline constexpr Numbering kNumbering = BuildNumbering();
+static_assert(kNumbering.count <= RECORDS, "every record has a number");
+
+// The sub-table row of a long literal prefix: its number among the long-literal records.
+constexpr unsigned SubRow(unsigned prefix) {
+    return static_cast<unsigned>(kNumbering.long_literal[prefix]) - kNumbering.first_long_literal;
 }
 
 constexpr std::size_t CountLongPrefixes() {
-    std::array<bool, 1u << (FAST_BITS - 1)> seen{};
     std::size_t count = 0;
-    for (unsigned s = 0; s < 256; ++s) {
-        if (LiteralCodeLength[s] + 1u <= FAST_BITS) continue;
-        const unsigned prefix = LiteralCode[s] & ((1u << (FAST_BITS - 1)) - 1);
-        if (!seen[prefix]) {
-            seen[prefix] = true;
-            ++count;
-        }
-    }
+    for (int16_t v : kNumbering.long_literal) count += v >= 0 ? 1 : 0;
     return count;
 }
-
 inline constexpr std::size_t LONG_PREFIXES = CountLongPrefixes();
 
-using PrimaryTable = std::array<uint32_t, 1u << FAST_BITS>;
+using PrimaryTable = std::array<uint16_t, 1u << FAST_BITS>;
+using RecordTable = std::array<TokenRecord, RECORDS>;
 using SubTable = std::array<uint16_t, LONG_PREFIXES << SUB_BITS>;
 using DistanceTable = std::array<uint16_t, 256>;
 
@@ -91,10 +168,10 @@ template <typename Table>
 struct Filler {
     Checked<Table>& out;
     std::array<bool, std::tuple_size_v<Table>> set{};
-    constexpr void Put(unsigned x, uint32_t value) {
+    constexpr void Put(unsigned x, typename Table::value_type value) {
         if (set[x]) out.complete = false;
         set[x] = true;
-        out.table[x] = static_cast<typename Table::value_type>(value);
+        out.table[x] = value;
     }
     constexpr void Finish() {
         for (bool b : set) out.complete = out.complete && b;
@@ -106,7 +183,7 @@ constexpr Checked<DistanceTable> BuildDistanceTable() {
     Filler<DistanceTable> f{t};
     for (unsigned u = 0; u < 64; ++u)
         for (unsigned x = DistanceCode[u]; x < 256; x += 1u << DistanceCodeLength[u])
-            f.Put(x, u << 8 | DistanceCodeLength[u]);
+            f.Put(x, static_cast<uint16_t>(u << 8 | DistanceCodeLength[u]));
     f.Finish();
     return t;
 }
@@ -115,8 +192,68 @@ inline constexpr Checked<DistanceTable> kDistanceChecked = BuildDistanceTable();
 static_assert(kDistanceChecked.complete);
 inline constexpr const DistanceTable& kDistance = kDistanceChecked.table;
 
-// The primary table of one mode (MODE_BINARY 0, MODE_TEXT 1) and dictionary-size byte; the
-// long literals' second table comes out of the same walk over the text codes.
+// The records of one dictionary-size byte; every number in use gets exactly one record.
+constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
+    Checked<RecordTable> t;
+    Filler<RecordTable> f{t};
+    const Numbering& n = kNumbering;
+    for (unsigned b = 0; b < 256; ++b)
+        f.Put(b, {0, 1, KIND_LITERAL, 0, static_cast<uint16_t>(b), 0});
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned head = 1 + LengthCodeLength[i];
+        const unsigned extra = LengthExtraBits[i];
+        if (n.copy_head[i] >= 0) {
+            f.Put(static_cast<unsigned>(n.copy_head[i]),
+                  {static_cast<uint8_t>(head), 0, KIND_COPY_HEAD, static_cast<uint8_t>(extra),
+                   static_cast<uint16_t>(i), 0});
+            continue;
+        }
+        for (unsigned e = 0; e < (1u << extra); ++e) {
+            const uint32_t length = LengthBase[i] + 2u + e;
+            const unsigned low = LowBits(length, dict_bits);
+            const uint16_t limit = length > BLOCK_COPY ? LIMIT_ALWAYS
+                                                       : static_cast<uint16_t>(
+                                                             length < 16 ? length : 16);
+            for (unsigned u = 0; u < 64; ++u) {
+                const int16_t id = n.copy[(length - 2) * 64 + u];
+                if (id < 0) continue;
+                f.Put(static_cast<unsigned>(id),
+                      {static_cast<uint8_t>(head + extra + DistanceCodeLength[u]),
+                       static_cast<uint8_t>(length), KIND_COPY,
+                       static_cast<uint8_t>((1u << low) - 1),
+                       static_cast<uint16_t>((u << low) + 1), limit});
+            }
+            if (n.copy_distance[length - 2] >= 0)
+                f.Put(static_cast<unsigned>(n.copy_distance[length - 2]),
+                      {static_cast<uint8_t>(head + extra), static_cast<uint8_t>(length),
+                       KIND_COPY_DISTANCE, 0, 0, 0});
+        }
+    }
+    for (unsigned p = 0; p < n.long_literal.size(); ++p)
+        if (n.long_literal[p] >= 0)
+            f.Put(static_cast<unsigned>(n.long_literal[p]),
+                  {0, 0, KIND_LONG_LITERAL, 0, static_cast<uint16_t>(SubRow(p) << SUB_BITS), 0});
+    for (unsigned id = n.count; id < RECORDS; ++id) f.Put(id, {0, 0, KIND_UNUSED, 0, 0, 0});
+    f.Finish();
+    return t;
+}
+
+template <unsigned DictBits>
+inline constexpr Checked<RecordTable> kRecordsBuilt = BuildRecords(DictBits);
+static_assert(kRecordsBuilt<4>.complete && kRecordsBuilt<5>.complete &&
+                  kRecordsBuilt<6>.complete,
+              "every record number has one record");
+
+// Records by dictionary-size byte - 4.
+inline constexpr const RecordTable* kRecords[3] = {
+    &kRecordsBuilt<4>.table, &kRecordsBuilt<5>.table, &kRecordsBuilt<6>.table};
+
+constexpr uint16_t Entry(unsigned bits, unsigned record) {
+    return static_cast<uint16_t>(bits << RECORD_BITS | record);
+}
+
+// The primary table of one mode (MODE_BINARY 0, MODE_TEXT 1) and dictionary-size byte, and
+// the long literals' second table, which comes out of the same walk over the text codes.
 struct PrimaryAndSub {
     Checked<PrimaryTable> primary;
     Checked<SubTable> sub;
@@ -126,52 +263,56 @@ constexpr PrimaryAndSub BuildPrimaryTable(unsigned mode, unsigned dict_bits) {
     PrimaryAndSub t;
     Filler<PrimaryTable> f{t.primary};
     Filler<SubTable> fs{t.sub};
-    // Copies: flag 1, then the length code. Where the group has no extra bits and the
-    // distance code also lies in the entry's bits, the entry is a whole short copy; the code
-    // is read from the distance entry of the bits left (upper bits 0), which is right exactly
-    // when the code is no longer than those bits.
+    const Numbering& n = kNumbering;
+    constexpr unsigned SIZE = 1u << FAST_BITS;
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned head = 1 + LengthCodeLength[i];
         const unsigned extra = LengthExtraBits[i];
-        const uint32_t length = LengthBase[i] + 2u;
-        for (unsigned x = 1 | LengthCode[i] << 1; x < (1u << FAST_BITS); x += 1u << head) {
-            const unsigned de = kDistance[(x >> head) & 0xFF];
-            const unsigned code_bits = de & 0xFF;
-            if (extra == 0 && head + code_bits <= FAST_BITS)
-                f.Put(x, SimpleCopyEntry(head + code_bits, length == 2 ? 2 : dict_bits, de >> 8,
-                                         length));
-            else
-                f.Put(x, length << 16 | (head + extra) << 8 | extra << 4 | head);
+        const unsigned prefix = 1 | LengthCode[i] << 1;
+        if (n.copy_head[i] >= 0) {
+            for (unsigned x = prefix; x < SIZE; x += 1u << head)
+                f.Put(x, Entry(0, static_cast<unsigned>(n.copy_head[i])));
+            continue;
+        }
+        for (unsigned e = 0; e < (1u << extra); ++e) {
+            const uint32_t length = LengthBase[i] + 2u + e;
+            const unsigned low = LowBits(length, dict_bits);
+            const unsigned taken = head + extra;
+            // The distance code follows in the bits left; where it runs past them, the entry
+            // leads to the copy's distance record.
+            for (unsigned rest = 0; rest < (SIZE >> taken); ++rest) {
+                const unsigned x = prefix | e << head | rest << taken;
+                const unsigned de = kDistance[rest & 0xFF];
+                const unsigned u = de >> 8;
+                const unsigned code_bits = de & 0xFF;
+                if (taken + code_bits <= FAST_BITS)
+                    f.Put(x, Entry(taken + code_bits + low,
+                                   static_cast<unsigned>(n.copy[(length - 2) * 64 + u])));
+                else
+                    f.Put(x, Entry(0, static_cast<unsigned>(n.copy_distance[length - 2])));
+            }
         }
     }
     if (mode == MODE_BINARY) {
         // Literals: flag 0, then 8 plain bits.
-        for (unsigned x = 0; x < (1u << FAST_BITS); x += 2)
-            f.Put(x, SimpleLiteralEntry(9, (x >> 1) & 0xFF));
+        for (unsigned x = 0; x < SIZE; x += 2) f.Put(x, Entry(9, (x >> 1) & 0xFF));
         fs.set.fill(true);
     } else {
         // Literals: flag 0, then the literal code; long ones through the second table.
-        std::array<int, 1u << (FAST_BITS - 1)> sub_of_prefix{};
-        for (int& v : sub_of_prefix) v = -1;
-        unsigned next_sub = 0;
         for (unsigned s = 0; s < 256; ++s) {
-            const unsigned n = 1 + LiteralCodeLength[s];
+            const unsigned bits = 1 + LiteralCodeLength[s];
             const unsigned code = LiteralCode[s] << 1;
-            if (n <= FAST_BITS) {
-                for (unsigned x = code; x < (1u << FAST_BITS); x += 1u << n)
-                    f.Put(x, SimpleLiteralEntry(n, s));
+            if (bits <= FAST_BITS) {
+                for (unsigned x = code; x < SIZE; x += 1u << bits) f.Put(x, Entry(bits, s));
                 continue;
             }
             const unsigned x = code & FAST_MASK;
-            if (sub_of_prefix[x >> 1] < 0) {
-                sub_of_prefix[x >> 1] = static_cast<int>(next_sub);
-                f.Put(x, SPECIAL_SUB | next_sub << (8 + SUB_BITS));
-                ++next_sub;
-            }
-            const unsigned base = static_cast<unsigned>(sub_of_prefix[x >> 1]) << SUB_BITS;
-            const unsigned rest = n - FAST_BITS;
+            const unsigned prefix = x >> 1;
+            const unsigned base = SubRow(prefix) << SUB_BITS;
+            if (!f.set[x]) f.Put(x, Entry(0, static_cast<unsigned>(n.long_literal[prefix])));
+            const unsigned rest = bits - FAST_BITS;
             for (unsigned z = code >> FAST_BITS; z < (1u << SUB_BITS); z += 1u << rest)
-                fs.Put(base + z, s << 8 | rest);
+                fs.Put(base + z, static_cast<uint16_t>(s << 8 | rest));
         }
     }
     f.Finish();
@@ -190,10 +331,45 @@ static_assert(CheckBuilt<0, 4>() && CheckBuilt<0, 5>() && CheckBuilt<0, 6>() &&
                   CheckBuilt<1, 4>() && CheckBuilt<1, 5>() && CheckBuilt<1, 6>(),
               "the fixed codes fill every fast-table entry exactly once");
 
+// Every entry leads to a record in use; an entry gives bits exactly when its record is of a
+// common kind, and then as many as the record's token takes: its bits before the low
+// distance bits and those bits. Literals have the records below 256, and only they.
+template <unsigned Mode, unsigned DictBits>
+constexpr bool EntriesAgreeWithRecords() {
+    const RecordTable& records = kRecordsBuilt<DictBits>.table;
+    for (uint16_t e : kBuilt<Mode, DictBits>.primary.table) {
+        const unsigned id = e & RECORD_MASK;
+        const unsigned bits = e >> RECORD_BITS;
+        const TokenRecord& t = records[id];
+        if (id >= kNumbering.count || t.kind == KIND_UNUSED) return false;
+        if ((bits == 0) != (t.kind >= KIND_SPECIAL)) return false;
+        if ((id < 256) != (t.kind == KIND_LITERAL)) return false;
+        if (bits == 0) continue;
+        unsigned low = 0;
+        for (unsigned m = t.low_mask; m != 0; m >>= 1) ++low;
+        const unsigned token = t.kind == KIND_LITERAL ? bits : t.shift + low;
+        if (token != bits || bits > LONGEST_COMMON_BITS) return false;
+    }
+    return true;
+}
+static_assert(EntriesAgreeWithRecords<0, 4>() && EntriesAgreeWithRecords<0, 5>() &&
+              EntriesAgreeWithRecords<0, 6>() && EntriesAgreeWithRecords<1, 4>() &&
+              EntriesAgreeWithRecords<1, 5>() && EntriesAgreeWithRecords<1, 6>());
+
 // Primary tables by mode and dictionary-size byte - 4; the second table of long literals.
 inline constexpr const PrimaryTable* kPrimary[2][3] = {
     {&kBuilt<0, 4>.primary.table, &kBuilt<0, 5>.primary.table, &kBuilt<0, 6>.primary.table},
     {&kBuilt<1, 4>.primary.table, &kBuilt<1, 5>.primary.table, &kBuilt<1, 6>.primary.table}};
 inline constexpr const SubTable& kSub = kBuilt<1, 6>.sub.table;
+
+// A literal's block copy reads its bytes from here: place b holds the byte b, and the
+// BLOCK_COPY - 1 places after the last byte value are there for the rest of the block.
+using ByteRamp = std::array<uint8_t, 256 + BLOCK_COPY>;
+constexpr ByteRamp BuildByteRamp() {
+    ByteRamp r{};
+    for (unsigned k = 0; k < r.size(); ++k) r[k] = static_cast<uint8_t>(k);
+    return r;
+}
+inline constexpr ByteRamp kByteRamp = BuildByteRamp();
 
 }  // namespace brima::fast

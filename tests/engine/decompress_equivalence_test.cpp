@@ -143,19 +143,21 @@ TEST(DecompressEquivalence, RandomGarbage) {
     }
 }
 
-// Every value of the first 12 bits of a token, in both modes and under every dictionary-size
-// byte, followed by random bits: the first tokens decode through the fast path's primary
-// entries, and must agree with the reference whatever they are.
+// Every value of the first 13 bits of a token (as many as the fast path's primary table
+// looks at), in both modes and under every dictionary-size byte, followed by random bits: the
+// first tokens decode through the fast path's primary entries, and must agree with the
+// reference whatever they are.
 TEST(DecompressEquivalence, EveryPrimaryEntryAgreesWithTheReference) {
+    constexpr unsigned PRIMARY_BITS = 13;
     Random rng(12);
     for (uint8_t mode : Bytes{0, 1})
         for (uint8_t dict : Bytes{4, 5, 6})
-            for (uint32_t x = 0; x < 4096; ++x)
+            for (uint32_t x = 0; x < (1u << PRIMARY_BITS); ++x)
                 for (int suffix = 0; suffix < 3; ++suffix) {
                     BitWriter w;
                     w.PutByte(mode);
                     w.PutByte(dict);
-                    w.Put(x, 12);
+                    w.Put(x, PRIMARY_BITS);
                     for (int k = 0; k < 48; ++k) w.Put(rng.Byte(), 8);
                     ExpectSameRun(w.bytes(), {}, 0xCD,
                                   "mode " + std::to_string(mode) + " dict " +
