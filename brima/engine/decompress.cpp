@@ -200,6 +200,19 @@ inline FastReader TakeFromByteReader(const DecompressWork* w) {
     return {w->bit_buffer, 8 + w->extra_bits, w->in_pos};
 }
 
+// key == 0 ? a : b as a pointer, without a branch: literals and copies follow no pattern, and
+// compilers turn a plain condition into a branch at will. A conditional move on x86-64, a mask
+// elsewhere.
+inline const uint8_t* SelectIfZero(uint32_t key, uintptr_t a, uintptr_t b) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    __asm__("test %2, %2\n\tcmovz %1, %0" : "+r"(b) : "r"(a), "r"(key) : "cc");
+    return reinterpret_cast<const uint8_t*>(b);
+#else
+    const uintptr_t mask = uintptr_t{0} - static_cast<uintptr_t>(key == 0);
+    return reinterpret_cast<const uint8_t*>(b ^ ((a ^ b) & mask));
+#endif
+}
+
 // The fast block copy of a token: BLOCK_COPY bytes from src to dst in blocks of 16, each read
 // before it is written and in ascending order. For a distance of at least 16, or of at least
 // the length, that gives the token's bytes (the second block may read what the first wrote);
@@ -283,14 +296,9 @@ inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const 
         const uint32_t distance = t.base + (static_cast<uint32_t>(bits >> t.shift) & t.low_mask);
         bits >>= taken;
         count -= taken;
-        // Chosen by a mask rather than a condition, so that no compiler makes it a branch:
-        // literals and copies follow no pattern.
-        const auto copy_src = reinterpret_cast<uintptr_t>(out - distance);
-        const uintptr_t literal_src = reinterpret_cast<uintptr_t>(ramp) + distance;
-        const uintptr_t literal =
-            uintptr_t{0} - static_cast<uintptr_t>((entry & (RECORD_MASK & ~0xFFu)) == 0);
-        const auto* const src =
-            reinterpret_cast<const uint8_t*>(copy_src ^ ((copy_src ^ literal_src) & literal));
+        const auto* const src = SelectIfZero(entry & (RECORD_MASK & ~0xFFu),
+                                             reinterpret_cast<uintptr_t>(ramp) + distance,
+                                             reinterpret_cast<uintptr_t>(out - distance));
         BlockCopy(out, src);
         if (distance < t.limit) [[unlikely]]
             CopyMatch(window, static_cast<uint32_t>(out - window), t.length, distance);
