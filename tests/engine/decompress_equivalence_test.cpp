@@ -166,6 +166,101 @@ TEST(DecompressEquivalence, EveryPrimaryEntryAgreesWithTheReference) {
                 }
 }
 
+// Copies of every length with every high distance part u, and the lowest and highest low
+// bits under it, between literals: every kind of token the fast path tells apart (whole copies
+// of every length it takes in one step, copies whose distance code runs past its first
+// look-up, copies whose extra length bits do, and the block copy's handover to the byte-wise
+// copy for long ones), in both modes and under every dictionary-size byte. A wrong length,
+// distance or bit count in any of them shows as different output or a different call log.
+TEST(DecompressEquivalence, EveryCopyLengthWithEveryDistanceCodeAgrees) {
+    Random rng(31);
+    for (uint8_t mode : Bytes{0, 1})
+        for (uint8_t dict : Bytes{4, 5, 6})
+            for (uint32_t length = 2; length <= 518; ++length) {
+                StreamBuilder sb(mode, dict);
+                for (int k = 0; k < 64; ++k) sb.Literal(rng.Byte());
+                const unsigned low = LowDistanceBits(length, dict);
+                for (uint32_t u = 0; u < 64; ++u)
+                    for (uint32_t l : {0u, (1u << low) - 1}) {
+                        sb.Copy(length, (u << low | l) + 1);
+                        sb.Literal(rng.Byte());
+                    }
+                sb.End();
+                const IoPlan plan = RandomPlan(rng);
+                ExpectSameRun(sb.Bytes(), plan, 0xCD,
+                              "mode " + std::to_string(mode) + " dict " + std::to_string(dict) +
+                                  " length " + std::to_string(length));
+                if (HasFatalFailure()) return;
+            }
+}
+
+// Short copies at every short distance, below, at and above their length: the block copy of
+// the fast path is the copy itself only from a distance of 16 or of the length on, and below
+// that hands the copy to the byte-wise one, which repeats the last bytes.
+TEST(DecompressEquivalence, ShortCopiesAtEveryShortDistanceAgree) {
+    Random rng(32);
+    for (uint8_t mode : Bytes{0, 1})
+        for (uint8_t dict : Bytes{4, 5, 6}) {
+            StreamBuilder sb(mode, dict);
+            for (int k = 0; k < 40; ++k) sb.Literal(rng.Byte());
+            for (uint32_t length = 2; length <= 72; ++length)
+                for (uint32_t distance = 1; distance <= 40; ++distance) {
+                    if (distance > MaxDistance(length, dict)) continue;
+                    sb.Copy(length, distance);
+                    sb.Literal(rng.Byte());
+                }
+            sb.End();
+            ExpectSameRun(sb.Bytes(), {}, 0xCD,
+                          "mode " + std::to_string(mode) + " dict " + std::to_string(dict));
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(RunDecompress(&brima::DecompressStream, sb.Bytes()).output, sb.output());
+        }
+}
+
+// Each kind of token as the one that takes the output past place 8192, from every place
+// shortly before it: the flush comes right after that token, in the fast path as in the
+// byte-wise one, whatever the token and wherever the input blocks end. A write function that
+// scribbles on what it took makes a flush one token late visible in the history.
+TEST(DecompressEquivalence, EveryTokenKindCrossingTheOutputBlockEndAgrees) {
+    struct Kind {
+        const char* name;
+        bool literal;
+        uint8_t byte;
+        uint32_t length, distance;
+    };
+    const Kind kinds[] = {
+        {"short literal", true, 'e', 0, 0},
+        {"long text literal", true, 0x80, 0, 0},
+        {"short copy", false, 0, 3, 40},
+        {"copy with extra bits", false, 0, 20, 300},
+        {"copy, far distance", false, 0, 5, 4000},
+        {"copy of 71", false, 0, 71, 100},
+        {"copy of 200", false, 0, 200, 3000},
+        {"overlapping copy", false, 0, 30, 3},
+    };
+    Random rng(33);
+    for (uint8_t mode : Bytes{0, 1})
+        for (const Kind& kind : kinds)
+            for (uint32_t before = 8192 - 140; before < 8192; ++before) {
+                StreamBuilder sb(mode, 6);
+                while (sb.output().size() + 300 < before)
+                    sb.Copy(100 + rng.Below(200), 1 + rng.Below(4096));
+                while (sb.output().size() < before) sb.Literal(rng.Byte());
+                if (kind.literal)
+                    sb.Literal(kind.byte);
+                else
+                    sb.Copy(kind.length, kind.distance);
+                for (int k = 0; k < 20; ++k) sb.Copy(4, 1 + rng.Below(4000));
+                sb.End();
+                IoPlan plan = RandomPlan(rng);
+                plan.scribble_written = true;
+                ExpectSameRun(sb.Bytes(), plan, 0xCD,
+                              std::string(kind.name) + " mode " + std::to_string(mode) +
+                                  " after " + std::to_string(before));
+                if (HasFatalFailure()) return;
+            }
+}
+
 // Streams as the compressor writes them, from text-like and binary-like input in every mode and
 // dictionary size, read in random pieces: the input comes back, and the call logs agree.
 std::vector<uint8_t> CompressForTest(const Bytes& input, uint32_t mode, uint32_t dict_size) {
