@@ -6,12 +6,15 @@
 // encoded up to offset S + 4096, so 516 bytes of data lie ahead of every position encoded and
 // no comparison needs an end test. Between blocks the window slides down by 4096.
 //
-// The window and the room behind it are zero-filled once per call and never cleared again, so
-// the bytes past the end of the data in the last block (which comparisons and the hash of the
-// last offsets read, and which can decide between candidates for the last tokens) are the same
-// on every machine for the same input.
+// The bytes past the end of the data in the last block (which comparisons and the hash of the
+// last offsets read, and which can decide between candidates for the last tokens) are the
+// same on every machine for the same input: what earlier blocks of the call left there, and
+// zero where the call has written nothing. The window is cleared as if all of it were zeroed
+// at the start, but only where it is read: a call whose input ends in its first block clears
+// only the bytes that its comparisons can reach past the data, so a small call costs little.
 #include "brima/engine/compress_encode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "brima/engine/compress_bits.h"
@@ -107,6 +110,26 @@ uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
     return got;
 }
 
+// Comparisons at a position before the end of the data read no further than this past it.
+constexpr uint32_t READ_PAST_DATA = COMPRESS_LOOKAHEAD + 8;
+static_assert(READ_PAST_DATA <= COMPRESS_WINDOW_ROOM + 8 + COMPRESS_LOOKAHEAD);
+
+// After the first block's reads: zero what the call reads and has not written. When the input
+// ended within the block, that is the bytes just past its data; otherwise everything but the
+// block (the history before it and the window's end, which later blocks read past their data).
+void ClearUnwrittenWindow(CompressWork* work, uint32_t got, bool input_ended) {
+    uint8_t* const window = work->window;
+    const uint32_t size = sizeof work->window;
+    const uint32_t data = work->dict_size + COMPRESS_LOOKAHEAD;  // the block's first offset
+    if (input_ended) {
+        const uint32_t end = data + got;
+        std::memset(window + end, 0, std::min(READ_PAST_DATA, size - end));
+        return;
+    }
+    std::memset(window, 0, data);
+    std::memset(window + data + got, 0, size - data - got);
+}
+
 void EndStream(CompressWork* work, BitSink& bits) {
     PutBits(bits, work->symbol_lengths[COMPRESS_END_SYMBOL],
             work->symbol_codes[COMPRESS_END_SYMBOL]);
@@ -122,7 +145,6 @@ void EncodeInput(CompressWork* work) {
     BitSink bits;
     bits.work = work;
     bits.bytes = 2;
-    std::memset(work->window, 0, sizeof work->window);
 
     const uint32_t dict = work->dict_size;
     uint32_t pos = dict + COMPRESS_LOOKAHEAD;
@@ -132,6 +154,7 @@ void EncodeInput(CompressWork* work) {
         bool input_ended = false;
         const uint32_t got = ReadBlock(work, &input_ended);
         if (got == 0 && input_ended && block == 0) break;  // empty input
+        if (block == 0) ClearUnwrittenWindow(work, got, input_ended);
 
         const uint32_t stop = input_ended ? dict + COMPRESS_LOOKAHEAD + got : dict + got;
         // The block's candidates lie from its floor on (the start of the block's position

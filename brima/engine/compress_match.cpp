@@ -28,6 +28,7 @@ namespace brima {
 namespace {
 
 constexpr uint32_t MIN_TRIPLE = 3;
+constexpr uint32_t MIN_DISTANCE = 2;  // the nearest candidate lies two bytes back
 
 // The farthest offset from `floor` on whose 516 bytes agree with pos's; `nearest`, which
 // does, if none before it.
@@ -90,7 +91,10 @@ uint32_t FindMatch(CompressWork* work, uint32_t pos) {
         return best >> 16;
     }
 
-    if (pair_distance <= reach) {
+    // An entry counts where it lies within reach (and no nearer than the nearest candidate)
+    // and the window holds pos's pair there; compress_chains.cpp says why that is enough.
+    if (pair_distance >= MIN_DISTANCE && pair_distance <= reach &&
+        PairKey(here - pair_distance) == PairKey(here)) {
         work->distance_value = pair_distance - 1;
         return 2;
     }
