@@ -117,6 +117,8 @@ struct CompressWork {
     uint32_t chain_sweep_in;  // offsets left to link before the heads are swept again
     uint16_t triple_head[TRIPLE_HASH_SIZE];
     uint16_t triple_prev[CHAIN_SIZE];  // previous offset of the chain, by position mod CHAIN_SIZE
+    uint16_t quint_head[TRIPLE_HASH_SIZE];  // the same over five bytes
+    uint16_t quint_prev[CHAIN_SIZE];
     uint16_t pair_last[1u << 16];      // newest offset of every byte pair (first byte low)
 };
 

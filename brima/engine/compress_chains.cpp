@@ -29,10 +29,12 @@ void ResetChains(CompressWork* work, uint32_t first_offset) {
     // no linking of this call wrote cannot point at such an offset, as linking it would have.
     const uint16_t empty = static_cast<uint16_t>(first_offset - CHAIN_HORIZON);
     for (uint16_t& head : work->triple_head) head = empty;
+    for (uint16_t& head : work->quint_head) head = empty;
 }
 
 void SweepChainHeads(CompressWork* work, uint32_t newest) {
     SweepTable(work->triple_head, CompressWork::TRIPLE_HASH_SIZE, newest);
+    SweepTable(work->quint_head, CompressWork::TRIPLE_HASH_SIZE, newest);
     SweepTable(work->pair_last, 1u << 16, newest);
     work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
 }
