@@ -67,10 +67,10 @@ constexpr bool GroupsMatchLengthBase() {
     return symbol == COMPRESS_SYMBOLS;
 }
 static_assert(GroupsMatchLengthBase());
-static_assert(BinarySymbolCodes.lengths[COMPRESS_END_SYMBOL] == 16 &&
-              BinarySymbolCodes.codes[COMPRESS_END_SYMBOL] == 0xFF01);
-static_assert(TextSymbolCodes.lengths[COMPRESS_END_SYMBOL] == 16 &&
-              TextSymbolCodes.codes[COMPRESS_END_SYMBOL] == 0xFF01);
+static_assert(BinarySymbolCodes.lengths[COMPRESS_END_SYMBOL] == END_CODE_BITS &&
+              BinarySymbolCodes.codes[COMPRESS_END_SYMBOL] == END_CODE);
+static_assert(TextSymbolCodes.lengths[COMPRESS_END_SYMBOL] == END_CODE_BITS &&
+              TextSymbolCodes.codes[COMPRESS_END_SYMBOL] == END_CODE);
 
 // Every value fits its bit count (so PutBits never sees stray high bits).
 constexpr bool CodesFitLengths(const SymbolCodeTable& t) {

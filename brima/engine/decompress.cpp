@@ -22,6 +22,7 @@
 #include "brima/engine/code_tables.h"
 #include "brima/engine/decompress_byte_tables.h"
 #include "brima/engine/decompress_fast_tables.h"
+#include "brima/engine/little_endian.h"
 
 namespace brima {
 namespace {
@@ -70,8 +71,9 @@ uint32_t DecodeSymbol(DecompressWork* w) {
         const unsigned e = w->bit_buffer & ((1u << extra) - 1);
         // The end code's last bit lies in the last loaded byte: its extra bits are 8, and
         // fewer than 16 bits are loaded and not consumed.
-        if (i + e == END_GROUP + END_EXTRA) w->stream_bytes = w->delivered_before + w->in_pos;
-        if (!ConsumeBits(w, extra) && i + e != END_GROUP + END_EXTRA) return SYMBOL_ERROR;
+        const bool end = IsEndCode(i, e);
+        if (end) w->stream_bytes = w->delivered_before + w->in_pos;
+        if (!ConsumeBits(w, extra) && !end) return SYMBOL_ERROR;
         return LengthBase[i] + e + 256;
     }
     if (!ConsumeBits(w, 1)) return SYMBOL_ERROR;
@@ -138,13 +140,6 @@ inline constexpr uint32_t FLUSH_AT = 2 * DECOMPRESS_OUTPUT_BLOCK;
 // still left; a special second token waits for the next refill.
 static_assert(REFILLED_BITS - fast::LONGEST_TOKEN_BITS >= LOOK_AHEAD_BITS);
 static_assert(REFILLED_BITS - 2 * fast::LONGEST_COMMON_BITS >= LOOK_AHEAD_BITS);
-
-inline uint64_t LoadWord(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    return v;
-}
 
 // A block of 8 window bytes moved as it lies, in either byte order.
 inline uint64_t LoadBlock8(const uint8_t* p) {
@@ -273,7 +268,7 @@ inline void TakeFromByteReader(FastState& f, const FastSetting& c, const Decompr
 }
 
 __attribute__((always_inline)) inline void Refill(FastState& f) {
-    f.bits |= LoadWord(f.ip) << f.count;
+    f.bits |= LoadLittle64(f.ip) << f.count;
     f.ip += (WORD_BITS - 1 - f.count) >> 3;
     f.count |= REFILLED_BITS;
 }

@@ -81,8 +81,6 @@ inline constexpr uint8_t KIND_COPY_HEAD = KIND_SPECIAL + 2;
 inline constexpr uint8_t KIND_UNUSED = 0xFF;  // a number no entry leads to
 inline constexpr uint32_t BLOCK_COPY = 32;
 inline constexpr uint16_t LIMIT_ALWAYS = 4097;  // above every distance
-// LengthBase + 2 + extra value of the end code: 262 + 2 + 255.
-inline constexpr uint32_t END_LENGTH = 519;
 
 constexpr unsigned LowBits(uint32_t length, unsigned dict_bits) {
     return length == 2 ? 2 : dict_bits;
