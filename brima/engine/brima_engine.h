@@ -106,7 +106,7 @@ struct CompressWork {
     // positions and prefix_table serve the plain byte-wise search), with a chain that links
     // every window offset once, as the encoding passes it, to the previous offset with the
     // same three bytes (by a hash), and a table of the newest offset of every byte pair. All
-    // hold stream positions (window offset + chain_offset0) modulo 2^16; compress_chains.h
+    // hold stream positions (window offset + chain_offset0) modulo 2^16; compress_index.h
     // says why 16 bits are enough.
     static constexpr uint32_t TRIPLE_HASH_BITS = 12;
     static constexpr uint32_t TRIPLE_HASH_SIZE = 1u << TRIPLE_HASH_BITS;

@@ -106,6 +106,9 @@ static_assert(LiteralCode[0x00] == 0x0490 && LiteralCode[0x09] == 0x00B8 &&
               LiteralCode[0x7F] == 0x03A0 && LiteralCode[0x80] == 0x0240 &&
               LiteralCode[0xFF] == 0x0000);
 
+// The shortest copy.
+inline constexpr uint32_t COMPRESS_MIN_COPY = LengthBase[0] + 2u;
+
 // The end code: a copy's flag and group 15 with every extra bit set, the copy length 519
 // that no copy has; no distance follows it. In stream order 1, 0000000, 11111111.
 inline constexpr unsigned END_GROUP = 15;

@@ -26,8 +26,7 @@
 
 #include <bit>
 
-#include "brima/engine/compress_chains.h"
-#include "brima/engine/compress_words.h"
+#include "brima/engine/compress_index.h"
 
 namespace brima {
 namespace {

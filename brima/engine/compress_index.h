@@ -1,4 +1,4 @@
-// The compressor's search structures, kept up to date offset by offset instead of rebuilt per
+// The compressor's window index: what a match search looks up, kept up to date offset by offset instead of rebuilt per
 // block: every window offset is linked once, in ascending order as the encoding passes it,
 // into the chain of offsets with the same three bytes and the chain of those with the same
 // five bytes (each by a 12-bit hash), and becomes the newest offset of its byte pair in a
@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_words.h"
+#include "brima/engine/little_endian.h"
 
 namespace brima {
 
