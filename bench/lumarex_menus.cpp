@@ -32,11 +32,7 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 void Insert(HWND menu, USHORT id, USHORT style, HWND submenu, const char* text) {
-    MENUITEM item{};
-    item.iPosition = MIT_END;
-    item.afStyle = style;
-    item.id = id;
-    item.hwndSubMenu = submenu;
+    const MENUITEM item{MIT_END, style, 0, id, submenu, 0};
     WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text));
 }
 
