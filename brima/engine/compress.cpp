@@ -22,6 +22,7 @@
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/code_tables.h"
 #include "brima/engine/compress_bits.h"
+#include "brima/engine/compress_blocks.h"
 #include "brima/engine/compress_index.h"
 #include "brima/engine/compress_tokens.h"
 
@@ -87,25 +88,13 @@ void EncodeInput(CompressWork* work) {
         if (got == 0 && input_ended && block == 0) break;  // empty input
         if (block == 0) ClearUnwrittenWindow(work, got, input_ended);
 
-        const uint32_t stop = input_ended ? dict + COMPRESS_LOOKAHEAD + got : dict + got;
-        // The block's candidates lie from its floor on (the start of the block's position
-        // index, in the plain form of the search). The first block's floor is its first byte.
-        // With a 4096-byte dictionary the data begin at offset 516 after the first slide, and
-        // the second block's floor lies 516 offsets after the reach of the dictionary; every
-        // other block's floor is the reach itself. Where the floor lies shapes the stream.
-        uint32_t start = pos - dict;
-        if (block == 0) {
-            start = pos;
-        } else if (block == 1 && dict == COMPRESS_INPUT_BLOCK) {
-            start = pos - dict + COMPRESS_LOOKAHEAD;
-        }
-        work->chain_floor = start;
+        const uint32_t stop = BlockStop(dict, got, input_ended);
+        work->chain_floor = BlockChainFloor(block, pos, dict);
 
         while (pos < stop) pos = ChooseToken(work, tokens, pos, stop, input_ended);
         if (input_ended) break;
 
-        std::memmove(work->window, work->window + COMPRESS_INPUT_BLOCK, dict + COMPRESS_LOOKAHEAD);
-        SlideChains(work);
+        SlideWindow(work);
         pos -= COMPRESS_INPUT_BLOCK;
     }
     tokens.End();
@@ -113,13 +102,13 @@ void EncodeInput(CompressWork* work) {
 
 }  // namespace
 
-uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
-                        void* user_param, const uint32_t* mode, const uint32_t* dict_size) {
+uint32_t PrepareCompressWork(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
+                             void* user_param, uint32_t mode, uint32_t dict_size) {
     work->read_fn = read_fn;
     work->write_fn = write_fn;
     work->user_param = user_param;
-    work->dict_size = *dict_size;
-    work->mode = *mode;
+    work->dict_size = dict_size;
+    work->mode = mode;
 
     switch (work->dict_size) {
         case 1024: work->dict_bits = 4; break;
@@ -136,7 +125,14 @@ uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work
     std::copy(symbols.codes.begin(), symbols.codes.end(), work->symbol_codes);
     std::copy(DistanceCodeLength.begin(), DistanceCodeLength.end(), work->distance_lengths);
     std::copy(DistanceCode.begin(), DistanceCode.end(), work->distance_codes);
+    return RESULT_OK;
+}
 
+uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
+                        void* user_param, const uint32_t* mode, const uint32_t* dict_size) {
+    const uint32_t result =
+        PrepareCompressWork(read_fn, write_fn, work, user_param, *mode, *dict_size);
+    if (result != RESULT_OK) return result;
     EncodeInput(work);
     return RESULT_OK;
 }
