@@ -1,0 +1,428 @@
+// The parallel compressor: chunks of input parsed on worker threads, stitched into one stream.
+//
+// What it does. The caller's thread reads the input, block by block exactly as CompressStream
+// asks for it, into chunks of many blocks; each chunk also keeps the 4612 bytes before its
+// first block, which is all the window of its first block holds from earlier. A worker runs
+// the token choice over the chunk from the chunk's first position as if the stream began
+// there: the window rebuilt as CompressStream has it on entering that block, its own chains,
+// the same block rules (compress_blocks.h), the tokens written as bits into the chunk's own
+// bit buffer, and a mark (position, bit offset) at every token that starts in the chunk's
+// first block. The caller's thread stitches the chunks in order into the stream: where the
+// stream's parse enters a chunk (the previous chunk's last copy may run into it) it looks for
+// a mark there; if none, it runs the token choice itself from that position, writing the bits
+// at once, until it reaches a position where the worker's parse has a token start, and from
+// there appends the worker's bits unchanged. If the two never meet (a period that keeps copies
+// running across the start, say), the whole chunk is parsed there, and the stream is right
+// either way: correctness never depends on meeting.
+//
+// Why the worker's tokens are the stream's. From the third block on, a block's candidates for
+// pos are the offsets from pos - S + 1 up to pos - 2 (S the dictionary size), and the match
+// search and the token choice at pos read nothing but the window and pos: the match carried
+// from a look at the next position is the one a fresh search there finds. So two parses that
+// start a token at the same position choose the same tokens from there on. Chunks therefore
+// start no earlier than the third block, and the first chunk is parsed from the stream's start.
+// The bytes past the data in the last block are what CompressStream leaves there (the previous
+// block's bytes, zero beyond them), which is why a chunk keeps the whole block before it.
+//
+// Why it is fast. Workers do all the searching and all the bit packing; the caller's thread
+// copies input, appends bit strings 32 bits at a time through the one bit writer (so the
+// writes are exactly CompressStream's), and parses a few tokens where a chunk is entered in
+// the middle of a copy. Memory is fixed: a bounded number of chunks in flight, each with room
+// for its input, the worst case of its bits and its marks, and one work area per thread.
+#include "brima/engine/compress_parallel.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "brima/engine/compress_bits.h"
+#include "brima/engine/compress_blocks.h"
+#include "brima/engine/compress_index.h"
+#include "brima/engine/compress_tokens.h"
+#include "brima/engine/little_endian.h"
+
+namespace brima {
+namespace {
+
+// Bytes kept before a chunk's first block: the S + 516 bytes its window starts with, and the
+// whole block before it, whose bytes lie past the data when the first block is the last.
+constexpr uint32_t CHUNK_PREFIX = COMPRESS_INPUT_BLOCK + COMPRESS_LOOKAHEAD;
+// Chunks in flight beyond one per thread: one being stitched, one being read, one spare so a
+// worker finds the next chunk waiting.
+constexpr uint32_t CHUNKS_BEYOND_THREADS = 3;
+// Bits of one token are at most 30 (16 of length symbol, 8 of distance code, 6 low bits), of a
+// literal 14, so no position costs more than 15 bits: 2 bytes per position bound a chunk's.
+constexpr uint32_t BIT_BYTES_PER_POSITION = 2;
+// Room after a chunk's bits for the 8-byte loads that read them.
+constexpr uint32_t BIT_READ_PAD = 8;
+
+// A token start of the worker's parse: its stream position (offset in the input) and the
+// offset of its first bit in the chunk's bits.
+struct TokenMark {
+    uint64_t pos;
+    uint64_t bit;
+};
+
+struct Chunk {
+    // Written by the reading thread before the chunk is handed out, read-only afterwards.
+    std::vector<uint8_t> input;  // CHUNK_PREFIX bytes before the first block, then the blocks
+    uint32_t first_block = 0;    // number of its first block in the stream
+    uint32_t blocks = 0;         // blocks read into it, the last maybe short
+    uint32_t last_got = 0;       // bytes of the last block
+    bool input_ended = false;    // its last block is the stream's last
+
+    // Written by the worker, read by the stitcher once `done` is set.
+    std::vector<uint8_t> bits;      // the worker's tokens as bits, then BIT_READ_PAD bytes
+    uint64_t bit_count = 0;         // bits in `bits`
+    std::vector<TokenMark> marks;   // token starts within the chunk's first block, ascending
+    uint64_t exit = 0;              // position where the worker's parse leaves the chunk
+    bool done = false;              // guarded by the pool's mutex
+};
+
+// Stream position of the chunk's first token: where its first block's encoding starts.
+uint64_t ChunkEntry(const Chunk& chunk) {
+    if (chunk.first_block == 0) return 0;
+    return uint64_t{chunk.first_block} * COMPRESS_INPUT_BLOCK - COMPRESS_LOOKAHEAD;
+}
+
+struct ParseEnd {
+    uint64_t pos;  // where the parse stopped
+    bool met;      // it stopped because `meet` said so
+};
+
+// Runs the block loop of CompressStream over the chunk, from the stream position `entry`
+// (from the chunk's entry up to 515 beyond it) to the end of the chunk's last block, giving
+// the tokens to the sink. Before each choice, stops if meet(position) says so. The work area
+// needs its dictionary size and code tables set; its window and chains are rebuilt here.
+template <typename Sink, typename Meet>
+ParseEnd ParseChunk(CompressWork* work, const Chunk& chunk, uint64_t entry, Sink& sink,
+                    Meet&& meet) {
+    const uint32_t dict = work->dict_size;
+    const uint32_t data = dict + COMPRESS_LOOKAHEAD;  // a block's first offset
+    uint8_t* const window = work->window;
+    const uint8_t* const blocks = chunk.input.data() + CHUNK_PREFIX;
+
+    // The window as CompressStream has it before the block is read: zero where it has
+    // written nothing, the bytes before the block, and past them what the previous block left.
+    std::memset(window, 0, sizeof work->window);
+    if (chunk.first_block > 0) {
+        std::memcpy(window, blocks - data, data);
+        std::memcpy(window + data, blocks - COMPRESS_INPUT_BLOCK, COMPRESS_INPUT_BLOCK);
+    }
+    // Stream position of window offset 0 in the current block (modulo 2^64: in the first
+    // block it lies before the stream's start).
+    uint64_t origin = uint64_t{chunk.first_block} * COMPRESS_INPUT_BLOCK - data;
+    uint32_t pos = static_cast<uint32_t>(entry - origin);
+    ResetChains(work, chunk.first_block == 0 ? pos : pos - dict);
+
+    for (uint32_t j = 0; j < chunk.blocks; ++j) {
+        if (j > 0) {
+            SlideWindow(work);
+            pos -= COMPRESS_INPUT_BLOCK;
+            origin += COMPRESS_INPUT_BLOCK;
+        }
+        const bool last = j + 1 == chunk.blocks;
+        const uint32_t got = last ? chunk.last_got : COMPRESS_INPUT_BLOCK;
+        const bool ended = last && chunk.input_ended;
+        std::memcpy(window + data, blocks + std::size_t{j} * COMPRESS_INPUT_BLOCK, got);
+        const uint32_t stop = BlockStop(dict, got, ended);
+        work->chain_floor = BlockChainFloor(chunk.first_block + j, pos, dict);
+        while (pos < stop) {
+            if (meet(origin + pos)) return {origin + pos, true};
+            pos = ChooseToken(work, sink, pos, stop, ended);
+        }
+    }
+    return {origin + pos, false};
+}
+
+// The worker's write function: appends the bit writer's blocks to the chunk's bits.
+void AppendToChunk(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* chunk = static_cast<Chunk*>(user_param);
+    chunk->bits.insert(chunk->bits.end(), buffer, buffer + *size);
+}
+
+// The worker's sink: the tokens as bits, and a mark at each that starts before mark_end.
+struct MarkedTokens {
+    TokenBits tokens;
+    Chunk* chunk;
+    uint64_t pos;       // stream position of the next token
+    uint64_t mark_end;  // tokens from here on get no mark
+
+    void Mark() {
+        if (pos >= mark_end) return;
+        const uint64_t bytes = chunk->bits.size() + tokens.bits.bytes;
+        chunk->marks.push_back({pos, bytes * 8 + tokens.bits.pending_bits});
+    }
+    void Literal(uint8_t byte) {
+        Mark();
+        tokens.Literal(byte);
+        ++pos;
+    }
+    void Copy(uint32_t length, uint32_t value) {
+        Mark();
+        tokens.Copy(length, value);
+        pos += length;
+    }
+};
+
+void ParseChunkApart(CompressWork* work, Chunk* chunk) {
+    chunk->bits.clear();
+    chunk->marks.clear();
+    work->user_param = chunk;
+    BitSink bits;
+    bits.work = work;
+    const uint64_t entry = ChunkEntry(*chunk);
+    MarkedTokens sink{TokenBits{work, bits}, chunk, entry, entry + COMPRESS_INPUT_BLOCK};
+    chunk->exit = ParseChunk(work, *chunk, entry, sink, [](uint64_t) { return false; }).pos;
+
+    // The complete bytes, then the one being filled.
+    MoveCompleteBytes(bits);
+    chunk->bits.insert(chunk->bits.end(), work->out_buffer, work->out_buffer + bits.bytes);
+    chunk->bit_count = uint64_t{chunk->bits.size()} * 8 + bits.pending_bits;
+    if (bits.pending_bits != 0) chunk->bits.push_back(static_cast<uint8_t>(bits.pending));
+    chunk->bits.insert(chunk->bits.end(), BIT_READ_PAD, 0);
+}
+
+// Appends the bits from..to of src to the stream.
+void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
+    constexpr uint32_t WORD = 32;
+    for (; to - from >= WORD; from += WORD) {
+        const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
+        PutBits(out, WORD, static_cast<uint32_t>(word));
+    }
+    if (to > from) {
+        const uint32_t n = static_cast<uint32_t>(to - from);
+        const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
+        PutBits(out, n, static_cast<uint32_t>(word) & ((1u << n) - 1));
+    }
+}
+
+// The worker threads and the queue of chunks waiting for one.
+class ChunkWorkers {
+public:
+    // Starts up to `count` threads, each with a work area prepared like `model`; throws when
+    // not even one can be had (memory or threads), after stopping those started.
+    ChunkWorkers(const CompressWork& model, uint32_t count) {
+        try {
+            for (uint32_t k = 0; k < count; ++k) {
+                auto area = std::make_unique<CompressWork>();
+                PrepareCompressWork(nullptr, AppendToChunk, area.get(), nullptr, model.mode,
+                                    model.dict_size);
+                areas_.push_back(std::move(area));
+                threads_.emplace_back([this, w = areas_.back().get()] { Run(w); });
+            }
+        } catch (...) {
+            if (threads_.empty()) throw;
+        }
+    }
+    ~ChunkWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        work_ready_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    ChunkWorkers(const ChunkWorkers&) = delete;
+    ChunkWorkers& operator=(const ChunkWorkers&) = delete;
+
+    void Submit(Chunk* chunk) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            chunk->done = false;
+            queue_.push_back(chunk);
+        }
+        work_ready_.notify_one();
+    }
+
+    void WaitDone(Chunk* chunk) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        chunk_done_.wait(lock, [chunk] { return chunk->done; });
+    }
+
+private:
+    void Run(CompressWork* work) {
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                work_ready_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                chunk = queue_.front();
+                queue_.pop_front();
+            }
+            ParseChunkApart(work, chunk);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                chunk->done = true;
+            }
+            chunk_done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;  // guards queue_, closing_ and every chunk's done
+    std::condition_variable work_ready_;
+    std::condition_variable chunk_done_;
+    std::deque<Chunk*> queue_;
+    bool closing_ = false;
+    std::vector<std::unique_ptr<CompressWork>> areas_;
+    std::vector<std::thread> threads_;
+};
+
+uint32_t ChunkBlocks(const ParallelShape& shape) {
+    return std::max(shape.chunk_blocks, PARALLEL_MIN_CHUNK_BLOCKS);
+}
+
+uint32_t ThreadCount(const ParallelShape& shape) {
+    uint32_t threads = shape.threads;
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(threads, PARALLEL_MAX_THREADS);
+}
+
+uint64_t ChunkInputBytes(uint32_t blocks) {
+    return CHUNK_PREFIX + uint64_t{blocks} * COMPRESS_INPUT_BLOCK;
+}
+uint64_t ChunkBitBytes(uint32_t blocks) {
+    return uint64_t{blocks} * COMPRESS_INPUT_BLOCK * BIT_BYTES_PER_POSITION + BIT_READ_PAD + 8;
+}
+uint64_t ChunkMarks() { return COMPRESS_INPUT_BLOCK; }
+
+// Reads the chunk's blocks as CompressStream reads its blocks: each asked for until it holds
+// 4096 bytes or a read returns 0, which ends the input. `before` is the previous chunk, whose
+// last CHUNK_PREFIX bytes come first.
+void ReadChunk(CompressWork* work, Chunk* chunk, const Chunk* before, uint32_t first_block,
+               uint32_t chunk_blocks) {
+    chunk->first_block = first_block;
+    chunk->blocks = 0;
+    chunk->last_got = 0;
+    chunk->input_ended = false;
+    uint8_t* const blocks = chunk->input.data() + CHUNK_PREFIX;
+    if (before != nullptr) {
+        const uint8_t* end = before->input.data() + CHUNK_PREFIX +
+                             std::size_t{before->blocks} * COMPRESS_INPUT_BLOCK;
+        std::memcpy(chunk->input.data(), end - CHUNK_PREFIX, CHUNK_PREFIX);
+    }
+    while (chunk->blocks < chunk_blocks) {
+        uint8_t* const block = blocks + std::size_t{chunk->blocks} * COMPRESS_INPUT_BLOCK;
+        uint32_t got = 0;
+        while (got < COMPRESS_INPUT_BLOCK) {
+            const uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
+            uint32_t size = wanted;
+            const uint32_t n = work->read_fn(block + got, &size, work->user_param);
+            if (n == 0) {
+                chunk->input_ended = true;
+                break;
+            }
+            got += n < wanted ? n : wanted;  // a count above the number wanted is cut
+        }
+        ++chunk->blocks;
+        chunk->last_got = got;
+        if (chunk->input_ended) return;
+    }
+}
+
+// Appends the chunk's tokens from the stream position `entry` to the stream; returns where
+// the stream's parse leaves the chunk.
+uint64_t StitchChunk(CompressWork* work, BitSink& out, const Chunk& chunk, uint64_t entry) {
+    const std::vector<TokenMark>& marks = chunk.marks;
+    std::size_t m = 0;
+    auto worker_starts_at = [&](uint64_t pos) {
+        while (m < marks.size() && marks[m].pos < pos) ++m;
+        return m < marks.size() && marks[m].pos == pos;
+    };
+    if (!worker_starts_at(entry)) {
+        TokenBits tokens{work, out};
+        const ParseEnd end = ParseChunk(work, chunk, entry, tokens, worker_starts_at);
+        if (!end.met) return end.pos;
+    }
+    AppendBits(out, chunk.bits.data(), marks[m].bit, chunk.bit_count);
+    return chunk.exit;
+}
+
+uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
+    const uint32_t chunk_blocks = ChunkBlocks(shape);
+    const uint32_t threads = ThreadCount(shape);
+    std::vector<Chunk> chunks;
+    std::unique_ptr<ChunkWorkers> workers;
+    try {
+        chunks.resize(threads + CHUNKS_BEYOND_THREADS);
+        for (Chunk& chunk : chunks) {
+            chunk.input.resize(ChunkInputBytes(chunk_blocks));
+            chunk.bits.reserve(ChunkBitBytes(chunk_blocks));
+            chunk.marks.reserve(ChunkMarks());
+        }
+        workers = std::make_unique<ChunkWorkers>(*work, threads);
+    } catch (...) {
+        workers.reset();
+        chunks.clear();
+        return CompressStream(work->read_fn, work->write_fn, work, work->user_param,
+                              &work->mode, &work->dict_size);
+    }
+
+    // The two header bytes go out with the first write.
+    work->out_buffer[0] = static_cast<uint8_t>(work->mode);
+    work->out_buffer[1] = static_cast<uint8_t>(work->dict_bits);
+    BitSink out;
+    out.work = work;
+    out.bytes = 2;
+
+    const std::size_t slots = chunks.size();
+    std::size_t read = 0;      // chunks read
+    std::size_t stitched = 0;  // chunks stitched
+    bool input_ended = false;
+    uint64_t pos = 0;          // where the stream's parse has got to
+    for (;;) {
+        while (!input_ended && read - stitched < slots) {
+            Chunk* chunk = &chunks[read % slots];
+            const Chunk* before = read == 0 ? nullptr : &chunks[(read - 1) % slots];
+            ReadChunk(work, chunk, before, static_cast<uint32_t>(read * chunk_blocks),
+                      chunk_blocks);
+            input_ended = chunk->input_ended;
+            workers->Submit(chunk);
+            ++read;
+        }
+        if (stitched == read) break;
+        Chunk* chunk = &chunks[stitched % slots];
+        workers->WaitDone(chunk);
+        pos = StitchChunk(work, out, *chunk, pos);
+        ++stitched;
+    }
+    workers.reset();
+    TokenBits{work, out}.End();
+    return RESULT_OK;
+}
+
+}  // namespace
+
+uint32_t CompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
+                                      void* user_param, const uint32_t* mode,
+                                      const uint32_t* dict_size, const ParallelShape& shape) {
+    const uint32_t result =
+        PrepareCompressWork(read_fn, write_fn, work, user_param, *mode, *dict_size);
+    if (result != RESULT_OK) return result;
+    return CompressInChunks(work, shape);
+}
+
+uint32_t CompressStreamParallel(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
+                                void* user_param, const uint32_t* mode, const uint32_t* dict_size,
+                                uint32_t threads) {
+    ParallelShape shape;
+    shape.threads = threads;
+    return CompressStreamParallelShaped(read_fn, write_fn, work, user_param, mode, dict_size,
+                                        shape);
+}
+
+uint64_t ParallelCompressMemory(const ParallelShape& shape) {
+    const uint32_t blocks = ChunkBlocks(shape);
+    const uint64_t per_chunk =
+        ChunkInputBytes(blocks) + ChunkBitBytes(blocks) + ChunkMarks() * sizeof(TokenMark);
+    const uint32_t threads = ThreadCount(shape);
+    return (threads + CHUNKS_BEYOND_THREADS) * per_chunk + threads * sizeof(CompressWork);
+}
+
+}  // namespace brima
