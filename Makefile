@@ -37,10 +37,11 @@ clean:
 	rm -rf $(BUILD)
 
 # The benchmark: our engine and CRC beside zlib, LZ4 and zstd, then the REXX functions beside
-# gzip, then peak memory up to a 1 GiB file. A Release build of its own in build-bench.
+# gzip, then peak memory up to a 1 GiB file, then one large file on many cores beside pigz and
+# zstd -T. A Release build of its own in build-bench.
 # BENCH_QUICK=1 shrinks the file runs so a run stays short.
 BENCH_BUILD    ?= build-bench
-BENCH_PACKAGES := libdeflate-dev zlib1g-dev liblz4-dev libzstd-dev gzip
+BENCH_PACKAGES := libdeflate-dev zlib1g-dev liblz4-dev libzstd-dev gzip pigz zstd
 
 bench:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"

@@ -12,10 +12,12 @@
 #include "bench/file_runs.h"
 #include "bench/in_memory_rows.h"
 #include "bench/machine_info.h"
+#include "bench/parallel_runs.h"
 #include "bench/result_table.h"
 
 int main(int argc, char** argv) {
     if (bench::IsMeasureChildCall(argc, argv)) return bench::MeasureChildMain(argc, argv);
+    if (bench::IsParallelChildCall(argc, argv)) return bench::ParallelChildMain(argc, argv);
     bench::BenchOptions options;
     if (!bench::ParseBenchOptions(argc, argv, &options)) return 2;
 
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
     bench::PrintMachineInfo();
     std::fprintf(stderr, "building the corpora...\n");
     const bench::Corpus text = bench::MakeTextCorpus(options.corpus_bytes);
+    if (options.parallel_only) {
+        bench::RunParallelFigures(text, options);
+        return 0;
+    }
     const std::vector<bench::Corpus> corpora = {
         text,
         bench::MakeExecutableCorpus(options.corpus_bytes),
@@ -52,6 +58,8 @@ int main(int argc, char** argv) {
         bench::RunEndToEnd(corpora.front(), options);
         std::fflush(stdout);
         bench::RunMemoryFigures(corpora.front(), options);
+        std::fflush(stdout);
+        bench::RunParallelFigures(corpora.front(), options);
     }
     return 0;
 }

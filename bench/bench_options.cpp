@@ -9,10 +9,11 @@ namespace bench {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: brima_bench [--quick] [--no-files] [--reps N] [--scratch DIR]\n"
+    "usage: brima_bench [--quick] [--no-files] [--parallel] [--reps N] [--scratch DIR]\n"
     "  --quick       end to end on 64 MiB, memory on 1, 16 and 64 MiB (default 256 MiB;\n"
     "                1 MiB, 64 MiB and 1 GiB); the in-memory corpora stay at 32 MiB each\n"
     "  --no-files    only the in-memory table (no interpreter runs)\n"
+    "  --parallel    only the parallel compressor on one large file, beside pigz and zstd\n"
     "  --reps N      best of at most N repetitions in memory (default 5)\n"
     "  --scratch DIR where the file runs write their files (default: the build's bench/scratch)\n";
 
@@ -28,6 +29,8 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* out) {
             o.end_to_end_bytes = 64 * MIB;
             o.file_repetitions = 2;
             o.memory_file_bytes = {1 * MIB, 16 * MIB, 64 * MIB};
+        } else if (arg == "--parallel") {
+            o.parallel_only = true;
         } else if (arg == "--no-files") {
             o.file_runs = false;
         } else if (arg == "--reps" && i + 1 < argc) {

@@ -14,6 +14,7 @@ inline constexpr std::size_t MIB = std::size_t{1} << 20;
 struct BenchOptions {
     bool quick = false;
     bool file_runs = true;                    // end to end and memory through the interpreter
+    bool parallel_only = false;               // only one large file on many cores
     std::size_t corpus_bytes = 32 * MIB;      // each of text, binary and random
     std::size_t acgt_bytes = 20 * 1000 * 1000;
     std::size_t pieces_bytes = 16 * MIB;          // of text, in pieces of 4 to 64 KiB

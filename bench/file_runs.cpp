@@ -26,30 +26,6 @@ constexpr std::size_t COMPARE_CHUNK = 1 << 20;
 // allocator and page-cache noise, not a buffer that grows with the file.
 constexpr long FLAT_MEMORY_KIB = 1024;
 
-bool WriteRepeated(const std::string& path, std::span<const uint8_t> bytes, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::size_t written = 0; written < size && out;) {
-        const std::size_t n = std::min(bytes.size(), size - written);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(n));
-        written += n;
-    }
-    return static_cast<bool>(out);
-}
-
-bool FilesIdentical(const std::string& a, const std::string& b) {
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    if (!fa || !fb) return false;
-    std::vector<char> ba(COMPARE_CHUNK), bb(COMPARE_CHUNK);
-    while (true) {
-        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-        if (fa.gcount() != fb.gcount()) return false;
-        if (std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(fa.gcount())) != 0)
-            return false;
-        if (!fa || !fb) return !fa && !fb;
-    }
-}
-
 double FileMegabytes(const std::string& path) {
     std::error_code ec;
     const auto n = fs::file_size(path, ec);
@@ -122,6 +98,30 @@ void PrintVersus(const char* what, const Step& ours, const Step& theirs, double 
 }
 
 }  // namespace
+
+bool WriteRepeated(const std::string& path, std::span<const uint8_t> bytes, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t written = 0; written < size && out;) {
+        const std::size_t n = std::min(bytes.size(), size - written);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(n));
+        written += n;
+    }
+    return static_cast<bool>(out);
+}
+
+bool FilesIdentical(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return false;
+    std::vector<char> ba(COMPARE_CHUNK), bb(COMPARE_CHUNK);
+    while (true) {
+        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+        if (fa.gcount() != fb.gcount()) return false;
+        if (std::memcmp(ba.data(), bb.data(), static_cast<std::size_t>(fa.gcount())) != 0)
+            return false;
+        if (!fa || !fb) return !fa && !fb;
+    }
+}
 
 void RunEndToEnd(const Corpus& text, const BenchOptions& options) {
     if (text.bytes.empty() || !FileRunsPossible(options)) return;

@@ -4,10 +4,20 @@
 // the text corpus repeated; every restored file is compared with its source byte by byte.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
 #include "bench/bench_options.h"
 #include "bench/corpus.h"
 
 namespace bench {
+
+// Writes `bytes` repeated to exactly `size` bytes; false when the file cannot be written.
+bool WriteRepeated(const std::string& path, std::span<const uint8_t> bytes, std::size_t size);
+// Whether the two files exist and hold the same bytes.
+bool FilesIdentical(const std::string& a, const std::string& b);
 
 // Wall time and MB/s of compressing and restoring one file, ours and gzip's, interleaved.
 void RunEndToEnd(const Corpus& text, const BenchOptions& options);

@@ -188,13 +188,41 @@ void ParseChunkApart(CompressWork* work, Chunk* chunk) {
     chunk->bits.insert(chunk->bits.end(), BIT_READ_PAD, 0);
 }
 
-// Appends the bits from..to of src to the stream.
+// Appends the bits from..to of src to the stream, 32 at a time. The writer's state is held in
+// locals while whole words go to out_buffer (the word that PutBits would store), and handed
+// back to PutBits itself for the few words that meet the end of a block.
 void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
     constexpr uint32_t WORD = 32;
+    uint8_t* const buffer = out.work->out_buffer;
+    uint64_t pending = out.pending;
+    uint32_t bytes = out.bytes;
+    const uint32_t pending_bits = out.pending_bits;  // below 32; a whole word leaves it so
     for (; to - from >= WORD; from += WORD) {
-        const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
-        PutBits(out, WORD, static_cast<uint32_t>(word));
+        const uint64_t word = static_cast<uint32_t>(LoadLittle64(src + from / 8) >> (from % 8));
+        if (bytes + 4 > COMPRESS_OUTPUT_BLOCK) {
+            out.pending = pending;
+            out.bytes = bytes;
+            PutBits(out, WORD, static_cast<uint32_t>(word));
+            pending = out.pending;
+            bytes = out.bytes;
+            continue;
+        }
+        pending |= word << pending_bits;
+        const uint32_t low = static_cast<uint32_t>(pending);
+        buffer[bytes] = static_cast<uint8_t>(low);
+        buffer[bytes + 1] = static_cast<uint8_t>(low >> 8);
+        buffer[bytes + 2] = static_cast<uint8_t>(low >> 16);
+        buffer[bytes + 3] = static_cast<uint8_t>(low >> 24);
+        pending >>= WORD;
+        bytes += 4;
+        if (bytes == COMPRESS_OUTPUT_BLOCK) {
+            out.bytes = bytes;
+            FlushOutput(out);
+            bytes = out.bytes;
+        }
     }
+    out.pending = pending;
+    out.bytes = bytes;
     if (to > from) {
         const uint32_t n = static_cast<uint32_t>(to - from);
         const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);

@@ -1,0 +1,193 @@
+// The parallel compressor on one large file, beside CompressStream, pigz and zstd -T.
+//
+// Every row is a child process compressing the file to a file (ours through this program run
+// afresh as a small compressing child, the peers as themselves), measured from outside for
+// wall time and peak resident size, best of the file repetitions, rows interleaved within a
+// round so that the machine's load falls on all of them alike. The load average before and
+// after is printed: the machine is shared, and a speed-up can only use the cores that are idle.
+#include "bench/parallel_runs.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/child_process.h"
+#include "bench/file_runs.h"
+#include "brima/engine/brima_engine.h"
+#include "brima/engine/compress_parallel.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* CHILD_FLAG = "--compress-parallel-child";
+constexpr const char* SINGLE = "single";  // the child's thread word for CompressStream itself
+constexpr uint32_t THREAD_COUNTS[] = {1, 2, 4, 8, 15};
+constexpr uint32_t PEER_THREAD_COUNTS[] = {1, 8, 15};
+constexpr std::size_t FILE_BUFFER = 1 << 20;
+
+uint32_t ReadFile(uint8_t* buffer, uint32_t* size, void* user_param) {
+    return static_cast<uint32_t>(std::fread(buffer, 1, *size, static_cast<std::FILE*>(user_param)));
+}
+
+struct Files {
+    std::FILE* in;
+    std::FILE* out;
+};
+
+uint32_t ReadFiles(uint8_t* buffer, uint32_t* size, void* user_param) {
+    return ReadFile(buffer, size, static_cast<Files*>(user_param)->in);
+}
+
+void WriteFiles(uint8_t* buffer, uint32_t* size, void* user_param) {
+    std::fwrite(buffer, 1, *size, static_cast<Files*>(user_param)->out);
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+struct Row {
+    std::string name;
+    uint32_t threads = 1;
+    std::vector<std::string> argv;
+    std::string stdin_path;
+    std::string output;
+    double best = 0;
+    long peak_kib = 0;
+    bool failed = false;
+    bool same = true;  // ours: byte-identical to CompressStream's stream
+
+    void Add(const ChildRun& r) {
+        if (!r.started || r.exit_code != 0) failed = true;
+        best = best == 0 ? r.wall_seconds : std::min(best, r.wall_seconds);
+        peak_kib = std::max(peak_kib, r.peak_resident_kib);
+    }
+};
+
+double FileMegabytesOf(const std::string& path) {
+    std::error_code ec;
+    const auto n = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<double>(n) / 1e6;
+}
+
+}  // namespace
+
+bool IsParallelChildCall(int argc, char** argv) {
+    return argc == 5 && std::string_view(argv[1]) == CHILD_FLAG;
+}
+
+// brima_bench --compress-parallel-child SOURCE DESTINATION THREADS|single
+int ParallelChildMain(int argc, char** argv) {
+    if (!IsParallelChildCall(argc, argv)) return 2;
+    Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
+    if (files.in == nullptr || files.out == nullptr) return 1;
+    std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
+    auto work = std::make_unique<brima::CompressWork>();
+    const uint32_t mode = brima::MODE_TEXT, dict = 4096;
+    uint32_t result = 0;
+    if (std::string_view(argv[4]) == SINGLE) {
+        result = brima::CompressStream(ReadFiles, WriteFiles, work.get(), &files, &mode, &dict);
+    } else {
+        const auto threads = static_cast<uint32_t>(std::atoi(argv[4]));
+        result = brima::CompressStreamParallel(ReadFiles, WriteFiles, work.get(), &files, &mode,
+                                               &dict, threads);
+    }
+    const bool closed = std::fclose(files.out) == 0;
+    std::fclose(files.in);
+    return result == brima::RESULT_OK && closed ? 0 : 1;
+}
+
+void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
+    std::error_code ec;
+    fs::create_directories(options.scratch_dir, ec);
+    const std::string source = options.scratch_dir + "/parallel.txt";
+    if (text.bytes.empty() || !WriteRepeated(source, text.bytes, options.end_to_end_bytes)) {
+        std::printf("parallel runs skipped: cannot write %s\n", source.c_str());
+        return;
+    }
+    const double mb = static_cast<double>(options.end_to_end_bytes) / 1e6;
+
+    std::vector<Row> rows;
+    const std::string single_output = source + ".single";
+    const Row single{"CompressStream", 1,
+                     {"/proc/self/exe", CHILD_FLAG, source, single_output, SINGLE}, "",
+                     single_output};
+    rows.push_back(single);
+    for (uint32_t t : THREAD_COUNTS) {
+        const std::string out = source + ".p" + std::to_string(t);
+        rows.push_back({"CompressStreamParallel", t,
+                        {"/proc/self/exe", CHILD_FLAG, source, out, std::to_string(t)}, "", out});
+    }
+    for (uint32_t t : PEER_THREAD_COUNTS) {
+        const std::string n = std::to_string(t);
+        rows.push_back({"pigz -6", t, {"/usr/bin/pigz", "-6", "-p", n, "-c"}, source,
+                        source + ".gz" + n});
+    }
+    for (uint32_t t : PEER_THREAD_COUNTS) {
+        const std::string n = std::to_string(t);
+        rows.push_back({"zstd -3", t, {"/usr/bin/zstd", "-3", "-q", "-T" + n, "-c"}, source,
+                        source + ".zst" + n});
+    }
+
+    const std::string load_before = LoadAverage();
+    std::fprintf(stderr, "  parallel runs on %.0f MB, %d rounds\n", mb, options.file_repetitions);
+    for (int round = 0; round < options.file_repetitions; ++round) {
+        for (Row& row : rows) {
+            if (!fs::exists(row.argv[0])) {
+                row.failed = true;
+                continue;
+            }
+            ChildCommand c;
+            c.argv = row.argv;
+            c.stdin_path = row.stdin_path;
+            if (!row.stdin_path.empty()) c.stdout_path = row.output;
+            row.Add(RunChild(c));
+        }
+    }
+    const std::string load_after = LoadAverage();
+    for (Row& row : rows) {
+        if (row.name == "CompressStreamParallel") row.same = FilesIdentical(single.output, row.output);
+    }
+
+    std::printf("\none large file on many cores: %zu MiB (%.1f MB) file, %s corpus repeated, "
+                "file to file, best of %d\n",
+                options.end_to_end_bytes / MIB, mb, text.name.c_str(), options.file_repetitions);
+    std::printf("  load average (1, 5, 15 min) before: %s, after: %s\n", load_before.c_str(),
+                load_after.c_str());
+    std::printf("  %-24s %7s %8s %9s %9s %9s %10s %9s %s\n", "compressor", "threads", "wall s",
+                "MB/s", "speed-up", "vs single", "output MB", "peak MiB", "stream");
+    double base = 0;
+    for (const Row& row : rows) {
+        if (row.threads == 1) base = row.failed ? 0 : row.best;
+        if (row.failed) {
+            std::printf("  %-24s %7u FAILED\n", row.name.c_str(), row.threads);
+            continue;
+        }
+        const bool ours = row.name == "CompressStreamParallel";
+        const char* stream = ours ? (row.same ? "identical" : "DIFFERS") : "";
+        const double versus_single = ours && !rows[0].failed ? rows[0].best / row.best : 0.0;
+        std::printf("  %-24s %7u %8.3f %9.1f %8.2fx %8.2fx %10.1f %9.1f %s\n", row.name.c_str(),
+                    row.threads, row.best, mb / row.best, base > 0 ? base / row.best : 0.0,
+                    versus_single, FileMegabytesOf(row.output),
+                    static_cast<double>(row.peak_kib) / 1024.0, stream);
+    }
+    std::printf("  speed-up: to the same compressor's 1-thread row (ours: CompressStreamParallel "
+                "with 1 thread); vs single: to CompressStream;\n  stream: against "
+                "CompressStream's, byte for byte\n");
+    std::printf("  goal: CompressStreamParallel 6x with 8 threads, 10x with 15\n");
+    for (const Row& row : rows) fs::remove(row.output);
+    fs::remove(source);
+}
+
+}  // namespace bench

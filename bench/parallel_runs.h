@@ -1,0 +1,19 @@
+// One large file on many cores: the engine's parallel compressor beside CompressStream, pigz
+// and zstd -T, each compressing the same file to a file as a child process, so wall time and
+// peak resident size are measured alike for all of them. Our streams are checked to be
+// byte-identical to CompressStream's for every thread count.
+#pragma once
+
+#include "bench/bench_options.h"
+#include "bench/corpus.h"
+
+namespace bench {
+
+// Compresses the text corpus, repeated to the end-to-end size, with 1 to 15 threads.
+void RunParallelFigures(const Corpus& text, const BenchOptions& options);
+
+// The child that compresses one file: true when argv asks for it, which main must check first.
+bool IsParallelChildCall(int argc, char** argv);
+int ParallelChildMain(int argc, char** argv);
+
+}  // namespace bench
