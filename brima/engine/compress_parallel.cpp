@@ -190,13 +190,14 @@ void ParseChunkApart(CompressWork* work, Chunk* chunk) {
 
 // Appends the bits from..to of src to the stream, 32 at a time. The writer's state is held in
 // locals while whole words go to out_buffer (the word that PutBits would store), and handed
-// back to PutBits itself for the few words that meet the end of a block.
+// back to PutBits itself for the few words that meet the end of a block (which may leave
+// fewer bits pending).
 void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
     constexpr uint32_t WORD = 32;
     uint8_t* const buffer = out.work->out_buffer;
     uint64_t pending = out.pending;
     uint32_t bytes = out.bytes;
-    const uint32_t pending_bits = out.pending_bits;  // below 32; a whole word leaves it so
+    uint32_t pending_bits = out.pending_bits;  // below 32; a whole word stored leaves it so
     for (; to - from >= WORD; from += WORD) {
         const uint64_t word = static_cast<uint32_t>(LoadLittle64(src + from / 8) >> (from % 8));
         if (bytes + 4 > COMPRESS_OUTPUT_BLOCK) {
@@ -204,6 +205,7 @@ void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
             out.bytes = bytes;
             PutBits(out, WORD, static_cast<uint32_t>(word));
             pending = out.pending;
+            pending_bits = out.pending_bits;
             bytes = out.bytes;
             continue;
         }
