@@ -17,6 +17,7 @@ max_len() {
     case $1 in
         decompress) echo 8192 ;;
         compress_roundtrip) echo 16384 ;;
+        compress_parallel) echo 16384 ;;
         *) echo 4096 ;;
     esac
 }

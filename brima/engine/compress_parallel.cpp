@@ -240,7 +240,7 @@ public:
     ChunkWorkers(const CompressWork& model, uint32_t count) {
         try {
             for (uint32_t k = 0; k < count; ++k) {
-                auto area = std::make_unique<CompressWork>();
+                auto area = std::make_unique_for_overwrite<CompressWork>();
                 PrepareCompressWork(nullptr, AppendToChunk, area.get(), nullptr, model.mode,
                                     model.dict_size);
                 areas_.push_back(std::move(area));

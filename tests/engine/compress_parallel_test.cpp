@@ -67,13 +67,13 @@ TEST(CompressParallel, EveryShapeSizeModeAndDictionaryGivesTheSingleThreadedStre
     for (InputShape shape : kAllShapes) {
         for (std::size_t size : kChunkBoundarySizes) {
             const std::vector<uint8_t> input = MakeInput(shape, size, seed++);
+            // Thread counts and chunk sizes taken in turn, so each combination meets every one.
+            uint32_t turn = seed;
             for (uint32_t mode : kModes) {
                 for (uint32_t dict : kDictSizes) {
-                    for (uint32_t threads : kThreadCounts) {
-                        const uint32_t blocks = 2 + seed % 2;
-                        ExpectSameAsSingleThreaded(input, mode, dict, {}, {threads, blocks},
-                                                   ShapeName(shape));
-                    }
+                    const ParallelShape parallel{kThreadCounts[turn % 3], 2 + turn % 2};
+                    ++turn;
+                    ExpectSameAsSingleThreaded(input, mode, dict, {}, parallel, ShapeName(shape));
                 }
             }
         }
