@@ -1,8 +1,11 @@
 // Our engine and CRC over memory.
 #include "bench/brima_codec.h"
 
+#include <cstdio>
+
 #include "bench/memory_callbacks.h"
 #include "brima/functions/crc32.h"
+#include "brima/functions/file_jobs.h"
 
 namespace bench {
 
@@ -24,6 +27,41 @@ std::size_t BrimaDecompress(std::span<const uint8_t> stream, BrimaWorkAreas* wor
     const uint32_t rc = brima::DecompressStream(ReadFromMemory, WriteToMemory,
                                                 work->decompress.get(), &streams);
     return rc == brima::RESULT_OK ? streams.output_size : 0;
+}
+
+namespace {
+
+// Opens both files, runs the job, closes both; the destination's size, or 0 on any failure.
+template <typename Job>
+std::size_t BetweenFiles(const std::string& source, const std::string& destination, Job job) {
+    std::FILE* in = std::fopen(source.c_str(), "rb");
+    if (in == nullptr) return 0;
+    std::FILE* out = std::fopen(destination.c_str(), "wb");
+    if (out == nullptr) {
+        std::fclose(in);
+        return 0;
+    }
+    const bool ok = job(in, out);
+    const long size = std::ftell(out);
+    const bool closed = std::fclose(out) == 0;
+    std::fclose(in);
+    return ok && closed && size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
+}  // namespace
+
+std::size_t BrimaCompressFile(const std::string& source, const std::string& destination,
+                              uint32_t mode, uint32_t dict_size) {
+    return BetweenFiles(source, destination, [&](std::FILE* in, std::FILE* out) {
+        const brima::CompressJobSettings settings{false, mode, dict_size};
+        return brima::CompressFileJob(in, out, settings).result == brima::FileResult::Ok;
+    });
+}
+
+std::size_t BrimaDecompressFile(const std::string& source, const std::string& destination) {
+    return BetweenFiles(source, destination, [&](std::FILE* in, std::FILE* out) {
+        return brima::DecompressFileJob(in, out, nullptr).result == brima::FileResult::Ok;
+    });
 }
 
 uint32_t BrimaCrc32(std::span<const uint8_t> input) {

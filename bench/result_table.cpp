@@ -2,6 +2,7 @@
 #include "bench/result_table.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
 namespace {
@@ -14,6 +15,13 @@ constexpr double TINY_DECOMPRESS_CALL = 0.05;
 constexpr const char* TINY_CORPUS = "1 B";
 constexpr const char* MAIN_OPERATION_PREFIX = "brima CompressStream";
 constexpr const char* AIM_CORPUS = "text";
+// The file path's rows and the in-memory rows they are held against, and the share aimed at.
+constexpr const char* FILE_COMPRESS = "brima file job compress";
+constexpr const char* FILE_RESTORE = "brima file job restore";
+constexpr const char* MEMORY_COMPRESS = "brima CompressStream";
+constexpr const char* MEMORY_RESTORE = "brima DecompressStream";
+constexpr double FILE_COMPRESS_SHARE = 0.95;
+constexpr double FILE_RESTORE_SHARE = 0.85;
 constexpr const char* AIM_ROW = "zstd decompress (of -3)";
 // The corpora whose rows have a target over libdeflate: text, binary, and many small files.
 constexpr const char* TARGET_CORPORA[] = {"text", "binary", "pieces", "4 KiB"};
@@ -94,6 +102,24 @@ void PrintSpeedTargets(const std::vector<Row>& rows) {
         std::snprintf(what, sizeof what, "%s: %s <= %g us a call", r.corpus.c_str(),
                       r.operation.c_str() + 6, limit);
         PrintVerdict(what, r.microseconds_per_call, limit, true);
+    }
+    // The file path against the in-memory call on the same corpus, in the same rounds.
+    for (const Row& r : rows) {
+        if (!StartsWith(r.operation, FILE_COMPRESS) && !StartsWith(r.operation, FILE_RESTORE))
+            continue;
+        const bool compress = StartsWith(r.operation, FILE_COMPRESS);
+        const std::string label = r.operation.substr(compress ? std::strlen(FILE_COMPRESS)
+                                                               : std::strlen(FILE_RESTORE));
+        const std::string memory = (compress ? MEMORY_COMPRESS : MEMORY_RESTORE) + label;
+        for (const Row& m : rows) {
+            if (m.corpus != r.corpus || m.operation != memory || m.megabytes_per_second <= 0)
+                continue;
+            const double needed = compress ? FILE_COMPRESS_SHARE : FILE_RESTORE_SHARE;
+            char what[160];
+            std::snprintf(what, sizeof what, "%s: %s >= %.0f%% of %s", r.corpus.c_str(),
+                          r.operation.c_str() + 6, 100 * needed, m.operation.c_str() + 6);
+            PrintVerdict(what, r.megabytes_per_second / m.megabytes_per_second, needed, false);
+        }
     }
     const Row* aim = nullptr;
     for (const Row& r : rows)
