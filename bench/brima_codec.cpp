@@ -6,6 +6,7 @@
 #include "bench/memory_callbacks.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/file_jobs.h"
+#include "brima/functions/file_streams.h"
 
 namespace bench {
 
@@ -31,20 +32,16 @@ std::size_t BrimaDecompress(std::span<const uint8_t> stream, BrimaWorkAreas* wor
 
 namespace {
 
-// Opens both files, runs the job, closes both; the destination's size, or 0 on any failure.
+// Opens both files as the REXX functions do (with their stream buffers), runs the job, closes
+// both; the destination's size, or 0 on any failure.
 template <typename Job>
 std::size_t BetweenFiles(const std::string& source, const std::string& destination, Job job) {
-    std::FILE* in = std::fopen(source.c_str(), "rb");
-    if (in == nullptr) return 0;
-    std::FILE* out = std::fopen(destination.c_str(), "wb");
-    if (out == nullptr) {
-        std::fclose(in);
+    brima::BufferedFile in, out;
+    if (!brima::OpenSourceFile(source, &in) || !brima::OpenDestinationFile(destination, &out))
         return 0;
-    }
-    const bool ok = job(in, out);
-    const long size = std::ftell(out);
-    const bool closed = std::fclose(out) == 0;
-    std::fclose(in);
+    const bool ok = job(in.file, out.file);
+    const long size = std::ftell(out.file);
+    const bool closed = out.Close() == 0;
     return ok && closed && size > 0 ? static_cast<std::size_t>(size) : 0;
 }
 

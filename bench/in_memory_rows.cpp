@@ -55,6 +55,7 @@ struct Job {
 
 struct CorpusBench {
     std::string scratch_dir;  // where the file-path rows keep their files; empty: no such rows
+    std::vector<std::string> scratch_files;  // removed when the corpus is done
     Input input;
     std::vector<uint32_t> pieces;  // one call per piece; empty: one call on all
     std::string corpus_name;
@@ -216,6 +217,7 @@ void AddFileRows(CorpusBench* b, BrimaWorkAreas* work, uint32_t mode) {
     std::filesystem::create_directories(b->scratch_dir, ec);
     const std::string base = b->scratch_dir + "/file_path_" + b->corpus_name;
     const std::string source = base + ".in", packed = base + ".cmp", back = base + ".out";
+    b->scratch_files.insert(b->scratch_files.end(), {source, packed, back});
     if (std::FILE* f = std::fopen(source.c_str(), "wb")) {
         const bool ok = std::fwrite(b->input.data(), 1, b->input.size(), f) == b->input.size();
         if (std::fclose(f) != 0 || !ok) return;
@@ -323,8 +325,7 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
     CorpusBench b;
     b.input = corpus.bytes;
     b.pieces = corpus.pieces;
-    if (options.file_runs && (corpus.name == "text" || corpus.name == "binary"))
-        b.scratch_dir = options.scratch_dir;
+    if (corpus.name == "text" || corpus.name == "binary") b.scratch_dir = options.scratch_dir;
     b.corpus_name = corpus.name;
     b.policy = {std::min(3, options.max_repetitions), options.max_repetitions,
                 options.row_budget_seconds};
@@ -345,12 +346,14 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
         }
         if (!any) break;
     }
+    for (const std::string& f : b.scratch_files) std::filesystem::remove(f);
     for (const Job& job : b.jobs) {
         Row& row = b.rows[job.row];
         const Timing& t = job.repetitions.timing;
         row.megabytes_per_second = MegabytesPerSecond(static_cast<double>(b.input.size()), t);
-        const std::size_t calls = b.pieces.empty() ? 1 : b.pieces.size();
-        row.microseconds_per_call = 1e6 * t.best_seconds / static_cast<double>(calls);
+        if (!b.pieces.empty())
+            row.microseconds_per_call =
+                1e6 * t.best_seconds / static_cast<double>(b.pieces.size());
         row.spread_percent = SpreadPercent(t);
         row.repetitions = t.repetitions;
     }

@@ -58,17 +58,19 @@ void PrintInMemoryTable(const std::vector<Row>& rows) {
         if (r.size_percent >= 0) std::snprintf(size, sizeof size, "%.1f%%", r.size_percent);
         char spread[16] = "-";
         if (r.repetitions > 1) std::snprintf(spread, sizeof spread, "%.1f%%", r.spread_percent);
+        char per_call[16] = "-";
+        if (r.microseconds_per_call > 0)
+            std::snprintf(per_call, sizeof per_call, "%.3g", r.microseconds_per_call);
         char ratio[16] = "-";
         if (r.vs_reference > 0) std::snprintf(ratio, sizeof ratio, "%.2f", r.vs_reference);
-        std::printf("%-7s %-44s %8.1f %8.3g %7s %4d %7s %7s %s\n", r.corpus.c_str(),
+        std::printf("%-7s %-44s %8.1f %8s %7s %4d %7s %7s %s\n", r.corpus.c_str(),
                     (std::string(r.role.ours ? "* " : "  ") + r.operation).c_str(),
-                    r.megabytes_per_second, r.microseconds_per_call, spread, r.repetitions, size,
-                    ratio, CheckText(r));
+                    r.megabytes_per_second, per_call, spread, r.repetitions, size, ratio,
+                    CheckText(r));
     }
     std::printf(
         "\n* ours. MB/s: decimal megabytes of uncompressed data per second, best repetition;\n"
-        "us/call: the best repetition's time over its calls (one per piece, or one for the\n"
-        "corpus); spread: (slowest - fastest) / fastest; size: compressed / uncompressed;\n"
+        "us/call: the best repetition's time over its calls (one per piece); spread: (slowest - fastest) / fastest; size: compressed / uncompressed;\n"
         "x ldefl: MB/s over libdeflate -6 (compressors), libdeflate's decompressor or its crc32\n"
         "on the same corpus, measured in the same rounds; check: every stream restored\n"
         "byte-identical, every CRC equal to zlib's.\n");
