@@ -127,8 +127,7 @@ void PrintSpeedTargets(const std::vector<Row>& rows) {
     for (const Row& r : rows)
         if (r.corpus == AIM_CORPUS && r.operation == AIM_ROW) aim = &r;
     for (const Row& r : rows) {
-        if (!aim || !r.role.ours || r.corpus != AIM_CORPUS || r.kind != RowKind::DECOMPRESS)
-            continue;
+        if (!aim || r.corpus != AIM_CORPUS || !StartsWith(r.operation, MEMORY_RESTORE)) continue;
         char what[160];
         std::snprintf(what, sizeof what, "%s: %s >= 1x %s (aim)", r.corpus.c_str(),
                       r.operation.c_str() + 6, AIM_ROW);
