@@ -63,14 +63,18 @@ inline DecodedStream DecodeCompressedStream(const std::vector<uint8_t>& stream) 
     const uint32_t dict_size = 1u << (out.dict_bits + 6);
     std::size_t produced = 0;
     for (const reference::DecodedToken& t : d.tokens) {
-        const std::string where = " after " + std::to_string(out.tokens.size()) + " tokens";
         if (t.copy) {
-            if (t.length > COMPRESS_LOOKAHEAD) out.error = "copy longer than 516" + where;
-            else if (t.distance < 2) out.error = "copy at distance 1" + where;
-            else if (t.distance >= dict_size) out.error = "copy beyond the dictionary" + where;
-            else if (t.length == 2 && t.distance > 256) out.error = "length-2 copy beyond 256" + where;
-            else if (t.distance > produced) out.error = "copy before the first byte" + where;
-            if (!out.error.empty()) return out;
+            const char* fault = t.length > COMPRESS_LOOKAHEAD ? "copy longer than 516"
+                                : t.distance < 2              ? "copy at distance 1"
+                                : t.distance >= dict_size     ? "copy beyond the dictionary"
+                                : t.length == 2 && t.distance > 256 ? "length-2 copy beyond 256"
+                                : t.distance > produced       ? "copy before the first byte"
+                                                              : nullptr;
+            if (fault != nullptr) {
+                out.error = std::string(fault) + " after " + std::to_string(out.tokens.size()) +
+                            " tokens";
+                return out;
+            }
         }
         out.tokens.push_back(t.copy ? Copy(t.length, t.distance) : Lit(t.literal));
         out.token_bits.push_back(HEADER_BITS + t.first_bit);
