@@ -59,19 +59,6 @@ struct DecompressWork {
     // for a copy that starts on the last of those places.
     uint8_t window[DECOMPRESS_WINDOW_SIZE];
     uint8_t in_buffer[DECOMPRESS_INPUT_BLOCK];  // compressed input as the last read gave it
-    // Not read or written by the engine (its decode tables are constants); the test
-    // reference decoder keeps its tables here.
-    uint8_t distance_decode[256];
-    uint8_t length_decode[256];
-    uint8_t literal_first[256];
-    uint8_t literal_after4[256];
-    uint8_t literal_after6[128];
-    uint8_t literal_after8[256];
-    uint8_t literal_lengths[256];
-    uint8_t distance_lengths[64];
-    uint8_t length_lengths[16];
-    uint8_t length_extra[16];
-    uint16_t length_base[16];
     uint64_t delivered_before;  // bytes the reads delivered before the block now in in_buffer
     uint64_t stream_bytes;      // what DecompressStreamCounted reports; see there
 };
@@ -84,7 +71,6 @@ inline constexpr uint32_t COMPRESS_WINDOW_SIZE = 8708;
 // window; a call clears what it reads there, so one input gives one stream everywhere.
 inline constexpr uint32_t COMPRESS_WINDOW_ROOM = 516;
 inline constexpr uint32_t COMPRESS_OUTPUT_BLOCK = 2048;
-inline constexpr uint32_t COMPRESS_HASH_SIZE = 2304;  // entries of hash_start
 inline constexpr uint32_t COMPRESS_SYMBOLS = 774;
 
 // The compressor's work area: the caller's memory for one call (it may be uninitialised);
@@ -92,7 +78,6 @@ inline constexpr uint32_t COMPRESS_SYMBOLS = 774;
 struct CompressWork {
     uint32_t distance_value;  // D - 1 of the match FindMatch found last
     uint32_t out_bytes;       // the last write's size word: the stream's bytes in out_buffer
-    uint32_t out_bits;        // bits used in the stream's last byte (0..7), set at its end
     uint32_t dict_bits;       // 4, 5 or 6: low distance bits sent plain, the stream's byte 1
     uint32_t dict_mask;       // 0x0F, 0x1F or 0x3F
     uint32_t mode;            // 0 or 1, the stream's byte 0
@@ -104,13 +89,9 @@ struct CompressWork {
     void* user_param;  // the caller's, handed back to both functions
     ReadFunc read_fn;
     WriteFunc write_fn;
-    // Not read or written by the engine: the test reference's per-block position index.
-    int16_t prefix_table[518];
-    uint16_t hash_start[COMPRESS_HASH_SIZE];
     uint8_t out_buffer[COMPRESS_OUTPUT_BLOCK + 2];  // output being assembled
     // History, look-ahead and the current input block, then the room comparisons may read.
     uint8_t window[COMPRESS_WINDOW_SIZE + COMPRESS_WINDOW_ROOM];
-    uint16_t positions[COMPRESS_WINDOW_SIZE];  // not used by the engine, as above
 
     // The window index of the engine's match search (compress_index.h): chains that link
     // every window offset once, as the encoding passes it, to the previous offset with the
