@@ -5,8 +5,9 @@ JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python).
-PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3
+# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python, and
+# run one engine test under valgrind).
+PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 valgrind
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 

@@ -1,8 +1,12 @@
 // Our engine and CRC over memory.
 #include "bench/brima_codec.h"
 
+#include <cstdio>
+
 #include "bench/memory_callbacks.h"
 #include "brima/functions/crc32.h"
+#include "brima/functions/file_jobs.h"
+#include "brima/functions/file_streams.h"
 
 namespace bench {
 
@@ -24,6 +28,37 @@ std::size_t BrimaDecompress(std::span<const uint8_t> stream, BrimaWorkAreas* wor
     const uint32_t rc = brima::DecompressStream(ReadFromMemory, WriteToMemory,
                                                 work->decompress.get(), &streams);
     return rc == brima::RESULT_OK ? streams.output_size : 0;
+}
+
+namespace {
+
+// Opens both files as the REXX functions do (with their stream buffers), runs the job, closes
+// both; the destination's size, or 0 on any failure.
+template <typename Job>
+std::size_t BetweenFiles(const std::string& source, const std::string& destination, Job job) {
+    brima::BufferedFile in, out;
+    if (!brima::OpenSourceFile(source, &in) || !brima::OpenDestinationFile(destination, &out))
+        return 0;
+    const bool ok = job(in.file, out.file);
+    const long size = std::ftell(out.file);
+    const bool closed = out.Close() == 0;
+    return ok && closed && size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
+}  // namespace
+
+std::size_t BrimaCompressFile(const std::string& source, const std::string& destination,
+                              uint32_t mode, uint32_t dict_size) {
+    return BetweenFiles(source, destination, [&](std::FILE* in, std::FILE* out) {
+        const brima::CompressJobSettings settings{false, mode, dict_size};
+        return brima::CompressFileJob(in, out, settings).result == brima::FileResult::Ok;
+    });
+}
+
+std::size_t BrimaDecompressFile(const std::string& source, const std::string& destination) {
+    return BetweenFiles(source, destination, [&](std::FILE* in, std::FILE* out) {
+        return brima::DecompressFileJob(in, out, nullptr).result == brima::FileResult::Ok;
+    });
 }
 
 uint32_t BrimaCrc32(std::span<const uint8_t> input) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -53,6 +54,8 @@ struct Job {
 };
 
 struct CorpusBench {
+    std::string scratch_dir;  // where the file-path rows keep their files; empty: no such rows
+    std::vector<std::string> scratch_files;  // removed when the corpus is done
     Input input;
     std::vector<uint32_t> pieces;  // one call per piece; empty: one call on all
     std::string corpus_name;
@@ -194,6 +197,58 @@ void AddPieceRows(CorpusBench* b, BrimaWorkAreas* work) {
     AddDecompressRow(b, "libdeflate decompress (of -6)", REFERENCE, deflated, libdeflate_restore);
 }
 
+Bytes ReadFileBytes(const std::string& path) {
+    Bytes bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t block[1 << 16];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+            bytes.insert(bytes.end(), block, block + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The file path beside the in-memory rows, in the same rounds: the corpus in a scratch file,
+// compressed by CompressFileJob to a second file and restored by DecompressFileJob to a third.
+// Each output is checked (untimed) after the first repetition.
+void AddFileRows(CorpusBench* b, BrimaWorkAreas* work, uint32_t mode) {
+    if (b->scratch_dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(b->scratch_dir, ec);
+    const std::string base = b->scratch_dir + "/file_path_" + b->corpus_name;
+    const std::string source = base + ".in", packed = base + ".cmp", back = base + ".out";
+    b->scratch_files.insert(b->scratch_files.end(), {source, packed, back});
+    if (std::FILE* f = std::fopen(source.c_str(), "wb")) {
+        const bool ok = std::fwrite(b->input.data(), 1, b->input.size(), f) == b->input.size();
+        if (std::fclose(f) != 0 || !ok) return;
+    } else {
+        return;
+    }
+    const Input in = b->input;
+    auto packed_size = std::make_shared<std::size_t>(0);
+    AddJob(
+        b, "brima file job compress " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
+        RowKind::COMPRESS, OURS, b->policy,
+        [=] { *packed_size = BrimaCompressFile(source, packed, mode, MAIN_DICTIONARY_SIZE); },
+        [=](Row& row) {
+            if (*packed_size == 0) return;
+            row.size_percent = 100.0 * static_cast<double>(*packed_size) /
+                               static_cast<double>(in.size());
+            Bytes restored;
+            const Bytes stream = ReadFileBytes(packed);
+            const std::size_t n = BrimaDecompress(stream, work, &restored);
+            row.verified = n == in.size() && std::memcmp(restored.data(), in.data(), n) == 0;
+        });
+    AddJob(
+        b, "brima file job restore " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
+        RowKind::DECOMPRESS, OURS, b->policy, [=] { BrimaDecompressFile(packed, back); },
+        [=](Row& row) {
+            const Bytes restored = ReadFileBytes(back);
+            row.verified = restored.size() == in.size() &&
+                           std::memcmp(restored.data(), in.data(), in.size()) == 0;
+        });
+}
+
 // Every row of the table for one corpus, in table order.
 void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     const DecompressFn brima_restore = [work](Input s, std::size_t, Bytes* out) {
@@ -222,6 +277,7 @@ void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
                          "brima DecompressStream " + DictionaryLabel(modes[m], MAIN_DICTIONARY_SIZE),
                          OursAiming(DECOMPRESS_TARGET), streams[m], brima_restore);
     AddChecksumRow(b, "brima Crc32Update", OURS, BrimaCrc32);
+    AddFileRows(b, work, brima::MODE_TEXT);
 
     SharedOutput libdeflated;
     for (const int level : {1, REFERENCE_LEVEL, 9}) {
@@ -269,6 +325,7 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
     CorpusBench b;
     b.input = corpus.bytes;
     b.pieces = corpus.pieces;
+    if (corpus.name == "text" || corpus.name == "binary") b.scratch_dir = options.scratch_dir;
     b.corpus_name = corpus.name;
     b.policy = {std::min(3, options.max_repetitions), options.max_repetitions,
                 options.row_budget_seconds};
@@ -289,12 +346,14 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
         }
         if (!any) break;
     }
+    for (const std::string& f : b.scratch_files) std::filesystem::remove(f);
     for (const Job& job : b.jobs) {
         Row& row = b.rows[job.row];
         const Timing& t = job.repetitions.timing;
         row.megabytes_per_second = MegabytesPerSecond(static_cast<double>(b.input.size()), t);
-        const std::size_t calls = b.pieces.empty() ? 1 : b.pieces.size();
-        row.microseconds_per_call = 1e6 * t.best_seconds / static_cast<double>(calls);
+        if (!b.pieces.empty())
+            row.microseconds_per_call =
+                1e6 * t.best_seconds / static_cast<double>(b.pieces.size());
         row.spread_percent = SpreadPercent(t);
         row.repetitions = t.repetitions;
     }

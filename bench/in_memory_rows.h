@@ -32,7 +32,7 @@ struct Row {
     RowKind kind = RowKind::COMPRESS;
     RowRole role;
     double megabytes_per_second = 0;  // of uncompressed data, best repetition
-    double microseconds_per_call = 0;  // best repetition over the corpus's calls
+    double microseconds_per_call = 0;  // best repetition over its calls, for a corpus of pieces
     double spread_percent = 0;
     int repetitions = 0;
     double size_percent = -1;    // compressed size / uncompressed size; compress rows only

@@ -2,6 +2,7 @@
 #include "bench/result_table.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
 namespace {
@@ -14,6 +15,13 @@ constexpr double TINY_DECOMPRESS_CALL = 0.05;
 constexpr const char* TINY_CORPUS = "1 B";
 constexpr const char* MAIN_OPERATION_PREFIX = "brima CompressStream";
 constexpr const char* AIM_CORPUS = "text";
+// The file path's rows and the in-memory rows they are held against, and the share aimed at.
+constexpr const char* FILE_COMPRESS = "brima file job compress";
+constexpr const char* FILE_RESTORE = "brima file job restore";
+constexpr const char* MEMORY_COMPRESS = "brima CompressStream";
+constexpr const char* MEMORY_RESTORE = "brima DecompressStream";
+constexpr double FILE_COMPRESS_SHARE = 0.95;
+constexpr double FILE_RESTORE_SHARE = 0.85;
 constexpr const char* AIM_ROW = "zstd decompress (of -3)";
 // The corpora whose rows have a target over libdeflate: text, binary, and many small files.
 constexpr const char* TARGET_CORPORA[] = {"text", "binary", "pieces", "4 KiB"};
@@ -50,17 +58,19 @@ void PrintInMemoryTable(const std::vector<Row>& rows) {
         if (r.size_percent >= 0) std::snprintf(size, sizeof size, "%.1f%%", r.size_percent);
         char spread[16] = "-";
         if (r.repetitions > 1) std::snprintf(spread, sizeof spread, "%.1f%%", r.spread_percent);
+        char per_call[16] = "-";
+        if (r.microseconds_per_call > 0)
+            std::snprintf(per_call, sizeof per_call, "%.3g", r.microseconds_per_call);
         char ratio[16] = "-";
         if (r.vs_reference > 0) std::snprintf(ratio, sizeof ratio, "%.2f", r.vs_reference);
-        std::printf("%-7s %-44s %8.1f %8.3g %7s %4d %7s %7s %s\n", r.corpus.c_str(),
+        std::printf("%-7s %-44s %8.1f %8s %7s %4d %7s %7s %s\n", r.corpus.c_str(),
                     (std::string(r.role.ours ? "* " : "  ") + r.operation).c_str(),
-                    r.megabytes_per_second, r.microseconds_per_call, spread, r.repetitions, size,
-                    ratio, CheckText(r));
+                    r.megabytes_per_second, per_call, spread, r.repetitions, size, ratio,
+                    CheckText(r));
     }
     std::printf(
         "\n* ours. MB/s: decimal megabytes of uncompressed data per second, best repetition;\n"
-        "us/call: the best repetition's time over its calls (one per piece, or one for the\n"
-        "corpus); spread: (slowest - fastest) / fastest; size: compressed / uncompressed;\n"
+        "us/call: the best repetition's time over its calls (one per piece); spread: (slowest - fastest) / fastest; size: compressed / uncompressed;\n"
         "x ldefl: MB/s over libdeflate -6 (compressors), libdeflate's decompressor or its crc32\n"
         "on the same corpus, measured in the same rounds; check: every stream restored\n"
         "byte-identical, every CRC equal to zlib's.\n");
@@ -95,12 +105,29 @@ void PrintSpeedTargets(const std::vector<Row>& rows) {
                       r.operation.c_str() + 6, limit);
         PrintVerdict(what, r.microseconds_per_call, limit, true);
     }
+    // The file path against the in-memory call on the same corpus, in the same rounds.
+    for (const Row& r : rows) {
+        if (!StartsWith(r.operation, FILE_COMPRESS) && !StartsWith(r.operation, FILE_RESTORE))
+            continue;
+        const bool compress = StartsWith(r.operation, FILE_COMPRESS);
+        const std::string label = r.operation.substr(compress ? std::strlen(FILE_COMPRESS)
+                                                               : std::strlen(FILE_RESTORE));
+        const std::string memory = (compress ? MEMORY_COMPRESS : MEMORY_RESTORE) + label;
+        for (const Row& m : rows) {
+            if (m.corpus != r.corpus || m.operation != memory || m.megabytes_per_second <= 0)
+                continue;
+            const double needed = compress ? FILE_COMPRESS_SHARE : FILE_RESTORE_SHARE;
+            char what[160];
+            std::snprintf(what, sizeof what, "%s: %s >= %.0f%% of %s", r.corpus.c_str(),
+                          r.operation.c_str() + 6, 100 * needed, m.operation.c_str() + 6);
+            PrintVerdict(what, r.megabytes_per_second / m.megabytes_per_second, needed, false);
+        }
+    }
     const Row* aim = nullptr;
     for (const Row& r : rows)
         if (r.corpus == AIM_CORPUS && r.operation == AIM_ROW) aim = &r;
     for (const Row& r : rows) {
-        if (!aim || !r.role.ours || r.corpus != AIM_CORPUS || r.kind != RowKind::DECOMPRESS)
-            continue;
+        if (!aim || r.corpus != AIM_CORPUS || !StartsWith(r.operation, MEMORY_RESTORE)) continue;
         char what[160];
         std::snprintf(what, sizeof what, "%s: %s >= 1x %s (aim)", r.corpus.c_str(),
                       r.operation.c_str() + 6, AIM_ROW);

@@ -1,19 +1,42 @@
 // DecompressStream: restores one compressed stream through the caller's read and write
 // functions, in the caller's work area.
 //
-// Two readers share one stream position. The byte-wise reader (ConsumeBits, DecodeSymbol,
-// DecodeDistance over the 8-bit tables copied into the work area) keeps 8 to 15 bits of
-// look-ahead, loads one byte at a time and calls the read function exactly when it needs a
-// byte past the delivered ones: that reader fixes when every read happens. The fast path holds
-// up to 63 bits in a machine word, refills it 8 bytes at a time and decodes whole tokens with
-// the constant tables of decompress_fast_tables.h, but only while every byte the byte-wise
-// reader would need for the token is already delivered; near the end of each block it hands
-// the same bit position back to the byte-wise reader. Output goes to the window as the format
-// defines it and is flushed after the same tokens. A literal or a copy of up to 32 bytes moves
-// one block of 32 bytes without a branch between the two (a literal's block comes from a ramp
-// of byte values); longer copies move blocks of 8, 16 or 32 bytes where the distance allows,
-// which gives the same bytes as the ascending byte-by-byte copy that defines a copy, and byte
-// by byte where it does not.
+// Two readers share one stream position.
+//
+// The byte-wise reader (ConsumeBits, DecodeSymbol, DecodeDistance over the 8-bit tables of
+// decompress_byte_tables.h) keeps 8 to 15 bits of look-ahead, loads one byte at a time and
+// calls the read function exactly when it needs a byte past the delivered ones: that reader
+// fixes when every read happens, and it decodes every token near the end of the delivered
+// bytes.
+//
+// The fast path is why the decompressor is fast. Per table look-up it decodes a whole token:
+// the next 13 stream bits index a primary table (one per mode and dictionary-size byte) whose
+// entry gives the bits the token takes and a record number; the record gives the output
+// length, where the low distance bits lie and the distance base. Every literal and every copy
+// whose flag, length code, extra bits and distance code lie in those 13 bits is decoded
+// without a branch between literals and copies, two tokens per refill; the others (a long
+// text literal, a copy whose codes run past the 13 bits) take one look-up more on a branch of
+// their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it
+// always holds at least 56 bits, enough for the longest token (30 bits), or for two common
+// ones (19 bits each), with 8 bits to spare.
+//
+// What keeps it exact and its reads safe:
+// - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
+//   load reads delivered bytes of in_buffer; and each token leaves LOOK_AHEAD_BITS unread, so
+//   the byte-wise reader would have found every byte the token needs already delivered: no
+//   read call falls inside a token it decodes. When fewer bytes are left it hands the same
+//   bit position back to the byte-wise reader, for one token at a time.
+// - It stops at FLUSH_AT, where the window is flushed after the same tokens as the format's
+//   own loop. A token starts below FLUSH_AT, and a copy adds at most 518 bytes, so its writes
+//   (and the 32-byte blocks of the fast copy, which may run up to 31 bytes past a token into
+//   places later output overwrites) stay inside the window.
+// - A literal or a copy of up to 32 bytes moves one block of 32 bytes (a literal's block comes
+//   from a ramp of byte values); a copy whose distance is shorter than its length and than 16,
+//   or longer than 32 bytes, is made by CopyMatch: blocks of 32 or 8 where the distance
+//   allows, a repeated byte at distance 1, byte by byte otherwise, which always gives the
+//   bytes of the ascending byte-by-byte copy that defines a copy.
+// - Before the first flush the history reads as zero bytes; it is zeroed only as far back as
+//   a copy reaches (see ZeroHistoryFrom), so a small call does not clear 4096 bytes.
 #include <array>
 #include <bit>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "brima/engine/brima_engine.h"
 #include "tests/engine/compress_harness.h"
 #include "tests/engine/compress_inputs.h"
-#include "tests/engine/compress_token_decoder.h"
+#include "tests/engine/compressor_stream_check.h"
 
 namespace brima::test {
 namespace {
