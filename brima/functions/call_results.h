@@ -7,8 +7,10 @@
 // success and 1 for every failure, as gzip has it, a CRC mismatch included). No other place
 // spells a result text or a status.
 //
-// Precedence when several things fail in one job: a failed read, then a failed write, then
-// the engine's own code (which the failed transfer explains).
+// Precedence when several things fail in one job: a failed read, then a failed open or write
+// of the destination, then the engine's own code (which the failed transfer explains).
+// DestinationIsSource has a row of its own, with the REXX text of DestinationFailed, because
+// no errno says why such a destination is refused and a message must.
 #pragma once
 
 #include <array>
@@ -27,8 +29,8 @@ enum class FileResult {
     ShortInput,         // the engine's code 3: too little input to hold a stream
     Truncated,          // the engine's code 4: the stream ends before its end code
     SourceFailed,       // the source cannot be opened (or is a directory) or a read failed
-    DestinationFailed,  // the destination cannot be opened, is the source, or a write, flush
-                        // or close failed
+    DestinationFailed,  // the destination cannot be opened, or a write, flush or close failed
+    DestinationIsSource,  // the destination is the source file (by another name or a link)
     NoWorkArea,         // the engine's work area cannot be allocated
     CrcMismatch,        // restored, but the data's CRC text differs from the header's
 };
@@ -44,7 +46,7 @@ inline constexpr int EXIT_SUCCESS_STATUS = 0;
 inline constexpr int EXIT_FAILURE_STATUS = 1;
 
 // One row per FileResult, in declaration order.
-inline constexpr std::array<FileResultRow, 9> FILE_RESULTS = {{
+inline constexpr std::array<FileResultRow, 10> FILE_RESULTS = {{
     {FileResult::Ok, "0", "done", EXIT_SUCCESS_STATUS},
     {FileResult::BadDictionarySize, "1", "unsupported dictionary size", EXIT_FAILURE_STATUS},
     {FileResult::BadMode, "2", "not a compressed stream (bad mode or header)",
@@ -55,6 +57,7 @@ inline constexpr std::array<FileResultRow, 9> FILE_RESULTS = {{
     {FileResult::SourceFailed, "20", "cannot open or read the source", EXIT_FAILURE_STATUS},
     {FileResult::DestinationFailed, "21", "cannot create or write the destination",
      EXIT_FAILURE_STATUS},
+    {FileResult::DestinationIsSource, "21", "it is the source file", EXIT_FAILURE_STATUS},
     {FileResult::NoWorkArea, "22", "out of memory for the work area", EXIT_FAILURE_STATUS},
     {FileResult::CrcMismatch, "30", "CRC mismatch", EXIT_FAILURE_STATUS},
 }};
