@@ -3,10 +3,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 #include "talvenor/file_streams.h"
 #include "talvenor/line_reader.h"
 #include "talvenor/messages.h"
+#include "talvenor/received_file.h"
 
 namespace talvenor {
 namespace {
@@ -15,51 +19,59 @@ namespace {
 int RefusalErrorNumber(NameCheck check) {
     switch (check) {
         case NameCheck::EMPTY: return ENOENT;
-        case NameCheck::TOO_LONG: return ENAMETOOLONG;
-        case NameCheck::HOLDS_NUL: return EINVAL;
+        case NameCheck::TOO_LONG:
+        case NameCheck::COMPONENT_TOO_LONG: return ENAMETOOLONG;
+        case NameCheck::HOLDS_NUL:
+        case NameCheck::HOLDS_LINE_END:
+        case NameCheck::EDGE_BLANK: return EINVAL;
         case NameCheck::ABSOLUTE:
         case NameCheck::PARENT_COMPONENT: return EACCES;
+        case NameCheck::NOT_A_FILE: return EISDIR;
         case NameCheck::ACCEPTED: break;
     }
     return 0;
 }
 
-// Reads up to the begin line; false at the end of the file (or a read error) without one.
-bool FindBeginLine(std::FILE* source, LineBuffer* line) {
+// Reads up to the begin line; nullopt at the end of the file (or a read error) without one.
+// The begin line's name is a piece of line.
+std::optional<BeginLine> FindBeginLine(std::FILE* source, LineBuffer* line) {
     while (ReadLine(source, line)) {
-        if (IsBeginLine(line->view())) return true;
+        if (const std::optional<BeginLine> begin = ParseBeginLine(line->view())) return begin;
     }
-    return false;
+    return std::nullopt;
 }
 
-// Decodes the data lines that follow the begin line into output.
-bool DecodeBody(std::FILE* source, std::FILE* output, LineBuffer* line) {
+enum class BodyEnd { DATA_ENDED, FILE_ENDED, READ_FAILED, WRITE_FAILED };
+
+// Decodes the data lines that follow the begin line into output, up to the zero-length line
+// or the end line.
+BodyEnd DecodeBody(std::FILE* source, std::FILE* output, LineBuffer* line) {
     std::uint8_t bytes[MAX_DECODED_BYTES];
     while (ReadLine(source, line)) {
-        if (IsEndLine(line->view())) break;
+        if (IsEndLine(line->view())) return BodyEnd::DATA_ENDED;
         const std::size_t count = DecodeLine(line->view(), bytes);
-        if (count == 0) break;
-        if (!WriteAll(output, bytes, count)) return false;
+        if (count == 0) return BodyEnd::DATA_ENDED;
+        if (!WriteAll(output, bytes, count)) return BodyEnd::WRITE_FAILED;
     }
-    return !std::ferror(source);
+    return std::ferror(source) ? BodyEnd::READ_FAILED : BodyEnd::FILE_ENDED;
 }
 
-// Opens the output named by the begin line in line; false (with both messages) when refused.
-bool OpenNamedOutput(const LineBuffer& line, std::FILE* source, StdFile* output) {
-    const std::string_view name = BeginLineName(line.view());
-    const NameCheck check = line.complete ? CheckReceivedName(name) : NameCheck::TOO_LONG;
+// Opens the output that the begin line names, beneath the current directory; false (with
+// both messages) when refused. A begin line that was cut has a name too long to hold.
+bool OpenNamedOutput(const BeginLine& begin, bool cut, const StdFile& source, StdFile* output) {
+    const NameCheck check = cut ? NameCheck::TOO_LONG : CheckName(begin.name);
     if (check != NameCheck::ACCEPTED) {
-        ReportOutputNotOpened(name, RefusalErrorNumber(check));
+        ReportOutputNotOpened(begin.name, RefusalErrorNumber(check));
         return false;
     }
     NameBuffer output_name;
-    CopyName(name, &output_name);  // fits: the check above bounds its length and refuses NULs
-    if (IsSameFile(output_name.text, source)) {
-        ReportOutputNotOpened(name, EBUSY);
-        return false;
-    }
-    if (!OpenOutput(output_name.text, output)) {
-        ReportOutputNotOpened(name, errno);
+    CopyName(begin.name, &output_name);  // fits: the check above bounds its length
+    const int fd = OpenReceivedFile(AT_FDCWD, output_name.text, begin.mode, fileno(source.file));
+    if (fd >= 0) output->file = fdopen(fd, "wb");
+    if (output->file == nullptr) {
+        const int error = errno;
+        if (fd >= 0) close(fd);
+        ReportOutputNotOpened(begin.name, error);
         return false;
     }
     return true;
@@ -74,15 +86,17 @@ int DecodeFile(const NameBuffer& source_name) {
         return 1;
     }
     LineBuffer line;
-    if (!FindBeginLine(source.file, &line)) {
+    const std::optional<BeginLine> begin = FindBeginLine(source.file, &line);
+    if (!begin) {
         ReportNoBeginLine();
         return 1;
     }
     StdFile output;
-    if (!OpenNamedOutput(line, source.file, &output)) return 1;
-    const bool decoded = DecodeBody(source.file, output.file, &line);
+    if (!OpenNamedOutput(*begin, line.cut, source, &output)) return 1;
+    const BodyEnd end = DecodeBody(source.file, output.file, &line);
     const bool closed = output.Close();
-    return decoded && closed ? 0 : 1;
+    if (end == BodyEnd::FILE_ENDED) ReportShortFile(source_name.view());
+    return end == BodyEnd::DATA_ENDED && closed ? 0 : 1;
 }
 
 }  // namespace talvenor

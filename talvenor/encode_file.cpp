@@ -25,11 +25,6 @@ bool WriteText(std::FILE* file, std::string_view text) {
     return WriteAll(file, text.data(), text.size());
 }
 
-bool WriteBeginLine(std::FILE* file, std::string_view remote_name) {
-    return WriteText(file, BEGIN_PREFIX) && WriteText(file, WRITTEN_MODE) &&
-           WriteText(file, " ") && WriteText(file, remote_name) && WriteText(file, "\n");
-}
-
 bool WriteDataLine(std::FILE* file, const std::uint8_t* bytes, std::size_t count) {
     char line[ENCODED_LINE_CHARS + 1];
     std::size_t size = EncodeLine(bytes, count, line);
@@ -37,15 +32,13 @@ bool WriteDataLine(std::FILE* file, const std::uint8_t* bytes, std::size_t count
     return WriteAll(file, line, size);
 }
 
-// Data lines of the whole source, the zero-length line and the end line.
+// Data lines of the whole source, the zero-length line and the end line. An empty source has
+// no data line, so its text is the zero-length line and the end line alone.
 bool WriteBody(std::FILE* source, std::FILE* output) {
     std::uint8_t bytes[LINE_BYTES];
-    bool wrote_a_line = false;
     for (;;) {
         const std::size_t got = ReadUpTo(source, bytes, LINE_BYTES);
-        if (got == 0 && wrote_a_line) break;
-        if (!WriteDataLine(output, bytes, got)) return false;
-        wrote_a_line = true;
+        if (got > 0 && !WriteDataLine(output, bytes, got)) return false;
         if (got < LINE_BYTES) break;
     }
     if (std::ferror(source)) return false;
@@ -56,16 +49,15 @@ bool WriteBody(std::FILE* source, std::FILE* output) {
 }  // namespace
 
 int EncodeFile(const EncodeNames& names) {
-    if (AreSameFile(names.source.text, names.output.text)) return 1;
-    StdFile output;
-    if (!OpenOutput(names.output.text, &output)) return 1;
     StdFile source;
     if (!OpenSource(names.source.text, &source)) {
         ReportEncodeSourceNotOpened(names.source.view());
-        output.Close();
         return 1;
     }
-    const bool written = WriteBeginLine(output.file, names.remote_name.view()) &&
+    StdFile output;
+    if (OpenDestination(names.output.text, source, &output) != DestinationOpen::OPENED) return 1;
+    const unsigned mode = PermissionBits(source.file, FALLBACK_MODE);
+    const bool written = WriteText(output.file, FormatBeginLine(mode, names.remote_name.view())) &&
                          WriteBody(source.file, output.file);
     source.Close();
     const bool closed = output.Close();
