@@ -12,9 +12,9 @@
 #include "brima/functions/compress_options.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_jobs.h"
-#include "brima/functions/file_streams.h"
 #include "brima/functions/rexx_answer.h"
 #include "brima/functions/stem_results.h"
+#include "fileio/open.h"
 #include "rexx/rexx_api.h"
 
 using namespace brima;
@@ -27,17 +27,15 @@ REXX_ENTRY APIRET PKCompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     const CompressOptions options = SettleCompressOptions(argc, argv);
     if (options.want_stem && !StemFitsNameBuffer(options.stem)) return rexx::INCORRECT_CALL;
 
-    BufferedFile in;
-    if (!OpenSourceFile(source.view(), &in)) return Answer(result, RESULT_TEXT_SOURCE_FAILED);
-    BufferedFile out;
-    if (!OpenDestinationFile(destination.view(), &out))
-        return Answer(result, RESULT_TEXT_DESTINATION_FAILED);
-
+    fileio::File in;
+    if (fileio::OpenSource(source.view(), &in) != 0) return Answer(result, FileResult::SourceFailed);
+    fileio::File out;
     CompressJobOutcome outcome = CompressFileJob(
-        in.file, out.file, {options.with_header, options.mode, options.dict_size});
+        in.stream, {destination.view(), &out},
+        {options.with_header, options.mode, options.dict_size});
     in.Close();
-    FoldDestinationClose(&outcome.result, out.Close());
-    if (outcome.result != RESULT_TEXT_OK) return Answer(result, outcome.result);
+    FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
+    if (outcome.result != FileResult::Ok) return Answer(result, outcome.result);
 
     if (options.want_stem) {
         std::vector<std::string> values{LowerCrcText(outcome.crc)};
@@ -45,6 +43,6 @@ REXX_ENTRY APIRET PKCompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
             values.insert(values.end(), {CRC_HEADER_LENGTH_TEXT, CRC_HEADER_POSITION_TEXT});
         if (!SetStemResults(options.stem, values)) return rexx::INCORRECT_CALL;
     }
-    return Answer(result, RESULT_TEXT_OK);
+    return Answer(result, FileResult::Ok);
 }
 REXX_ENTRY_ALIAS(PKCompressFile, PKCOMPRESSFILE);

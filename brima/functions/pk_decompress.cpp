@@ -12,9 +12,9 @@
 #include "brima/functions/call_results.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_jobs.h"
-#include "brima/functions/file_streams.h"
 #include "brima/functions/rexx_answer.h"
 #include "brima/functions/stem_results.h"
+#include "fileio/open.h"
 #include "rexx/rexx_api.h"
 
 using namespace brima;
@@ -30,19 +30,13 @@ REXX_ENTRY APIRET PKDecompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXST
     if (!StemFitsNameBuffer(stem.view())) return rexx::INCORRECT_CALL;
     const bool with_header = flag.first() == '1';
 
-    BufferedFile in;
-    if (!OpenSourceFile(source.view(), &in)) return Answer(result, RESULT_TEXT_SOURCE_FAILED);
-    CrcHeader header{};
-    if (with_header) header = ReadCrcHeader(in.file);
-    BufferedFile out;
-    if (!OpenDestinationFile(destination.view(), &out))
-        return Answer(result, RESULT_TEXT_DESTINATION_FAILED);
-
-    DecompressJobOutcome outcome =
-        DecompressFileJob(in.file, out.file, with_header ? &header : nullptr);
+    fileio::File in;
+    if (fileio::OpenSource(source.view(), &in) != 0) return Answer(result, FileResult::SourceFailed);
+    fileio::File out;
+    DecompressJobOutcome outcome = DecompressFileJob(in.stream, {destination.view(), &out}, with_header);
     in.Close();
-    FoldDestinationClose(&outcome.result, out.Close());
-    if (outcome.result != RESULT_TEXT_OK && outcome.result != RESULT_TEXT_CRC_MISMATCH)
+    FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
+    if (outcome.result != FileResult::Ok && outcome.result != FileResult::CrcMismatch)
         return Answer(result, outcome.result);
 
     std::vector<std::string> values{outcome.computed_text};
