@@ -7,7 +7,7 @@
 #include <optional>
 #include <unistd.h>
 
-#include "talvenor/file_streams.h"
+#include "fileio/open.h"
 #include "talvenor/line_reader.h"
 #include "talvenor/messages.h"
 #include "talvenor/received_file.h"
@@ -51,14 +51,14 @@ BodyEnd DecodeBody(std::FILE* source, std::FILE* output, LineBuffer* line) {
         if (IsEndLine(line->view())) return BodyEnd::DATA_ENDED;
         const std::size_t count = DecodeLine(line->view(), bytes);
         if (count == 0) return BodyEnd::DATA_ENDED;
-        if (!WriteAll(output, bytes, count)) return BodyEnd::WRITE_FAILED;
+        if (std::fwrite(bytes, 1, count, output) != count) return BodyEnd::WRITE_FAILED;
     }
     return std::ferror(source) ? BodyEnd::READ_FAILED : BodyEnd::FILE_ENDED;
 }
 
 // Opens the output that the begin line names, beneath the current directory; false (with
 // both messages) when refused. A begin line that was cut has a name too long to hold.
-bool OpenNamedOutput(const BeginLine& begin, bool cut, const StdFile& source, StdFile* output) {
+bool OpenNamedOutput(const BeginLine& begin, bool cut, std::FILE* source, fileio::File* output) {
     const NameCheck check = cut ? NameCheck::TOO_LONG : CheckName(begin.name);
     if (check != NameCheck::ACCEPTED) {
         ReportOutputNotOpened(begin.name, RefusalErrorNumber(check));
@@ -66,35 +66,36 @@ bool OpenNamedOutput(const BeginLine& begin, bool cut, const StdFile& source, St
     }
     NameBuffer output_name;
     CopyName(begin.name, &output_name);  // fits: the check above bounds its length
-    const int fd = OpenReceivedFile(AT_FDCWD, output_name.text, begin.mode, fileno(source.file));
-    if (fd >= 0) output->file = fdopen(fd, "wb");
-    if (output->file == nullptr) {
+    const int fd = OpenReceivedFile(AT_FDCWD, output_name.text, begin.mode, fileno(source));
+    std::FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (stream == nullptr) {
         const int error = errno;
         if (fd >= 0) close(fd);
         ReportOutputNotOpened(begin.name, error);
         return false;
     }
+    fileio::Adopt(stream, output);
     return true;
 }
 
 }  // namespace
 
 int DecodeFile(const NameBuffer& source_name) {
-    StdFile source;
-    if (!OpenSource(source_name.text, &source)) {
+    fileio::File source;
+    if (fileio::OpenSource(source_name.view(), &source) != 0) {
         ReportDecodeSourceNotOpened(source_name.view());
         return 1;
     }
     LineBuffer line;
-    const std::optional<BeginLine> begin = FindBeginLine(source.file, &line);
+    const std::optional<BeginLine> begin = FindBeginLine(source.stream, &line);
     if (!begin) {
         ReportNoBeginLine();
         return 1;
     }
-    StdFile output;
-    if (!OpenNamedOutput(*begin, line.cut, source, &output)) return 1;
-    const BodyEnd end = DecodeBody(source.file, output.file, &line);
-    const bool closed = output.Close();
+    fileio::File output;
+    if (!OpenNamedOutput(*begin, line.cut, source.stream, &output)) return 1;
+    const BodyEnd end = DecodeBody(source.stream, output.stream, &line);
+    const bool closed = output.Close() == 0;
     if (end == BodyEnd::FILE_ENDED) ReportShortFile(source_name.view());
     return end == BodyEnd::DATA_ENDED && closed ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "fileio/open.h"
 #include "talvenor/uu_format.h"
 
 namespace talvenor {
@@ -122,7 +123,7 @@ std::optional<mode_t> ProcessUmask() {
 
 // Refuses what is not a regular file or is the source; errno says why.
 bool IsWritableTarget(int fd, int source_fd) {
-    struct stat target {}, source {};
+    struct stat target {};
     if (fstat(fd, &target) != 0) return false;
     if (S_ISDIR(target.st_mode)) {
         errno = EISDIR;
@@ -132,8 +133,7 @@ bool IsWritableTarget(int fd, int source_fd) {
         errno = EINVAL;
         return false;
     }
-    if (fstat(source_fd, &source) == 0 && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino) {
+    if (fileio::IsSameFile(source_fd, fd)) {
         errno = EBUSY;
         return false;
     }
