@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "talvenor/call_support.h"
+#include "talvenor/function_table.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // Exactly one argument, not omitted, at most MAX_NAME_CHARS characters without a NUL; anything
 // else is an incorrect call and nothing is opened. Result "0" when a file was decoded, else "1".
 #include "talvenor/decode_file.h"
+#include "talvenor/function_table.h"
 
 REXX_ENTRY APIRET UUDecode(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
     using namespace talvenor;

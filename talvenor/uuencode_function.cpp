@@ -4,6 +4,7 @@
 // and a remote name that UUDecode takes back unchanged (CheckName accepts it); anything else
 // is an incorrect call and nothing is opened. Result "0" when the text was written, else "1".
 #include "talvenor/encode_file.h"
+#include "talvenor/function_table.h"
 
 REXX_ENTRY APIRET UUEncode(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING result) {
     using namespace talvenor;

@@ -14,13 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "rexx/rexx_api.h"
-
-extern "C" {
-APIRET UUEncode(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET UUDecode(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET UURemoveFile(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-}
+#include "talvenor/function_table.h"
 
 namespace {
 
