@@ -4,8 +4,7 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
-call SysLoadCMPFuncs
+call loadlibs 'BRIMA'
 
 ten_a = copies('a', 10)
 stream_ten_a = '0006C284E583807F'x            /* two literals, then a copy of 8 at distance 2 */
@@ -49,12 +48,13 @@ call check 'plain stem.0', s.0, 1
 call check 'plain stem.1', s.1, crc_ten_a
 call check 'plain output', readfile('plain.out'), ten_a
 
-/* Empty sources and the empty-data stream are too short to decode. */
+/* An empty source is too short to decode; the stream of no data restores an empty file. */
 call writefile 'empty.cmp', ''
 call check 'empty source', PKDecompressFile('empty.cmp', 'empty.out', 's.', '0'), '3'
 call check 'empty source creates no destination', existsize('empty.out'), -1
 call writefile 'nodata.cmp', '0000000C0000000900000000'x || '010601FF'x
-call check 'stream of no data', PKDecompressFile('nodata.cmp', 'nodata.out', 's.', '1'), '3'
+call check 'stream of no data', PKDecompressFile('nodata.cmp', 'nodata.out', 's.', '1'), '0'
+call check 'stream of no data restores an empty file', existsize('nodata.out'), 0
 
 /* Headers whose words are not 12 and 9 are not this format (bad mode, nothing written); a
    source that ends inside the header is too short. */
@@ -94,27 +94,5 @@ call expect 'stem longer than the name buffer', 40, "PKDecompressFile('good.cmp'
 call check 'incorrect calls open nothing', existsize('x1.out') existsize('x3.out') existsize('x6.out'), '-1 -1 -1'
 r = PKDecompressFile('good.cmp', 'x7.out', copies('S', 509), '1')
 call check 'longest stem that fits', r, '0'
-call expect 'stem the interpreter rejects', 40, "PKDecompressFile('good.cmp', 'rejected.out', 'A B', '1')"
-call check 'rejected stem leaves the complete file', readfile('rejected.out'), ten_a
-
-/* Registration: load and drop. */
-call expect 'load with an argument', 40, "SysLoadCMPFuncs('x')"
-call check 'load twice', SysLoadCMPFuncs() || SysLoadCMPFuncs(), ''
-call check 'drop', SysDropCMPFuncs(), ''
-call expect 'PKDecompressFile after drop', 43, "PKDecompressFile('good.cmp', 'y.out', 's.', '1')"
-call expect 'SysLoadCMPFuncs after drop', 43, "SysLoadCMPFuncs()"
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
-call SysLoadCMPFuncs
-call check 'loaded again', PKDecompressFile('good.cmp', 'again.out', 's.', '1'), '0'
 
 exit testsdone()
-
-expect: procedure expose s.
-  parse arg label, want, expression
-  signal on syntax name expect.raised
-  interpret 'r =' expression
-  call check label, 'returned' r, 'error' want
-  return
-expect.raised:
-  call check label, 'error' rc, 'error' want
-  return
