@@ -10,6 +10,6 @@ REXX_ENTRY APIRET UUDecode(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING res
     if (argc != 1) return rexx::INCORRECT_CALL;
     NameBuffer source;
     if (!CopyNameArgument(rexx::GetArg(argc, argv, 0), &source)) return rexx::INCORRECT_CALL;
-    return Answer(result, DecodeFile(source) == 0 ? RESULT_OK : RESULT_FAILED);
+    return rexx::Answer(result, DecodeFile(source) == 0 ? RESULT_OK : RESULT_FAILED);
 }
 REXX_ENTRY_ALIAS(UUDecode, UUDECODE);

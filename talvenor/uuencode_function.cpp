@@ -16,6 +16,6 @@ REXX_ENTRY APIRET UUEncode(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING res
         CheckName(names.remote_name.view()) != NameCheck::ACCEPTED) {
         return rexx::INCORRECT_CALL;
     }
-    return Answer(result, EncodeFile(names) == 0 ? RESULT_OK : RESULT_FAILED);
+    return rexx::Answer(result, EncodeFile(names) == 0 ? RESULT_OK : RESULT_FAILED);
 }
 REXX_ENTRY_ALIAS(UUEncode, UUENCODE);
