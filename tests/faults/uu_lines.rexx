@@ -11,8 +11,7 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 
 lf = '0a'x
 cr = '0d'x

@@ -4,6 +4,7 @@
    routine's own variables: a caller that needs one of its values puts it into the text, and
    stem variables that the expression sets are not seen by the caller. */
 parse arg expression
+options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 signal on syntax name raised
 interpret 'value =' expression
 return value

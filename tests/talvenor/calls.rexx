@@ -6,8 +6,7 @@
 parse arg scratch .
 options 'NOEXT_COMMANDS_AS_FUNCS'      /* an unknown function is an error, not a shell command */
 lf = '0a'x
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 call writefile 'in.bin', 'ABC'
 address system 'chmod 640 in.bin'
 call UUEncode 'in.bin', 'good.bin', 'good.uu'
@@ -37,10 +36,10 @@ address system 'mkdir -p' copies('d/', 127)
 name259 = copies('d/', 127) || 'abcde'
 name260 = copies('d/', 127) || 'abcdef'
 call check 'name lengths', length(name259) length(name260), '259 260'
-call expect 'UUEncode, source of 260 characters', 40, "UUEncode(name260, 'r', 'x4.uu')"
-call expect 'UUEncode, remote name of 260 characters', 40, "UUEncode('in.bin', name260, 'x5.uu')"
-call expect 'UUEncode, destination of 260 characters', 40, "UUEncode('in.bin', 'r', name260)"
-call expect 'UUDecode, source of 260 characters', 40, "UUDecode(name260)"
+call expect 'UUEncode, source of 260 characters', 40, "UUEncode('"name260"', 'r', 'x4.uu')"
+call expect 'UUEncode, remote name of 260 characters', 40, "UUEncode('in.bin', '"name260"', 'x5.uu')"
+call expect 'UUEncode, destination of 260 characters', 40, "UUEncode('in.bin', 'r', '"name260"')"
+call expect 'UUDecode, source of 260 characters', 40, "UUDecode('"name260"')"
 call check 'too long names create nothing', existsize('x4.uu') existsize('x5.uu') existsize(name260), '-1 -1 -1'
 call check 'destination of 259 characters', UUEncode('in.bin', 'r259', name259), '0'
 call check 'source of 259 characters', UUDecode(name259), '0'
@@ -138,20 +137,10 @@ call check 'its output', readfile('good.bin'), 'ABC'
 exit testsdone()
 
 /* refusedremote(label, name): UUEncode with that remote name is error 40. */
-refusedremote: procedure expose remote. lf name259 name260
+refusedremote: procedure expose remote.
   parse arg label, name
   n = remote.0 + 1
   remote.0 = n
   remote.n = label
-  call expect 'UUEncode,' label, 40, "UUEncode('in.bin', name, 'remote" || n || ".uu')"
-  return
-
-expect: procedure expose lf name259 name260 name
-  parse arg label, want, expression
-  signal on syntax name expect.raised
-  interpret 'r =' expression
-  call check label, 'returned' r, 'error' want
-  return
-expect.raised:
-  call check label, 'error' rc, 'error' want
+  call expect 'UUEncode,' label, 40, "UUEncode('in.bin', x2c('"c2x(name)"'), 'remote" || n || ".uu')"
   return

@@ -9,8 +9,7 @@ cases = 0
 cr = '0d'x
 lf = '0a'x
 crlf = cr || lf
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 address system 'mkdir -p sub/dir a..b'
 
 /* decodes(label, text, output name, restored bytes) */

@@ -7,8 +7,7 @@
 parse arg scratch .
 cases = 0
 lf = '0a'x
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 
 hundred = xrange('00'x, '63'x)               /* the bytes 0 to 99 */
 /* Their lines, as Python's binascii.b2a_uu writes them without its two filler characters. */

@@ -5,8 +5,7 @@
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
 lf = '0a'x
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 call writefile 'small.bin', 'ABC'
 call writefile 'large.bin', copies(xrange('00'x, 'FF'x), 400)      /* 102400 bytes */
 address system 'ln -sf /dev/full full && mkdir -p adir'
