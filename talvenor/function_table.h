@@ -17,16 +17,11 @@
     ROW(UUDecode)                    \
     ROW(UURemoveFile)
 
-#define TALVENOR_DECLARE_ENTRY(name) REXX_ENTRY APIRET name(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-TALVENOR_FUNCTION_TABLE(TALVENOR_DECLARE_ENTRY)
-#undef TALVENOR_DECLARE_ENTRY
+TALVENOR_FUNCTION_TABLE(REXX_DECLARE_ENTRY)
 
 namespace talvenor {
 
 inline constexpr const char* MODULE_NAME = "TALVENOR";
-
-#define TALVENOR_NAME_TEXT(name) #name,
-inline constexpr std::array FUNCTION_TABLE = {TALVENOR_FUNCTION_TABLE(TALVENOR_NAME_TEXT)};
-#undef TALVENOR_NAME_TEXT
+inline constexpr std::array FUNCTION_TABLE = {TALVENOR_FUNCTION_TABLE(REXX_FUNCTION_NAME)};
 
 }  // namespace talvenor
