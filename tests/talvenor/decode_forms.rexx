@@ -25,6 +25,9 @@ call decodes 'trailing spaces stripped in transit count as zero values',,
   lines(lf, 'begin 644 stripped.bin', '#04(', 'M', ' ', 'end'), 'stripped.bin', 'AB' || copies('00'x, 46)
 call decodes 'filler characters after the needed ones are ignored',,
   lines(lf, 'begin 644 filler.bin', '!00  ', ' ', 'end'), 'filler.bin', 'A'
+call decodes 'an empty file: the zero-length line and end', lines(lf, 'begin 644 empty.bin', ' ', 'end'), 'empty.bin', ''
+call decodes 'an empty file as older texts give it: two one-space lines',,
+  lines(lf, 'begin 777 older.bin', ' ', ' ', 'end'), 'older.bin', ''
 call decodes 'end line without a line end',,
   'begin 644 bare.bin' || lf || '#04)#' || lf || 'end', 'bare.bin', 'ABC'
 call decodes 'end line right after the data is not decoded as data',,
