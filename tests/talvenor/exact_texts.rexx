@@ -1,8 +1,8 @@
 /* UUEncode's whole text for small inputs, byte for byte, and UUDecode of each text restoring
    the input: the begin line with the source's own permission bits, 45-byte lines, no filler
    characters, spaces (never backquotes) for zero values, the one-space line and "end"; an
-   empty source has no data line at all. The restored file gets the begin line's mode as the
-   umask allows.
+   empty source has no data line at all. The text and the restored file get the source's and
+   the begin line's mode as the umask allows.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
 cases = 0
@@ -57,6 +57,7 @@ exact: procedure expose lf cases
   end
   expected = expected || ' ' || lf || 'end' || lf
   call check label': whole text', readfile(text), expected
+  call check label': the text has the source''s mode', filemode(text), createdmode(mode)
   call check label': UUDecode result', UUDecode(text), '0'
   call check label': restored size', existsize(remote), length(input)
   call check label': restored bytes', readfile(remote), input
