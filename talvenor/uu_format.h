@@ -2,8 +2,8 @@
 //
 // Nothing here touches a file: the encoder and decoder of one data line, the begin line
 // written and read, the end line, and the one check of the names that go into begin lines and
-// come out of them. Keeping them free of I/O lets the unit tests and the
-// fuzz targets drive exactly the code that UUEncode and UUDecode run.
+// come out of them. Keeping them free of I/O lets the unit tests and the fuzz targets drive
+// exactly the code that UUEncode and UUDecode run.
 //
 // Every character of the text carries a 6-bit value plus 32. We write the value 0 as a space;
 // on reading, (character - 32) AND 63 is taken, so a backquote stands for 0 as well.
@@ -77,7 +77,7 @@ std::string FormatBeginLine(unsigned mode, std::string_view name);
 // that is not empty; the name runs to the end of the line, and the blanks, CRs and LFs that
 // end the line are not part of it. Any other line is text around the data.
 struct BeginLine {
-    unsigned mode = 0;      // the low twelve bits of the octal number (only PERMISSION_BITS are used)
+    unsigned mode = 0;      // low twelve bits of the octal number; PERMISSION_BITS are used
     std::string_view name;  // a piece of the line itself
 };
 // The begin line's mode and name; nullopt for any other line.

@@ -169,7 +169,8 @@ def like_gnu(uu):
             os.makedirs(folder)
             write(os.path.join(folder, "in.uu"), text)
             if who == "gnu":
-                ok = subprocess.run(["uudecode", "in.uu"], cwd=folder, capture_output=True).returncode == 0
+                run = subprocess.run(["uudecode", "in.uu"], cwd=folder, capture_output=True)
+                ok = run.returncode == 0
             else:
                 ok = uu.call("UUDecode", "in.uu", cwd=folder) == "0"
             results[who] = (ok, read(os.path.join(folder, "out.bin")))
@@ -192,10 +193,11 @@ def like_gnu(uu):
                 subprocess.run(["uudecode", "in.uu"], cwd=folder, check=False)
             else:
                 uu.call("UUDecode", "in.uu", cwd=folder)
-            outcome[who] = (read(os.path.join(folder, "kept.bin")), mode_of(os.path.join(folder, "kept.bin")),
-                            read(os.path.join(folder, "other-name")))
-        check("existing file, mode %o: as GNU uudecode leaves it" % mode, outcome["gnu"] == outcome["ours"])
-        check("existing file, mode %o: rewritten in place" % mode, outcome["ours"] == (data, mode, data))
+            kept = os.path.join(folder, "kept.bin")
+            outcome[who] = (read(kept), mode_of(kept), read(os.path.join(folder, "other-name")))
+        label = "existing file, mode %o: " % mode
+        check(label + "as GNU uudecode leaves it", outcome["gnu"] == outcome["ours"])
+        check(label + "rewritten in place", outcome["ours"] == (data, mode, data))
 
 
 def malformed(uu):

@@ -92,9 +92,9 @@ TEST_F(ConcurrentCalls, EveryTextAndEveryRestoredFileIsExact) {
             job.data.push_back(static_cast<char>(seed >> 16));
         }
         WriteFile(job.source, job.data);
+        const auto bits = static_cast<unsigned>(std::filesystem::status(job.source).permissions());
         char mode[8];
-        std::snprintf(mode, sizeof mode, "%03o",
-                      static_cast<unsigned>(std::filesystem::status(job.source).permissions()) & 0777u);
+        std::snprintf(mode, sizeof mode, "%03o", bits & 0777u);
         job.mode = mode;
         ASSERT_EQ(Call(UUEncode, {job.source, "alone.bin", "alone.uu"}), "0");
         job.body = WithoutFirstLine(ReadFile("alone.uu"));
@@ -113,7 +113,8 @@ TEST_F(ConcurrentCalls, EveryTextAndEveryRestoredFileIsExact) {
                 };
                 if (Call(UUEncode, {job.source, remote, text}) != "0") fault("UUEncode result");
                 const std::string written = ReadFile(text);
-                if (written.rfind("begin " + job.mode + " " + remote + "\n", 0) != 0) fault("begin line");
+                const std::string begin = "begin " + job.mode + " " + remote + "\n";
+                if (written.rfind(begin, 0) != 0) fault("begin line");
                 if (WithoutFirstLine(written) != job.body) fault("text body");
                 if (Call(UUDecode, {text}) != "0") fault("UUDecode result");
                 if (ReadFile(remote) != job.data) fault("restored bytes");
