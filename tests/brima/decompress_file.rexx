@@ -48,6 +48,19 @@ call check 'plain stem.0', s.0, 1
 call check 'plain stem.1', s.1, crc_ten_a
 call check 'plain output', readfile('plain.out'), ten_a
 
+/* The header flag is on when its first character is 1, whatever follows; stem.2 and stem.3 are
+   then always the texts 0000000C and 00000009. */
+flags = '1x=good|10=good|1 =good|1abc=good|0=plain|=plain|x1=plain| 1=plain|01=plain'
+do f = 1 while flags \== ''
+  parse var flags flag '=' file '|' flags
+  drop s.
+  call check 'header flag "'flag'"', PKDecompressFile(file'.cmp', 'flag'f'.out', 's.', flag), '0'
+  call check 'header flag "'flag'" output', readfile('flag'f'.out'), ten_a
+  if file == 'good' then call check 'header flag "'flag'" stem', s.0 s.1 s.2 s.3 s.4, ,
+                                    4 crc_ten_a '0000000C 00000009' crc_ten_a
+  else call check 'header flag "'flag'" stem', s.0 s.1 symbol('S.2'), 1 crc_ten_a 'LIT'
+end
+
 /* An empty source is too short to decode; the stream of no data restores an empty file. */
 call writefile 'empty.cmp', ''
 call check 'empty source', PKDecompressFile('empty.cmp', 'empty.out', 's.', '0'), '3'

@@ -3,6 +3,7 @@
    external function, 43 for a routine that is not found). The expression runs in this
    routine's own variables: a caller that needs one of its values puts it into the text, and
    stem variables that the expression sets are not seen by the caller. */
+options NOEXT_COMMANDS_AS_FUNCS  /* a routine that is not found is error 43, not a command */
 parse arg expression
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 signal on syntax name raised
