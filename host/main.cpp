@@ -3,10 +3,13 @@
 // is a list of steps given on the command line and run in order (see STEPS, or run it with
 // no arguments). Every step reports on the standard output. The exit status is 0 when every
 // step succeeded (profiles included: they must return 0), 1 otherwise, 2 for a bad command
-// line. Before it exits it waits for every thread that is still running.
+// line (--help prints the usage and exits 0). A profile file that does not exist is a bad
+// command line, found before any step runs. Before it exits it waits for every thread that is
+// still running.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,11 +156,23 @@ const Step* FindStep(const char* name) {
     return nullptr;
 }
 
-void PrintUsage() {
-    std::fprintf(stderr, "usage: lumar-host STEP...\n");
+constexpr const char* HELP_OPTION = "--help";
+constexpr int BAD_COMMAND_LINE = 2;
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: lumar-host STEP...\n       lumar-host --help\n");
     for (const Step& step : STEPS)
-        std::fprintf(stderr, "  %-16s %-6s %s\n", step.name, step.arguments, step.help);
-    std::fprintf(stderr, "Without --server or --server-class the server window is made first.\n");
+        std::fprintf(to, "  %-16s %-6s %s\n", step.name, step.arguments, step.help);
+    std::fprintf(to, "Without --server or --server-class the server window is made first.\n");
+}
+
+// A step that runs a program file names one that must be there.
+bool NamesMissingProgram(const Step& step, const Arguments& arguments) {
+    const bool runsFile = std::strcmp(step.name, "--profile") == 0 ||
+                          std::strcmp(step.name, "--profile-thread") == 0;
+    if (!runsFile || std::filesystem::is_regular_file(arguments[0])) return false;
+    std::fprintf(stderr, "lumar-host: %s %s: no such file\n", step.name, arguments[0].c_str());
+    return true;
 }
 
 struct PlannedStep {
@@ -165,22 +180,25 @@ struct PlannedStep {
     Arguments arguments;
 };
 
-bool ParseCommandLine(int argc, char** argv, std::vector<PlannedStep>& plan) {
+enum class CommandLine { PLANNED, MISUSED, MISSING_PROGRAM };
+
+CommandLine ParseCommandLine(int argc, char** argv, std::vector<PlannedStep>& plan) {
     for (int i = 1; i < argc;) {
         const Step* step = FindStep(argv[i]);
         if (step == nullptr) {
             std::fprintf(stderr, "lumar-host: unknown step %s\n", argv[i]);
-            return false;
+            return CommandLine::MISUSED;
         }
         if (static_cast<std::size_t>(argc - i - 1) < step->argumentCount) {
             std::fprintf(stderr, "lumar-host: %s needs %s\n", step->name, step->arguments);
-            return false;
+            return CommandLine::MISUSED;
         }
         PlannedStep planned{step, Arguments(argv + i + 1, argv + i + 1 + step->argumentCount)};
+        if (NamesMissingProgram(*step, planned.arguments)) return CommandLine::MISSING_PROGRAM;
         plan.push_back(std::move(planned));
         i += 1 + static_cast<int>(step->argumentCount);
     }
-    return !plan.empty();
+    return plan.empty() ? CommandLine::MISUSED : CommandLine::PLANNED;
 }
 
 bool MakesServer(const PlannedStep& planned) {
@@ -191,10 +209,19 @@ bool MakesServer(const PlannedStep& planned) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], HELP_OPTION) == 0) {
+        PrintUsage(stdout);
+        return 0;
+    }
     std::vector<PlannedStep> plan;
-    if (!ParseCommandLine(argc, argv, plan)) {
-        PrintUsage();
-        return 2;
+    switch (ParseCommandLine(argc, argv, plan)) {
+        case CommandLine::PLANNED:
+            break;
+        case CommandLine::MISUSED:
+            PrintUsage(stderr);
+            return BAD_COMMAND_LINE;
+        case CommandLine::MISSING_PROGRAM:
+            return BAD_COMMAND_LINE;
     }
     Host state;
     bool ok = true;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "host/host_output.h"
@@ -25,15 +26,25 @@ VOID APIENTRY ProfileThread(ULONG parameter) {
     delete file;
 }
 
+// The interpreter looks for a name without a folder along its own search path, not in the
+// current folder, so a program that is there is named by its absolute path.
+std::string ProgramPath(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return file;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return error ? file : absolute.string();
+}
+
 }  // namespace
 
 bool RunProfile(const std::string& file) {
+    const std::string program = ProgramPath(file);
     RXSTRING result;
     result.strptr = nullptr;
     result.strlength = 0;
     SHORT returnCode = 0;
     std::fflush(stdout);
-    const APIRET rc = RexxStart(0, nullptr, file.c_str(), nullptr, ENVIRONMENT_NAME, RXCOMMAND,
+    const APIRET rc = RexxStart(0, nullptr, program.c_str(), nullptr, ENVIRONMENT_NAME, RXCOMMAND,
                                 nullptr, &returnCode, &result);
     std::fflush(stdout);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
