@@ -7,6 +7,7 @@
 // command line, found before any step runs. Before it exits it waits for every thread that is
 // still running.
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "host/editor_windows.h"
+#include "host/host_functions.h"
+#include "host/memory_windows.h"
 #include "host/host_output.h"
 #include "host/menu_printer.h"
 #include "host/profile_runner.h"
@@ -24,16 +27,12 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-struct Host {
-    HWND server = NULLHANDLE;
-};
-
 struct Step {
     const char* name;
     std::size_t argumentCount;
     const char* arguments;
     const char* help;
-    bool (*run)(Host&, const Arguments&);
+    bool (*run)(const Arguments&);
 };
 
 bool ParseNumber(const std::string& text, unsigned long limit, unsigned long& value) {
@@ -51,27 +50,55 @@ HWND FrameArgument(const std::string& text) {
     return frame;
 }
 
-bool MakeServer(Host& state, const std::string& className) {
-    if (state.server != NULLHANDLE) {
+// A text in double quotes with C escapes for the quote, the backslash and every byte outside
+// printable ASCII, so a report line holds any text.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (c < 0x20 || c >= 0x7f) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            quoted += escape;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+void PrintWindow(const std::string& number, const host::MemoryWindow& window) {
+    host::PrintLine("frame %s file %s", number.c_str(), Quoted(window.file).c_str());
+    host::PrintLine("frame %s status %s", number.c_str(), Quoted(window.status).c_str());
+    host::PrintLine("frame %s selection %zu %zu", number.c_str(), window.selectionStart, window.selectionEnd);
+    host::PrintLine("frame %s text %s", number.c_str(), Quoted(window.text).c_str());
+}
+
+void ReportCommand(HWND frame, host::FrameRequest kind, USHORT id) {
+    host::PrintLine("%s procedure: command %u at frame %d", kind == host::FrameRequest::VIEWER ? "viewer" : "editor",
+                    static_cast<unsigned>(id), host::FrameNumber(frame));
+}
+
+bool MakeServer(const std::string& className) {
+    if (host::ServerWindow() != NULLHANDLE) {
         host::PrintLine("server window exists already");
         return false;
     }
-    state.server = host::CreateServerWindow(className);
-    if (state.server == NULLHANDLE) {
+    const HWND server = host::CreateServerWindow(className);
+    if (server == NULLHANDLE) {
         host::PrintLine("server window of class %s not made", className.c_str());
         return false;
     }
-    host::PrintLine("server window %08lx of class %s", state.server, className.c_str());
+    host::PrintLine("server window %08lx of class %s", server, className.c_str());
     return true;
 }
 
-HWND AskForFrame(const Host& state, host::FrameRequest request, HWND existing = NULLHANDLE) {
-    return HWNDFROMMR(WinSendMsg(state.server, lumarex::OPEN_FRAME_MESSAGE,
-                                 MPFROMLONG(static_cast<ULONG>(request)), MPFROMHWND(existing)));
-}
-
-bool Open(const Host& state, host::FrameRequest request) {
-    const HWND frame = AskForFrame(state, request);
+bool Open(host::FrameRequest request) {
+    const HWND frame = host::AskForFrame(request);
     if (frame == NULLHANDLE) {
         host::PrintLine("open failed");
         return false;
@@ -89,46 +116,46 @@ void WaitForThreads() {
 
 const Step STEPS[] = {
     {"--server", 0, "", "make the server window now, of the class LUMAREX looks for",
-     [](Host& state, const Arguments&) { return MakeServer(state, lumarex::SERVER_CLASS_NAME); }},
+     [](const Arguments&) { return MakeServer(lumarex::SERVER_CLASS_NAME); }},
     {"--server-class", 1, "NAME", "make the server window now, of class NAME",
-     [](Host& state, const Arguments& a) { return MakeServer(state, a[0]); }},
+     [](const Arguments& a) { return MakeServer(a[0]); }},
     {"--profile", 1, "FILE", "run the REXX program FILE on this thread",
-     [](Host&, const Arguments& a) { return host::RunProfile(a[0]); }},
+     [](const Arguments& a) { return host::RunProfile(a[0]); }},
     {"--profile-thread", 1, "FILE", "start the REXX program FILE on a thread of its own",
-     [](Host&, const Arguments& a) { return host::StartProfileThread(a[0]); }},
+     [](const Arguments& a) { return host::StartProfileThread(a[0]); }},
     {"--open", 0, "", "ask the server window for an editor frame",
-     [](Host& state, const Arguments&) { return Open(state, host::FrameRequest::EDITOR); }},
+     [](const Arguments&) { return Open(host::FrameRequest::EDITOR); }},
     {"--open-viewer", 0, "", "ask for a viewer frame (same menu bar, another procedure)",
-     [](Host& state, const Arguments&) { return Open(state, host::FrameRequest::VIEWER); }},
+     [](const Arguments&) { return Open(host::FrameRequest::VIEWER); }},
     {"--open-bare", 0, "", "ask for a frame without a menu bar",
-     [](Host& state, const Arguments&) { return Open(state, host::FrameRequest::BARE); }},
+     [](const Arguments&) { return Open(host::FrameRequest::BARE); }},
     {"--open-many", 1, "K", "ask for K editor frames, reporting only the count",
-     [](Host& state, const Arguments& a) {
+     [](const Arguments& a) {
          unsigned long count = 0;
          if (!ParseNumber(a[0], 100000, count)) return false;
          unsigned long opened = 0;
          for (unsigned long i = 0; i < count; ++i)
-             if (AskForFrame(state, host::FrameRequest::EDITOR) != NULLHANDLE) ++opened;
+             if (host::AskForFrame(host::FrameRequest::EDITOR) != NULLHANDLE) ++opened;
          host::PrintLine("opened %lu of %lu frames", opened, count);
          return opened == count;
      }},
     {"--reopen", 1, "N", "have the server window return frame N once more",
-     [](Host& state, const Arguments& a) {
+     [](const Arguments& a) {
          const HWND frame = FrameArgument(a[0]);
-         if (frame == NULLHANDLE || AskForFrame(state, host::FrameRequest::REOPEN, frame) != frame)
+         if (frame == NULLHANDLE || host::AskForFrame(host::FrameRequest::REOPEN, frame) != frame)
              return false;
          host::PrintLine("frame %s returned again", a[0].c_str());
          return true;
      }},
     {"--print", 1, "N", "print frame N's menu bar as a tree",
-     [](Host&, const Arguments& a) {
+     [](const Arguments& a) {
          const HWND frame = FrameArgument(a[0]);
          if (frame == NULLHANDLE) return false;
          host::PrintMenuBar(host::FrameNumber(frame), frame);
          return true;
      }},
     {"--command", 2, "N ID", "choose command ID at frame N (WM_COMMAND from its menu)",
-     [](Host&, const Arguments& a) {
+     [](const Arguments& a) {
          const HWND frame = FrameArgument(a[0]);
          unsigned long id = 0;
          if (frame == NULLHANDLE || !ParseNumber(a[1], 0xffff, id)) return false;
@@ -137,13 +164,46 @@ const Step STEPS[] = {
          host::PrintLine("frame %s: command %lu sent", a[0].c_str(), id);
          return true;
      }},
+    {"--open-file", 1, "FILE", "open an editor frame on FILE, as LumarOpenFile does",
+     [](const Arguments& a) {
+         HWND frame = NULLHANDLE;
+         std::string error;
+         if (host::OpenMemoryWindow(a[0], frame, error) != host::WindowAnswer::DONE) {
+             host::PrintLine("cannot open %s: %s", a[0].c_str(), error.c_str());
+             return false;
+         }
+         host::PrintLine("frame %d: hwnd %08lx", host::FrameNumber(frame), frame);
+         return true;
+     }},
+    {"--show", 1, "N", "print frame N's file name, status line, selection and text",
+     [](const Arguments& a) {
+         host::MemoryWindow window;
+         const HWND frame = FrameArgument(a[0]);
+         if (frame == NULLHANDLE || !host::ViewMemoryWindow(frame, window)) return false;
+         PrintWindow(a[0], window);
+         return true;
+     }},
+    {"--select", 3, "N A B", "select bytes A up to B of frame N's text",
+     [](const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         unsigned long from = 0, to = 0;
+         return frame != NULLHANDLE && ParseNumber(a[1], ULONG_MAX, from) && ParseNumber(a[2], ULONG_MAX, to) &&
+                host::SelectInMemoryWindow(frame, from, to);
+     }},
+    {"--close", 1, "N", "close frame N",
+     [](const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         if (frame == NULLHANDLE || !host::CloseMemoryWindow(frame)) return false;
+         host::PrintLine("frame %s closed", a[0].c_str());
+         return true;
+     }},
     {"--note", 1, "TEXT", "print TEXT (for a demo's headings)",
-     [](Host&, const Arguments& a) {
+     [](const Arguments& a) {
          host::PrintLine("%s", a[0].c_str());
          return true;
      }},
     {"--wait", 0, "", "wait until every macro and profile thread has ended",
-     [](Host&, const Arguments&) {
+     [](const Arguments&) {
          WaitForThreads();
          host::PrintLine("threads finished");
          return true;
@@ -163,7 +223,8 @@ void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage: lumar-host STEP...\n       lumar-host --help\n");
     for (const Step& step : STEPS)
         std::fprintf(to, "  %-16s %-6s %s\n", step.name, step.arguments, step.help);
-    std::fprintf(to, "Without --server or --server-class the server window is made first.\n");
+    std::fprintf(to, "Without --server or --server-class the server window is made first.\n"
+                     "Programs may call the host functions (LumarQueryText and the others) on frames.\n");
 }
 
 // A step that runs a program file names one that must be there.
@@ -223,19 +284,21 @@ int main(int argc, char** argv) {
         case CommandLine::MISSING_PROGRAM:
             return BAD_COMMAND_LINE;
     }
-    Host state;
+    host::SetFrameSetup({host::ScriptedHostMenus(), ReportCommand});
+    host::InstallMemoryWindows();
+    host::OfferHostFunctions();
     bool ok = true;
     bool serverStepGiven = false;
     for (const PlannedStep& planned : plan) serverStepGiven = serverStepGiven || MakesServer(planned);
-    if (!serverStepGiven) ok = MakeServer(state, lumarex::SERVER_CLASS_NAME);
+    if (!serverStepGiven) ok = MakeServer(lumarex::SERVER_CLASS_NAME);
     for (const PlannedStep& planned : plan) {
-        if (!planned.step->run(state, planned.arguments)) {
+        if (!planned.step->run(planned.arguments)) {
             host::PrintLine("step %s failed", planned.step->name);
             ok = false;
         }
     }
     WaitForThreads();
     if (host::ProfileThreadsFailed()) ok = false;
-    host::DestroyEditorWindows(state.server);
+    host::DestroyEditorWindows();
     return ok ? 0 : 1;
 }
