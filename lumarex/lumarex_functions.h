@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "rexx/rexx_api.h"
+#include "rexx/process_functions.h"
 
 REXX_ENTRY APIRET LUMARExLoadFuncs(PCSZ, ULONG argc, PRXSTRING, PCSZ, PRXSTRING result) noexcept;
 REXX_ENTRY APIRET LUMARExDropFuncs(PCSZ, ULONG argc, PRXSTRING, PCSZ, PRXSTRING result) noexcept;
@@ -14,12 +14,7 @@ REXX_ENTRY APIRET LUMARExAddMenuItem(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
 
 namespace lumarex {
 
-struct FunctionTableRow {
-    const char* name;
-    RexxFunctionHandler* entry;
-};
-
-inline constexpr std::array<FunctionTableRow, 3> FUNCTION_TABLE = {{
+inline constexpr std::array<rexx::ProcessFunction, 3> FUNCTION_TABLE = {{
     {"LUMARExLoadFuncs", LUMARExLoadFuncs},
     {"LUMARExDropFuncs", LUMARExDropFuncs},
     {"LUMARExAddMenuItem", LUMARExAddMenuItem},

@@ -14,7 +14,7 @@
 #include <new>
 
 #include "lumarex/heap_text.h"
-#include "rexx/rexx_api.h"
+#include "rexx/process_functions.h"
 
 namespace lumarex {
 
@@ -22,7 +22,6 @@ namespace {
 
 constexpr ULONG MACRO_STACK_BYTES = 4096;
 constexpr const char* IN_STORAGE_NAME = "LUMAREX";
-constexpr const char* ENVIRONMENT_NAME = "CMD";
 constexpr const char* SOURCE_PREFIX = "/*";
 // "?HWND" and the handle as 8 lower-case hexadecimal digits: 13 characters and a NUL.
 constexpr const char* ARGUMENT_FORMAT = "?HWND%08lx";
@@ -56,11 +55,11 @@ void RunMacro(HWND frame, char* macro) {
         inStorage[0].strlength = std::strlen(macro);
         inStorage[1].strptr = nullptr;
         inStorage[1].strlength = 0;
-        RexxStart(1, &argument, IN_STORAGE_NAME, inStorage, ENVIRONMENT_NAME, RXCOMMAND, nullptr,
+        rexx::StartProgram(1, &argument, IN_STORAGE_NAME, inStorage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr,
                   &returnCode, &result);
         FreeInterpreterString(inStorage[1]);
     } else {
-        RexxStart(1, &argument, macro, nullptr, ENVIRONMENT_NAME, RXCOMMAND, nullptr, &returnCode,
+        rexx::StartProgram(1, &argument, macro, nullptr, rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr, &returnCode,
                   &result);
     }
     FreeInterpreterString(result);

@@ -111,4 +111,21 @@ TEST_F(Macros, MacroRunsAgainEachTimeItsItemIsChosen) {
     EXPECT_EQ(Read("count.txt"), "run\nrun\nrun\n");
 }
 
+// A macro runs on a thread of its own, where the interpreter alone would not know the names
+// that a profile on the host's thread loaded; a drop in one macro takes them from later ones.
+TEST_F(Macros, MacrosSeeTheLoadedFunctionsWithoutLoadingThemUntilTheyAreDropped) {
+    const std::string adds = "/* */ if RxFuncQuery('LUMARExAddMenuItem') then r = 'gone'; "
+                             "else r = LUMARExAddMenuItem('Extras', 'From a macro', '/* */'); "
+                             "call lineout 'added.txt', r; call lineout 'added.txt'";
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Add", adds},
+                                                                    {"Tools", "Drop", "/* */ call LUMARExDropFuncs"}}));
+    const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait", "--open",
+                             "--command", "1", "1501", "--wait", "--command", "1", "1500", "--wait", "--print", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_EQ(Read("added.txt"), "1\ngone\n") << run.Report();
+    const auto* extras = run.Menu(2).Submenu("Extras");
+    ASSERT_NE(extras, nullptr) << run.Report();
+    EXPECT_EQ(lumartest::ItemTexts(*extras), (std::vector<std::string>{"From a macro"}));
+}
+
 }  // namespace
