@@ -5,6 +5,7 @@
 #include <array>
 
 #include "host/window_service.h"
+#include "rexx/process_functions.h"
 #include "rexx/rexx_api.h"
 
 namespace host {
@@ -95,7 +96,7 @@ constexpr auto ENTRIES = EntriesFor(std::make_index_sequence<HOST_FUNCTIONS.size
 
 void OfferHostFunctions() {
     for (std::size_t i = 0; i < HOST_FUNCTIONS.size(); ++i)
-        RexxRegisterFunctionExe(HOST_FUNCTIONS[i].name, ENTRIES[i]);
+        rexx::RegisterProcessFunction(HOST_FUNCTIONS[i].name, ENTRIES[i]);
 }
 
 }  // namespace host

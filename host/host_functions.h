@@ -17,7 +17,8 @@
 
 namespace host {
 
-// Offers the host functions to every REXX program run in this process from now on.
+// Offers the host functions to every REXX program run in this process from now on, on any
+// thread, through the process's function table (rexx/process_functions.h).
 void OfferHostFunctions();
 
 }  // namespace host

@@ -1,5 +1,6 @@
-// Profiles through RexxStart. The result string, when the interpreter leaves one, is its
-// memory and goes back to it.
+// Profiles through the process functions' StartProgram, so the process's functions (the host's
+// own among them) are known on whichever thread runs one. The result string, when the
+// interpreter leaves one, is its memory and goes back to it.
 #include "host/profile_runner.h"
 
 #include <atomic>
@@ -9,13 +10,12 @@
 
 #include "host/host_output.h"
 #include "platform/dos.h"
-#include "rexx/rexx_api.h"
+#include "rexx/process_functions.h"
 
 namespace host {
 
 namespace {
 
-constexpr const char* ENVIRONMENT_NAME = "CMD";
 constexpr ULONG PROFILE_STACK_BYTES = 0;  // the platform's least, which the interpreter needs
 
 std::atomic<bool> threadFailed{false};
@@ -44,8 +44,8 @@ bool RunProfile(const std::string& file) {
     result.strlength = 0;
     SHORT returnCode = 0;
     std::fflush(stdout);
-    const APIRET rc = RexxStart(0, nullptr, program.c_str(), nullptr, ENVIRONMENT_NAME, RXCOMMAND,
-                                nullptr, &returnCode, &result);
+    const APIRET rc = rexx::StartProgram(0, nullptr, program.c_str(), nullptr, rexx::COMMAND_ENVIRONMENT,
+                                         RXCOMMAND, nullptr, &returnCode, &result);
     std::fflush(stdout);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
     if (rc != 0) {
