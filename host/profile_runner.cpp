@@ -37,23 +37,28 @@ std::string ProgramPath(const std::string& file) {
 
 }  // namespace
 
-bool RunProfile(const std::string& file) {
+ProgramRun RunProgram(const std::string& file) {
     const std::string program = ProgramPath(file);
     RXSTRING result;
     result.strptr = nullptr;
     result.strlength = 0;
-    SHORT returnCode = 0;
+    ProgramRun run;
     std::fflush(stdout);
-    const APIRET rc = rexx::StartProgram(0, nullptr, program.c_str(), nullptr, rexx::COMMAND_ENVIRONMENT,
-                                         RXCOMMAND, nullptr, &returnCode, &result);
+    run.interpreterResult = rexx::StartProgram(0, nullptr, program.c_str(), nullptr, rexx::COMMAND_ENVIRONMENT,
+                                               RXCOMMAND, nullptr, &run.returnCode, &result);
     std::fflush(stdout);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
-    if (rc != 0) {
-        PrintLine("profile %s failed: interpreter error %ld", file.c_str(), static_cast<long>(rc));
+    return run;
+}
+
+bool RunProfile(const std::string& file) {
+    const ProgramRun run = RunProgram(file);
+    if (run.interpreterResult != 0) {
+        PrintLine("profile %s failed: interpreter error %ld", file.c_str(), static_cast<long>(run.interpreterResult));
         return false;
     }
-    PrintLine("profile %s returned %d", file.c_str(), returnCode);
-    return returnCode == 0;
+    PrintLine("profile %s returned %d", file.c_str(), run.returnCode);
+    return run.returnCode == 0;
 }
 
 bool StartProfileThread(const std::string& file) {
