@@ -2,7 +2,6 @@
 #include "editor/editor_window.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -28,8 +27,12 @@ std::map<HWND, std::unique_ptr<EditorWindow>>& Windows() {
 }
 
 void UpdateTitle(EditorWindow& window) {
-    const std::string name =
-        window.file.empty() ? UNNAMED_TITLE : std::filesystem::path(window.file).filename().string();
+    std::string name = UNNAMED_TITLE;
+    if (!window.file.empty()) {
+        gchar* shown = g_filename_display_basename(window.file.c_str());  // UTF-8 whatever the name
+        name = shown;
+        g_free(shown);
+    }
     const bool modified = gtk_text_buffer_get_modified(window.buffer);
     const std::string title = (modified ? MODIFIED_MARK : "") + name + " - " + PROGRAM_TITLE;
     gtk_window_set_title(GTK_WINDOW(window.window), title.c_str());
@@ -38,7 +41,8 @@ void UpdateTitle(EditorWindow& window) {
 void OnModifiedChanged(GtkTextBuffer*, gpointer data) { UpdateTitle(*static_cast<EditorWindow*>(data)); }
 
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
-    AskToClose(*static_cast<EditorWindow*>(data));
+    auto* window = static_cast<EditorWindow*>(data);
+    if (window->dialogsOpen == 0) AskToClose(*window);
     return TRUE;  // closed by AskToClose, or kept
 }
 
@@ -193,12 +197,20 @@ void CloseEditorWindow(EditorWindow* window) {
     if (Windows().empty()) gtk_main_quit();
 }
 
-void ShowError(GtkWidget* parent, const std::string& message) {
+gint RunDialog(EditorWindow* parent, GtkWidget* dialog) {
+    if (parent == nullptr) return gtk_dialog_run(GTK_DIALOG(dialog));
+    ++parent->dialogsOpen;
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    --parent->dialogsOpen;
+    return response;
+}
+
+void ShowError(EditorWindow* parent, const std::string& message) {
     std::fprintf(stderr, "lumar: %s\n", message.c_str());
-    GtkWidget* dialog = gtk_message_dialog_new(parent != nullptr ? GTK_WINDOW(parent) : nullptr,
+    GtkWidget* dialog = gtk_message_dialog_new(parent != nullptr ? GTK_WINDOW(parent->window) : nullptr,
                                                GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
                                                "%s", message.c_str());
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    RunDialog(parent, dialog);
     gtk_widget_destroy(dialog);
 }
 

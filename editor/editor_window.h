@@ -26,6 +26,7 @@ struct EditorWindow {
     GtkWidget* status = nullptr;      // the status line, a GtkLabel
     std::string file;                 // the file as named when opened or saved; "" for none
     std::string lastSearch;           // what Find looked for last
+    int dialogsOpen = 0;              // modal dialogs running over the window: it stays open
     UndoHistory undo;
 };
 
@@ -53,7 +54,11 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
 // Destroys the window and closes its frame; when it was the last, the main loop ends.
 void CloseEditorWindow(EditorWindow* window);
 
+// Runs a modal dialog over the window (or over none) and gives its response. While it runs,
+// the window cannot be closed: its record is in use by whoever asked.
+gint RunDialog(EditorWindow* parent, GtkWidget* dialog);
+
 // Shows a message in a modal dialog over `parent` (or none) and on the standard error.
-void ShowError(GtkWidget* parent, const std::string& message);
+void ShowError(EditorWindow* parent, const std::string& message);
 
 }  // namespace editor

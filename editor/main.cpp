@@ -6,7 +6,7 @@
 // else the user's profile.rexx in $XDG_CONFIG_HOME/lumar or ~/.config/lumar when it exists),
 // then opens one editor window per FILE, or an empty one. It ends when its last window is
 // closed. Macros still running then are not waited for: the editor never waits for a macro.
-// Exit status 0, 1 when the display cannot be opened, 2 for a bad command line.
+// Exit status 0, 1 when it could not start (no display, no window), 2 for a bad command line.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int EXIT_NO_DISPLAY = 1;
+constexpr int EXIT_NOT_STARTED = 1;
 constexpr int EXIT_BAD_COMMAND_LINE = 2;
 constexpr const char* PROFILE_OPTION = "--profile";
 constexpr const char* USER_PROFILE = "lumar/profile.rexx";  // below the user's configuration folder
@@ -97,7 +97,8 @@ void RunProfiles(const std::vector<std::string>& profiles) {
     }
 }
 
-void OpenStartWindows(const std::vector<std::string>& files) {
+// True when at least one window is open afterwards.
+bool OpenStartWindows(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         std::string error;
         if (editor::OpenEditorWindow(file, error) == nullptr) editor::ShowError(nullptr, "cannot open " + error);
@@ -106,6 +107,7 @@ void OpenStartWindows(const std::vector<std::string>& files) {
         std::string error;
         if (editor::OpenEditorWindow("", error) == nullptr) editor::ShowError(nullptr, error);
     }
+    return !editor::EditorWindows().empty();
 }
 
 // Collects the threads that have ended; true when none is still running.
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
     }
     if (!gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "lumar: cannot open the display\n");
-        return EXIT_NO_DISPLAY;
+        return EXIT_NOT_STARTED;
     }
     g_set_application_name("lumar");
     editor::MarkMainThread();
@@ -147,17 +149,17 @@ int main(int argc, char** argv) {
     host::OfferHostFunctions();
     if (host::CreateServerWindow(lumarex::SERVER_CLASS_NAME) == NULLHANDLE) {
         std::fprintf(stderr, "lumar: the server window could not be made\n");
-        return EXIT_NO_DISPLAY;
+        return EXIT_NOT_STARTED;
     }
     RunProfiles(line.profiles.empty() ? DefaultProfiles() : line.profiles);
-    OpenStartWindows(line.files);
-    gtk_main();
+    const int status = OpenStartWindows(line.files) ? 0 : EXIT_NOT_STARTED;
+    if (status == 0) gtk_main();
 
     editor::StopMainThreadWork();
     host::DestroyEditorWindows();
     std::fflush(stdout);
     std::fflush(stderr);
     // A macro still inside the interpreter would meet its static data being torn down.
-    if (!EveryThreadEnded()) std::_Exit(0);
-    return 0;
+    if (!EveryThreadEnded()) std::_Exit(status);
+    return status;
 }

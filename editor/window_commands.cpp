@@ -27,7 +27,7 @@ std::string ChooseFile(EditorWindow& window, GtkFileChooserAction action, const 
         if (!window.file.empty()) gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), window.file.c_str());
     }
     std::string chosen;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (RunDialog(&window, dialog) == GTK_RESPONSE_ACCEPT) {
         gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
         if (name != nullptr) chosen = name;
         g_free(name);
@@ -39,7 +39,7 @@ std::string ChooseFile(EditorWindow& window, GtkFileChooserAction action, const 
 bool SaveTo(EditorWindow& window, const std::string& file) {
     std::string error;
     if (!SaveWindowAs(window, file, error)) {
-        ShowError(window.window, "cannot save " + error);
+        ShowError(&window, "cannot save " + error);
         return false;
     }
     SetStatus(window, "Saved " + file);
@@ -53,7 +53,7 @@ bool SaveAs(EditorWindow& window) {
 
 bool Save(EditorWindow& window) { return window.file.empty() ? SaveAs(window) : SaveTo(window, window.file); }
 
-void OpenWindow(GtkWidget* parent, const std::string& file) {
+void OpenWindow(EditorWindow* parent, const std::string& file) {
     std::string error;
     if (OpenEditorWindow(file, error) == nullptr) ShowError(parent, "cannot open " + error);
 }
@@ -69,7 +69,7 @@ void Find(EditorWindow& window) {
     gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
     gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), entry);
     gtk_widget_show_all(dialog);
-    const bool asked = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+    const bool asked = RunDialog(&window, dialog) == GTK_RESPONSE_ACCEPT;
     window.lastSearch = gtk_entry_get_text(GTK_ENTRY(entry));
     gtk_widget_destroy(dialog);
     if (!asked || window.lastSearch.empty()) return;
@@ -95,7 +95,7 @@ void Find(EditorWindow& window) {
 void About(EditorWindow& window) {
     GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
                                                GTK_BUTTONS_CLOSE, "%s", ABOUT_TEXT);
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    RunDialog(&window, dialog);
     gtk_widget_destroy(dialog);
 }
 
@@ -103,10 +103,10 @@ void EmitOnView(EditorWindow& window, const char* signal) { g_signal_emit_by_nam
 
 void RunCommand(EditorWindow& window, USHORT id) {
     switch (id) {
-        case COMMAND_NEW: OpenWindow(window.window, ""); break;
+        case COMMAND_NEW: OpenWindow(&window, ""); break;
         case COMMAND_OPEN: {
             const std::string file = ChooseFile(window, GTK_FILE_CHOOSER_ACTION_OPEN, "Open", "_Open");
-            if (!file.empty()) OpenWindow(window.window, file);
+            if (!file.empty()) OpenWindow(&window, file);
             break;
         }
         case COMMAND_SAVE: Save(window); break;
@@ -136,7 +136,9 @@ void RunCommand(EditorWindow& window, USHORT id) {
 
 gboolean RunQueuedCommand(gpointer data) {
     const auto* command = static_cast<const QueuedCommand*>(data);
-    if (EditorWindow* window = FindEditorWindow(command->frame)) RunCommand(*window, command->id);
+    // A window with a question open answers that first (its menus are blocked meanwhile).
+    EditorWindow* window = FindEditorWindow(command->frame);
+    if (window != nullptr && window->dialogsOpen == 0) RunCommand(*window, command->id);
     return G_SOURCE_REMOVE;
 }
 
@@ -157,7 +159,7 @@ bool AskToClose(EditorWindow& window) {
         gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Close _without Saving", GTK_RESPONSE_REJECT, "_Cancel",
                                GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-        const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
+        const gint answer = RunDialog(&window, dialog);
         gtk_widget_destroy(dialog);
         if (answer == GTK_RESPONSE_ACCEPT) {
             if (!Save(window)) return false;

@@ -27,6 +27,9 @@ TEST_ITEMS = [
     ("Insert stamp", "/* */ parse arg w; call LumarInsertText w, '[stamp]'"),
     ("Reverse the text", "/* */ parse arg w; call LumarSetText w, reverse(LumarQueryText(w))"),
     ("Broken", "/* */ parse arg w; say 'never' +"),
+    ("Set Latin-1 text",
+     "/* */ parse arg w; signal on syntax; call LumarSetText w, 'caf' || 'e9'x; exit;"
+     " syntax: call LumarSetStatus w, 'refused with error' rc"),
     # Says it started, then keeps asking for its window's text until that is an incorrect
     # call (the window closed), and writes what it got.
     ("Wait for close",
@@ -128,6 +131,9 @@ def scenario_macros_insert_and_replace(run):
     session.wait_text(window, "abc [stamp]")
     session.choose(window, "Edit", "Redo")
     session.wait_text(window, "]pmats[ cba")
+    session.choose(window, "Tests", "Set Latin-1 text")
+    session.wait_status(window, lambda s: s == "refused with error 40", "after a text that is not UTF-8")
+    check(session.text(window) == "]pmats[ cba", "the text after the refused one")
     check(read_file(session.path("notes.txt")) == b"abc def", "the file is unchanged until saved")
 
 
@@ -159,6 +165,22 @@ def scenario_save_writes_the_window_text(run):
     check(read_file(session.path("notes.txt")) == "first line\ntyped: äöü\n".encode(), "saved bytes")
     leftovers = [name for name in os.listdir(session.scratch) if name.startswith("notes.txt.")]
     check(leftovers == [], "no temporary file left: %r" % leftovers)
+
+
+def scenario_file_that_is_not_utf8_is_refused_untouched(run):
+    """A Latin-1 file is refused with a message and left as it is; an empty window opens."""
+    latin1 = "caf\xe9 cr\xe8me\n".encode("latin-1")
+    with open(run.path("latin1.txt"), "wb") as out:
+        out.write(latin1)
+    session = run.start_with_tests(["latin1.txt"])
+    message = session.dialog("not UTF-8 text")
+    session.press(message, "Close")
+    window = session.window("Untitled - lumar")
+    check(session.text(window) == "", "the empty window's text")
+    session.choose(window, "File", "Quit")
+    check(session.wait_exit() == 0, "lumar ends")
+    check(read_file(run.path("latin1.txt")) == latin1, "the file is unchanged")
+    check("latin1.txt: not UTF-8 text" in session.errors(), "the message on standard error")
 
 
 def scenario_quit_ends_the_process(run):
