@@ -144,18 +144,27 @@ APIRET StartProgram(LONG argc, PRXSTRING argv, PCSZ name, PRXSTRING instore, PCS
     return RexxStart(argc, argv, name, instore, environment, callType, exits, returnCode, result);
 }
 
+namespace {
+
+// What a load or drop function does first: its result becomes the empty string, and only a
+// call without arguments goes on.
+bool TableCallGoesOn(ULONG argc, PRXSTRING result) {
+    if (result != nullptr) result->strlength = 0;
+    return argc == 0;
+}
+
+}  // namespace
+
 APIRET LoadProcessFunctionTable(ULONG argc, PRXSTRING result,
                                 std::span<const ProcessFunction> table) noexcept {
-    if (result != nullptr) result->strlength = 0;
-    if (argc > 0) return INCORRECT_CALL;
+    if (!TableCallGoesOn(argc, result)) return INCORRECT_CALL;
     RegisterProcessFunctions(table);
     return VALID_CALL;
 }
 
 APIRET DropProcessFunctionTable(ULONG argc, PRXSTRING result,
                                 std::span<const ProcessFunction> table) noexcept {
-    if (result != nullptr) result->strlength = 0;
-    if (argc > 0) return INCORRECT_CALL;
+    if (!TableCallGoesOn(argc, result)) return INCORRECT_CALL;
     DeregisterProcessFunctions(table);
     return VALID_CALL;
 }

@@ -100,6 +100,26 @@ TEST_F(Macros, FailingMacrosLeaveTheEditorWorking) {
     EXPECT_EQ(Read("works.txt"), "yes\n");
     ASSERT_NE(run.Menu(2).Submenu("Tools"), nullptr);
     EXPECT_EQ(run.Menu(2).Submenu("Tools")->items.size(), 5u);
+    EXPECT_EQ(run.errors.find("lumarex:"), run.errors.rfind("lumarex:")) << "one line, for the missing file only\n"
+                                                                          << run.errors;
+}
+
+// The interpreter says nothing when a program file cannot be read, so the library does: one
+// line naming the item and the file, each time the item is chosen.
+TEST_F(Macros, MacroWhoseFileCannotBeReadIsReportedNamingTheItemAndTheFile) {
+    const std::string missing = Path("no-such-macro.rexx").string();
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Stamp", missing},
+                                                                    {"Tools", "Fails", "/* */ x = ("}}));
+    const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait",
+                             "--command", "1", "1501", "--wait", "--command", "1", "1500", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string line = "lumarex: menu item \"Stamp\": cannot run " + missing +
+                             ": program not found or not readable\n";
+    std::size_t reports = 0;
+    for (std::size_t at = run.errors.find(line); at != std::string::npos; at = run.errors.find(line, at + 1)) ++reports;
+    EXPECT_EQ(reports, 2u) << run.errors;
+    EXPECT_EQ(run.errors.find("lumarex: menu item \"Fails\""), std::string::npos)
+        << "a program that ran is the interpreter's to report\n" << run.errors;
 }
 
 TEST_F(Macros, MacroRunsAgainEachTimeItsItemIsChosen) {
