@@ -183,6 +183,33 @@ def scenario_file_that_is_not_utf8_is_refused_untouched(run):
     check("latin1.txt: not UTF-8 text" in session.errors(), "the message on standard error")
 
 
+def scenario_user_profile_runs_without_profile_option(run):
+    """Without --profile, the profile in the user's configuration folder runs."""
+    os.makedirs(run.path("config/lumar"))
+    write_file(run.path("config/lumar/profile.rexx"),
+               "call RxFuncAdd 'LUMARExLoadFuncs', 'LUMAREX', 'LUMARExLoadFuncs'\n"
+               "call LUMARExLoadFuncs\n"
+               "call LUMARExAddMenuItem 'Mine', 'From my profile', '/* */'\n")
+    session = run.start([])
+    window = session.window("Untitled - lumar")
+    check(session.menu(window, "Mine") == ["From my profile"], "the user's item")
+
+
+def scenario_command_line_help_and_missing_profile(run):
+    """--help succeeds without a display; a profile that is not there stops lumar at once."""
+    environment = dict(os.environ, LD_LIBRARY_PATH=run.options.lib)
+    environment.pop("DISPLAY", None)
+    helped = subprocess.run([run.options.lumar, "--help"], env=environment, capture_output=True, timeout=30)
+    check(helped.returncode == 0 and helped.stdout.startswith(b"usage: lumar [--profile FILE]... [FILE]..."),
+          "--help: %r" % (helped,))
+    missing = subprocess.run([run.options.lumar, "--profile", "absent.rexx", "notes.txt"], cwd=run.scratch,
+                             env=environment, capture_output=True, timeout=30)
+    check(missing.returncode == 2, "exit status %d" % missing.returncode)
+    check(missing.stderr == b"lumar: --profile absent.rexx: no such file\n", "message %r" % missing.stderr)
+    unknown = subprocess.run([run.options.lumar, "--bogus"], env=environment, capture_output=True, timeout=30)
+    check(unknown.returncode == 2 and b"usage: lumar" in unknown.stderr, "an unknown option")
+
+
 def scenario_quit_ends_the_process(run):
     """File > Quit with unmodified windows ends lumar with status 0."""
     session = run.start_with_tests([])
