@@ -19,6 +19,7 @@
 #include "host/memory_windows.h"
 #include "host/host_output.h"
 #include "host/menu_printer.h"
+#include "host/window_printer.h"
 #include "host/profile_runner.h"
 #include "lumarex/host_contract.h"
 #include "platform/dos.h"
@@ -48,34 +49,6 @@ HWND FrameArgument(const std::string& text) {
                                                           : NULLHANDLE;
     if (frame == NULLHANDLE) host::PrintLine("no frame %s", text.c_str());
     return frame;
-}
-
-// A text in double quotes with C escapes for the quote, the backslash and every byte outside
-// printable ASCII, so a report line holds any text.
-std::string Quoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(c);
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c < 0x20 || c >= 0x7f) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            quoted += escape;
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    return quoted + "\"";
-}
-
-void PrintWindow(const std::string& number, const host::MemoryWindow& window) {
-    host::PrintLine("frame %s file %s", number.c_str(), Quoted(window.file).c_str());
-    host::PrintLine("frame %s status %s", number.c_str(), Quoted(window.status).c_str());
-    host::PrintLine("frame %s selection %zu %zu", number.c_str(), window.selectionStart, window.selectionEnd);
-    host::PrintLine("frame %s text %s", number.c_str(), Quoted(window.text).c_str());
 }
 
 void ReportCommand(HWND frame, host::FrameRequest kind, USHORT id) {
@@ -180,7 +153,7 @@ const Step STEPS[] = {
          host::MemoryWindow window;
          const HWND frame = FrameArgument(a[0]);
          if (frame == NULLHANDLE || !host::ViewMemoryWindow(frame, window)) return false;
-         PrintWindow(a[0], window);
+         host::PrintWindow(a[0], window);
          return true;
      }},
     {"--select", 3, "N A B", "select bytes A up to B of frame N's text",
