@@ -101,6 +101,9 @@ def scenario_example_tools_on_a_file(run):
     session.wait_status(window, lambda s: s.startswith("BRIMA: wrote notes.txt.cmp"), "after compressing")
     compressed = read_file(session.path("notes.txt.cmp"))
     check(0 < len(compressed) < len(content), "compressed size %d" % len(compressed))
+    brima = os.path.join(os.path.dirname(run.options.lumar), "brima")
+    subprocess.run([brima, "decompress", session.path("notes.txt.cmp"), session.path("restored.txt")], check=True)
+    check(read_file(session.path("restored.txt")) == content.encode(), "the compressed file restores")
 
     session.choose(window, "Tools", "Uuencode the file (TALVENOR)")
     encoded = session.window("notes.txt.uue - lumar")
