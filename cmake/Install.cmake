@@ -6,7 +6,7 @@
 #   PREFIX/bin                         brima (the command-line front end), the scripted host
 #                                      lumar-host and the editor lumar
 #   PREFIX/share/man/man1              brima.1, lumar.1
-#   PREFIX/share/applications          lumar.desktop
+#   PREFIX/share/applications          lumar.desktop (the editor's files: component "lumar")
 #
 # Every rule is guarded by if(TARGET ...), so the file works whatever parts of the project are
 # configured. The REXX libraries keep their plain names (Regina loads module BRIMA as
@@ -39,7 +39,7 @@ endif()
 
 # Programs. The front end links only static libraries and needs no RUNPATH; the hosts link
 # the platform library and find it in the lib folder beside their bin folder.
-foreach(program brima_cli lumar-host lumar)
+foreach(program brima_cli lumar-host)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -50,9 +50,13 @@ foreach(program lumar-host lumar)
     set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
   endif()
 endforeach()
+# The editor is a component of its own ("lumar", a package of its own for `make deb`).
 if(TARGET lumar)
-  install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(TARGETS lumar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT lumar)
 endif()
 
 if(TARGET brima_cli)
