@@ -6,6 +6,8 @@
 // asked first.
 #include "lumarex/frame_menus.h"
 
+#include <algorithm>
+
 #include "lumarex/hooks.h"
 #include "lumarex/host_contract.h"
 #include "lumarex/registry.h"

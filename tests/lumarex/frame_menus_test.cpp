@@ -1,11 +1,15 @@
 // Finding and making submenus in a menu bar during a fill, on the platform's own menu windows.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lumarex/frame_menus.h"
+#include "lumarex/hooks.h"
 #include "lumarex/host_contract.h"
+#include "lumarex/registry.h"
 #include "platform/pm.h"
 
 namespace {
@@ -156,6 +160,32 @@ TEST_F(MenuBar, LongTitlesAreComparedWhole) {
         lumarex::MenuBarFill later = FillOf(bar);
         EXPECT_EQ(FindOrCreateSubmenu(later, title), made) << "read back from the bar whole";
     }
+}
+
+// Threads handed the same frame at the same moment: one of them fills it, the others leave it.
+TEST(AddItemsToFrame, FrameHandedToManyThreadsAtOnceIsFilledOnce) {
+    constexpr int ITEMS = 50;
+    constexpr int THREADS = 4;
+    for (int i = 0; i < ITEMS; ++i) ASSERT_EQ(lumarex::AddMenuEntry("Shared", std::to_string(i), "/* */"), 1);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                       nullptr, nullptr);
+    const HWND bar = NewMenu(frame, frame, FID_MENU);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready.load() < THREADS) std::this_thread::yield();
+            lumarex::AddItemsToFrame(frame);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    lumarex::AddItemsToFrame(frame);
+    ASSERT_EQ(Texts(bar), (std::vector<std::string>{"Shared"}));
+    const HWND shared = ItemAt(bar, 0).hwndSubMenu;
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(shared, MM_QUERYITEMCOUNT, nullptr, nullptr)), ITEMS);
+    EXPECT_EQ(reinterpret_cast<PFNWP>(WinQueryWindowPtr(frame, QWP_PFNWP)), &FrameWindowProc);
+    WinDestroyWindow(frame);
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ TEST_F(Macros, MacrosSeeTheLoadedFunctionsWithoutLoadingThemUntilTheyAreDropped)
                              "--command", "1", "1501", "--wait", "--command", "1", "1500", "--wait", "--print", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.Report();
     EXPECT_EQ(Read("added.txt"), "1\ngone\n") << run.Report();
-    const auto* extras = run.Menu(2).Submenu("Extras");
+    const lumartest::FrameMenu menu = run.Menu(2);
+    const auto* extras = menu.Submenu("Extras");
     ASSERT_NE(extras, nullptr) << run.Report();
     EXPECT_EQ(lumartest::ItemTexts(*extras), (std::vector<std::string>{"From a macro"}));
 }

@@ -1,8 +1,9 @@
 // DosWaitThread with one waiter for a thread by its id and another for any thread, in the
 // order that leaves the second asleep for ever unless collecting a thread wakes it: the
 // thread ends, the waiter for any thread looks first, finds the ended thread claimed by the
-// other waiter and sleeps again; then the first waiter collects it. The wait hooks hold the first waiter until the second
-// is asleep again, whichever of the two the scheduler wakes first.
+// other waiter and sleeps again; then the first waiter collects it. The wait hooks hold the
+// first waiter until the second is asleep again, whichever of the two the scheduler wakes
+// first.
 #include <gtest/gtest.h>
 
 #include <atomic>
