@@ -3,10 +3,11 @@
 // and writes the input chunk by chunk, sliding the window between chunks.
 //
 // The window always holds the bytes not yet parsed up to one chunk and one longest copy ahead
-// (or to the end of the input), behind at most one dictionary of history. The choice on the
-// first chunk inserts that chunk into the match finder once for all combinations; the trees
-// are then emptied and the chunk parsed again under the choice, so every stream is exactly
-// the stream of its combination given explicitly.
+// (or to the end of the input), behind at most one dictionary of history; at the start, when
+// something is automatic, the whole trial span. The trial inserts the span into the match
+// finder once for all combinations; the trees are then emptied and the input parsed from its
+// start under the choice, so every stream is exactly the stream of its combination given
+// explicitly.
 #include <algorithm>
 #include <cstring>
 
@@ -23,10 +24,10 @@ using best::CostModel;
 
 bool IsDictionarySize(uint32_t size) { return size == 1024 || size == 2048 || size == 4096; }
 
-// Reads until the window holds one chunk and one longest copy past parse_next, or the input
+// Reads until the window holds ahead bytes and one longest copy past parse_next, or the input
 // has ended. Each read asks for at most BEST_READ_PIECE bytes.
-void FillWindow(CompressBestWork* work) {
-    const uint32_t wanted_end = work->parse_next + BEST_CHUNK + BEST_MAX_COPY;
+void FillWindow(CompressBestWork* work, uint32_t ahead) {
+    const uint32_t wanted_end = work->parse_next + ahead + BEST_MAX_COPY;
     while (!work->input_ended && work->data_end < wanted_end) {
         const uint32_t wanted = std::min(BEST_READ_PIECE, wanted_end - work->data_end);
         uint32_t size = wanted;
@@ -65,11 +66,11 @@ uint32_t ListCombinations(uint32_t mode, uint32_t dict_size, CostModel* models) 
     return count;
 }
 
-// The combination with the fewest bits for the first chunk (the first listed among equals).
-CostModel ChooseOnFirstChunk(CompressBestWork* work, const CostModel* models, uint32_t count) {
+// The combination with the fewest bits for the trial span (the first listed among equals).
+CostModel ChooseOnTrialSpan(CompressBestWork* work, const CostModel* models, uint32_t count) {
     if (count == 1 || work->data_end == 0) return models[0];
     uint32_t bits[BEST_TRIALS];
-    best::ParseTrials(work, models, count, 0, std::min(BEST_CHUNK, work->data_end), bits);
+    best::ParseTrials(work, models, count, 0, std::min(BEST_TRIAL_SPAN, work->data_end), bits);
     best::ResetTree(work);
     const uint32_t chosen = static_cast<uint32_t>(std::min_element(bits, bits + count) - bits);
     return models[chosen];
@@ -96,11 +97,11 @@ uint32_t CompressStreamBest(ReadFunc read_fn, WriteFunc write_fn, CompressBestWo
     work->data_end = 0;
     work->input_ended = 0;
     best::ResetTree(work);
-    FillWindow(work);
 
     CostModel models[BEST_TRIALS];
     const uint32_t count = ListCombinations(asked_mode, asked_size, models);
-    const CostModel model = ChooseOnFirstChunk(work, models, count);
+    FillWindow(work, count > 1 ? BEST_TRIAL_SPAN : BEST_CHUNK);
+    const CostModel model = ChooseOnTrialSpan(work, models, count);
     work->chosen_mode = model.mode;
     work->chosen_dict_size = model.dict_size;
     work->chosen_dict_bits = model.dict_bits;
@@ -110,7 +111,7 @@ uint32_t CompressStreamBest(ReadFunc read_fn, WriteFunc write_fn, CompressBestWo
         const uint32_t end = std::min(work->parse_next + BEST_CHUNK, work->data_end);
         work->parse_next = best::ParseAndWriteChunk(work, model, work->parse_next, end);
         SlideWindow(work);
-        FillWindow(work);
+        FillWindow(work, BEST_CHUNK);
     }
     best::FinishBestOutput(work);
     return RESULT_OK;

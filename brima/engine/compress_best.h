@@ -12,9 +12,9 @@
 //
 // Choosing mode and dictionary: *mode may be MODE_BINARY, MODE_TEXT or BEST_MODE_AUTO, and
 // *dict_size 1024, 2048, 4096 or BEST_DICT_AUTO; a null pointer means the automatic choice
-// too. What is automatic is decided on the first chunk of the input (the whole input when it
-// is at most BEST_CHUNK bytes): that chunk is parsed for every allowed combination and the one
-// with the fewest bits is kept for the whole stream. The choice made is left in the work
+// too. What is automatic is decided on the first BEST_TRIAL_SPAN bytes of the input (the
+// whole input when it is no longer): they are read ahead, parsed once for every allowed
+// combination, and the one with the fewest bits is kept for the whole stream. The choice made is left in the work
 // area's chosen_mode and chosen_dict_size (and is the stream's first two bytes).
 #pragma once
 
@@ -36,13 +36,20 @@ inline constexpr uint32_t BEST_MAX_SHORT_DISTANCE = 256;
 // Positions parsed at once. A token never crosses the end of a chunk, so a larger chunk loses
 // less at its ends; the parse arrays grow with it.
 inline constexpr uint32_t BEST_CHUNK = 32768;
+// Bytes on which an automatic mode or dictionary is decided: the first this many of the
+// input are read ahead and parsed once under every combination allowed.
+inline constexpr uint32_t BEST_TRIAL_SPAN = 262144;
+// Arrival slots of a trial parse, used round: a position's slot and the 518 it reaches.
+inline constexpr uint32_t BEST_TRIAL_RING = 1024;
 // Input asked for per read call.
 inline constexpr uint32_t BEST_READ_PIECE = 4096;
-// Window: one dictionary of history, one chunk, the look-ahead of its last position, and
-// room for the match finder's 8-byte loads that start before the end of the data.
+// Window: one dictionary of history, one chunk (at the start: the trial span), the
+// look-ahead of its last position, and room for the match finder's 8-byte loads that start
+// before the end of the data.
 inline constexpr uint32_t BEST_WORD_ROOM = 8;
 inline constexpr uint32_t BEST_WINDOW_SIZE =
-    BEST_MAX_DISTANCE + BEST_CHUNK + BEST_MAX_COPY + BEST_WORD_ROOM;
+    BEST_MAX_DISTANCE + (BEST_TRIAL_SPAN > BEST_CHUNK ? BEST_TRIAL_SPAN : BEST_CHUNK) +
+    BEST_MAX_COPY + BEST_WORD_ROOM;
 // Tree nodes by position modulo this; twice the farthest reach, so a node still reachable is
 // never overwritten by a newer position.
 inline constexpr uint32_t BEST_TREE_SLOTS = 2 * BEST_MAX_DISTANCE;
@@ -89,8 +96,9 @@ struct CompressBestWork {
     uint16_t arrival_distance[BEST_ARRIVALS];
     // The chosen tokens of a chunk, in order (length | distance << 16), from the walk back.
     uint32_t path[BEST_CHUNK];
-    // The trial parses of the first chunk, one row of arrival bits per combination.
-    uint32_t trial_bits[BEST_TRIALS][BEST_ARRIVALS];
+    // The trial parses of the trial span, one round row of arrival bits per combination
+    // (slot of position k at k mod BEST_TRIAL_RING).
+    uint32_t trial_bits[BEST_TRIALS][BEST_TRIAL_RING];
 
     // Output: bits gathered in a word, bytes in out_buffer, written 2048 at a time.
     uint64_t out_pending;

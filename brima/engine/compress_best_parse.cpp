@@ -2,6 +2,7 @@
 #include "brima/engine/compress_best_parse.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "brima/engine/compress_best_output.h"
 #include "brima/engine/compress_best_tree.h"
@@ -12,11 +13,17 @@ namespace {
 constexpr uint32_t UNREACHED = 0xFFFFFFFFu;
 constexpr uint16_t LITERAL_LENGTH = 1;
 
-// One row of arrivals: the bits, and where the parse is written, the last token.
+// One row of arrivals: the bits and the last token of the way to each slot.
 struct Arrivals {
     uint32_t* bits;
-    uint16_t* length;    // null for a trial
-    uint16_t* distance;  // null for a trial
+    uint16_t* length;
+    uint16_t* distance;
+    static uint32_t Slot(uint32_t k) { return k; }
+};
+// A trial's row: the bits only, in a ring.
+struct RingArrivals {
+    uint32_t* bits;
+    static uint32_t Slot(uint32_t k) { return k & (BEST_TRIAL_RING - 1); }
 };
 
 // Slot 0 reached with no bits; every slot a token from the chunk's n positions can reach
@@ -26,9 +33,10 @@ void ClearArrivals(uint32_t* bits, uint32_t n) {
     std::fill(bits + 1, bits + n + BEST_MAX_COPY + 1, UNREACHED);
 }
 
-template <bool kRecord>
-inline void Offer(const Arrivals& row, uint32_t slot, uint32_t bits, uint32_t length,
+template <bool kRecord, typename Row>
+inline void Offer(const Row& row, uint32_t k, uint32_t bits, uint32_t length,
                   uint32_t distance) {
+    const uint32_t slot = Row::Slot(k);
     if (bits < row.bits[slot]) {
         row.bits[slot] = bits;
         if constexpr (kRecord) {
@@ -41,8 +49,8 @@ inline void Offer(const Arrivals& row, uint32_t slot, uint32_t bits, uint32_t le
 // Every token from slot k, which is reached with bits: the literal, and for each length from
 // 2 to the longest listed the copy from the nearest candidate that long (within the model's
 // dictionary; a copy of 2 within 256 bytes).
-template <bool kRecord>
-inline void OfferTokens(const Arrivals& row, const CostModel& model, uint32_t k, uint32_t bits,
+template <bool kRecord, typename Row>
+inline void OfferTokens(const Row& row, const CostModel& model, uint32_t k, uint32_t bits,
                         uint8_t literal, const Match* matches, uint32_t count) {
     Offer<kRecord>(row, k + 1, bits + model.literal_bits[literal], LITERAL_LENGTH, 0);
     uint32_t next_length = SHORT_COPY;
@@ -127,20 +135,28 @@ uint32_t ParseAndWriteChunk(CompressBestWork* work, const CostModel& model, uint
 
 void ParseTrials(CompressBestWork* work, const CostModel* models, uint32_t count, uint32_t start,
                  uint32_t end, uint32_t* bits) {
+    static_assert(BEST_TRIAL_RING > BEST_MAX_COPY && (BEST_TRIAL_RING & (BEST_TRIAL_RING - 1)) == 0,
+                  "a position and every slot it reaches fit the ring");
+    constexpr uint32_t RING_MASK = BEST_TRIAL_RING - 1;
     Match matches[MAX_MATCHES];
-    const uint32_t n = end - start;
-    for (uint32_t t = 0; t < count; ++t) ClearArrivals(work->trial_bits[t], n);
+    for (uint32_t t = 0; t < count; ++t) {
+        std::fill(std::begin(work->trial_bits[t]), std::end(work->trial_bits[t]), UNREACHED);
+        work->trial_bits[t][0] = 0;
+    }
+    // Slots are offered as k + length within one round; the ring index is taken per offer.
     for (uint32_t at = start; at < end; ++at) {
-        const uint32_t k = at - start;
+        const uint32_t k = (at - start) & RING_MASK;
         const uint32_t limit = CopyLimit(work, at);
         const uint32_t found =
             limit >= SHORT_COPY ? InsertAndFindMatches(work, at, limit, matches) : 0;
         for (uint32_t t = 0; t < count; ++t) {
-            const Arrivals row{work->trial_bits[t], nullptr, nullptr};
-            OfferTokens<false>(row, models[t], k, row.bits[k], work->window[at], matches, found);
+            const RingArrivals row{work->trial_bits[t]};
+            const uint32_t reached = row.bits[k];
+            row.bits[k] = UNREACHED;  // the slot comes round again as k + BEST_TRIAL_RING
+            OfferTokens<false>(row, models[t], k, reached, work->window[at], matches, found);
         }
     }
-    for (uint32_t t = 0; t < count; ++t) bits[t] = work->trial_bits[t][n];
+    for (uint32_t t = 0; t < count; ++t) bits[t] = work->trial_bits[t][(end - start) & RING_MASK];
 }
 
 }  // namespace brima::best

@@ -40,6 +40,7 @@ uint32_t ParseAndWriteChunk(CompressBestWork* work, const CostModel& model, uint
 
 // Parses the offsets start..end-1 under each of count models (at most BEST_TRIALS), inserting
 // the positions into the match finder once; stores each model's bits to reach end in bits.
+// Only the bits are kept, in round rows, so the span may be any length the window holds.
 void ParseTrials(CompressBestWork* work, const CostModel* models, uint32_t count, uint32_t start,
                  uint32_t end, uint32_t* bits);
 

@@ -243,4 +243,160 @@ TEST(CompressBestParse, FindsTheOptimaWorkedOutByHand) {
     }
 }
 
+
+// An input of several chunks: text-like lines, a long run, bytes that repeat from far back,
+// and noise, so the window slides, the long-copy path and every distance range are used.
+Bytes MixedInput(std::size_t size, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b;
+    const std::string line = "#define BRIMA_LIMIT_%d (1u << %d) /* bound */\n";
+    while (b.size() < size) {
+        switch (rng() % 5) {
+            case 0: b.insert(b.end(), line.begin(), line.end()); break;
+            case 1: b.insert(b.end(), 300 + rng() % 1500, static_cast<uint8_t>(rng())); break;
+            case 2:
+                if (b.size() > 5000) {
+                    const std::size_t from = b.size() - 1 - rng() % 4200;
+                    for (std::size_t k = 0; k < 50 + rng() % 700; ++k) b.push_back(b[from + k]);
+                }
+                break;
+            default:
+                for (int k = 0; k < 200; ++k) b.push_back(static_cast<uint8_t>(rng()));
+        }
+    }
+    b.resize(size);
+    return b;
+}
+
+TEST(CompressBestStream, RestoresInputsOfManyChunksInEveryCombination) {
+    const Bytes in = MixedInput(5 * BEST_CHUNK + 1234, 7);
+    for (uint32_t mode : MODES) {
+        for (uint32_t dict : DICTS) {
+            const BestRun run = CompressBest(in, mode, dict);
+            ASSERT_EQ(run.result, RESULT_OK);
+            EXPECT_EQ(run.stream[0], mode);
+            EXPECT_EQ(run.stream[1], dict == 1024 ? 4 : dict == 2048 ? 5 : 6);
+            ExpectRestores(run.stream, in);
+            // Within what the format allows, and the choices an optimal parse makes use of.
+            bool distance_one = false;
+            for (const auto& t : StreamTokens(run.stream)) {
+                if (!t.copy) continue;
+                EXPECT_LE(t.length, 518u);
+                EXPECT_LE(t.distance, t.length == 2 ? 256u : dict);
+                distance_one |= t.distance == 1;
+            }
+            EXPECT_TRUE(distance_one);
+        }
+    }
+}
+
+TEST(CompressBestStream, SameStreamWhateverPiecesTheReadFunctionHandsOut) {
+    const Bytes in = MixedInput(2 * BEST_CHUNK + 999, 3);
+    const BestRun whole = CompressBest(in, BEST_MODE_AUTO, BEST_DICT_AUTO);
+    for (uint32_t piece : {1u, 7u, 1000u}) {
+        const BestRun run = CompressBest(in, BEST_MODE_AUTO, BEST_DICT_AUTO, piece);
+        EXPECT_EQ(run.stream, whole.stream) << "pieces of " << piece;
+        EXPECT_FALSE(run.io.read_after_end);
+    }
+}
+
+TEST(CompressBestStream, ReadsAndWritesKeepTheEngineShapes) {
+    const Bytes in = MixedInput(3 * BEST_CHUNK, 11);
+    const BestRun run = CompressBest(in, MODE_TEXT, 4096);
+    for (uint32_t want : run.io.read_wants) {
+        EXPECT_GE(want, 1u);
+        EXPECT_LE(want, BEST_READ_PIECE);
+    }
+    EXPECT_FALSE(run.io.read_after_end);
+    ASSERT_GE(run.io.write_sizes.size(), 2u);
+    for (std::size_t i = 0; i + 1 < run.io.write_sizes.size(); ++i)
+        EXPECT_EQ(run.io.write_sizes[i], BEST_OUTPUT_BLOCK);
+    EXPECT_GE(run.io.write_sizes.back(), 1u);
+    EXPECT_LE(run.io.write_sizes.back(), BEST_OUTPUT_BLOCK);
+}
+
+TEST(CompressBestStream, EmptyInputIsTheStreamWithNoData) {
+    const Bytes empty;
+    for (uint32_t mode : MODES) {
+        const BestRun run = CompressBest(empty, mode, 2048);
+        EXPECT_EQ(run.stream, (Bytes{static_cast<uint8_t>(mode), 5, 0x01, 0xFF}));
+        EXPECT_EQ(run.io.read_wants.size(), 1u);
+        EXPECT_EQ(run.io.write_sizes, std::vector<uint32_t>{4});
+    }
+}
+
+TEST(CompressBestStream, RefusedArgumentsCallNothing) {
+    struct Case {
+        uint32_t mode, dict, result;
+    };
+    const Case cases[] = {{MODE_TEXT, 512, RESULT_BAD_DICTIONARY_SIZE},
+                          {BEST_MODE_AUTO, 8192, RESULT_BAD_DICTIONARY_SIZE},
+                          {2, 512, RESULT_BAD_DICTIONARY_SIZE},  // the dictionary is tested first
+                          {2, 4096, RESULT_BAD_MODE},
+                          {7, BEST_DICT_AUTO, RESULT_BAD_MODE}};
+    const Bytes in = FromText("some input");
+    for (const Case& c : cases) {
+        const BestRun run = CompressBest(in, c.mode, c.dict);
+        EXPECT_EQ(run.result, c.result) << c.mode << " " << c.dict;
+        EXPECT_TRUE(run.io.read_wants.empty());
+        EXPECT_TRUE(run.io.write_sizes.empty());
+    }
+}
+
+TEST(CompressBestChoice, AutomaticChoiceIsTheCheapestCombination) {
+    // Within the trial span the choice is exact: the automatic stream has the bits of the best
+    // explicit one, for text (text mode wins) and for bytes of all values (binary wins).
+    Bytes binary = MixedInput(20000, 5);
+    std::string text;
+    for (int i = 0; text.size() < 20000; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the text\n";
+    for (const Bytes& in : {FromText(text), binary}) {
+        std::size_t cheapest = std::numeric_limits<std::size_t>::max();
+        for (uint32_t mode : MODES)
+            for (uint32_t dict : DICTS)
+                cheapest = std::min(cheapest, StreamBits(CompressBest(in, mode, dict).stream));
+        const BestRun both = CompressBest(in, BEST_MODE_AUTO, BEST_DICT_AUTO);
+        EXPECT_EQ(StreamBits(both.stream), cheapest);
+        ExpectRestores(both.stream, in);
+        // Only one of the two automatic: the best of that row.
+        const BestRun mode_only = CompressBest(in, BEST_MODE_AUTO, 1024);
+        EXPECT_EQ(mode_only.chosen_dict_size, 1024u);
+        EXPECT_LE(StreamBits(mode_only.stream), StreamBits(CompressBest(in, MODE_TEXT, 1024).stream));
+        EXPECT_LE(StreamBits(mode_only.stream), StreamBits(CompressBest(in, MODE_BINARY, 1024).stream));
+    }
+    EXPECT_EQ(CompressBest(FromText(text), BEST_MODE_AUTO, BEST_DICT_AUTO).chosen_mode, MODE_TEXT);
+    EXPECT_EQ(CompressBest(binary, BEST_MODE_AUTO, BEST_DICT_AUTO).chosen_mode, MODE_BINARY);
+}
+
+TEST(CompressBestChoice, NullSettingsMeanAutomatic) {
+    const Bytes in = MixedInput(10000, 9);
+    auto work = std::make_unique<CompressBestWork>();
+    Io io;
+    io.input = &in;
+    ASSERT_EQ(CompressStreamBest(ReadInput, WriteOutput, work.get(), &io, nullptr, nullptr),
+              RESULT_OK);
+    EXPECT_EQ(io.output, CompressBest(in, BEST_MODE_AUTO, BEST_DICT_AUTO).stream);
+}
+
+// The default compressor over memory, for the comparison below.
+Bytes CompressDefault(const Bytes& in, uint32_t mode, uint32_t dict) {
+    auto work = std::make_unique<CompressWork>();
+    Io io;
+    io.input = &in;
+    EXPECT_EQ(CompressStream(ReadInput, WriteOutput, work.get(), &io, &mode, &dict), RESULT_OK);
+    return io.output;
+}
+
+TEST(CompressBestChoice, NeverLargerThanTheDefaultCompressorInEitherMode) {
+    std::mt19937 rng(99);
+    Bytes noise(3 * BEST_CHUNK);
+    for (auto& c : noise) c = static_cast<uint8_t>(rng());
+    for (const Bytes& in : {noise, MixedInput(3 * BEST_CHUNK, 1)}) {
+        const std::size_t best = CompressBest(in, BEST_MODE_AUTO, BEST_DICT_AUTO).stream.size();
+        for (uint32_t dict : DICTS) {
+            EXPECT_LE(best, CompressDefault(in, MODE_BINARY, dict).size());
+            EXPECT_LE(best, CompressDefault(in, MODE_TEXT, dict).size());
+        }
+    }
+}
+
 }  // namespace
