@@ -2,9 +2,9 @@
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
 // then the data. Control bits 4-5 pick the mode (binary, text, automatic twice), bits 6-7 the
-// dictionary (automatic, 1024, 2048, 4096). With the schedule's first byte odd, the data are
+// dictionary (automatic, 1024, 2048, 4096). With the schedule's first byte 3 modulo 4, the data are
 // grown into a structured input: copies of the data, each with a few bytes changed, and
-// between them runs of one byte, until 10 to 280 KB, so the chunks, the window slides, the
+// between them runs of one byte, until 2 to 269 KB (a power of 2 times 2100), so the chunks, the window slides, the
 // long-copy path and (when automatic) the end of the trial span are reached.
 //
 // Checked: every read asks for 1 to BEST_READ_PIECE bytes into the work area's window, and
@@ -95,7 +95,7 @@ std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedul
 std::vector<uint8_t> Structured(const uint8_t* bytes, std::size_t size) {
     std::vector<uint8_t> out(bytes, bytes + size);
     if (size == 0) return out;
-    const std::size_t target = 10000 * (1 + bytes[0] % 28u);
+    const std::size_t target = std::size_t{2100} << (bytes[0] % 8u);
     for (uint32_t round = 1; out.size() < target; ++round) {
         out.insert(out.end(), round * 37 % 700, static_cast<uint8_t>(bytes[round % size]));
         const std::size_t copy = out.size();
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const uint32_t dicts[] = {BEST_DICT_AUTO, 1024, 2048, 4096};
     const uint32_t mode = modes[(in.control >> 4) & 3u];
     const uint32_t dict = dicts[(in.control >> 6) & 3u];
-    const bool grow = in.schedule.count != 0 && (in.schedule.sizes[0] & 1u) != 0;
+    const bool grow = in.schedule.count != 0 && (in.schedule.sizes[0] & 3u) == 3;
     const std::vector<uint8_t> data =
         grow ? Structured(in.rest, in.rest_size)
              : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);

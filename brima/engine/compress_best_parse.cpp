@@ -149,11 +149,25 @@ void ParseTrials(CompressBestWork* work, const CostModel* models, uint32_t count
         const uint32_t limit = CopyLimit(work, at);
         const uint32_t found =
             limit >= SHORT_COPY ? InsertAndFindMatches(work, at, limit, matches) : 0;
+        // A long match is offered whole only, as the written parse takes it as it stands.
+        const bool long_copy = found != 0 && matches[found - 1].length >= BEST_LONG_COPY;
         for (uint32_t t = 0; t < count; ++t) {
             const RingArrivals row{work->trial_bits[t]};
             const uint32_t reached = row.bits[k];
             row.bits[k] = UNREACHED;  // the slot comes round again as k + BEST_TRIAL_RING
-            OfferTokens<false>(row, models[t], k, reached, work->window[at], matches, found);
+            if (!long_copy) {
+                OfferTokens<false>(row, models[t], k, reached, work->window[at], matches, found);
+                continue;
+            }
+            const CostModel& model = models[t];
+            const Match& taken = matches[found - 1];
+            Offer<false>(row, k + 1, reached + model.literal_bits[work->window[at]],
+                         LITERAL_LENGTH, 0);
+            if (taken.distance <= model.dict_size)
+                Offer<false>(row, k + taken.length,
+                             reached + CopyLength.bits[taken.length] +
+                                 DistanceBits(taken.distance, model.dict_bits),
+                             taken.length, taken.distance);
         }
     }
     for (uint32_t t = 0; t < count; ++t) bits[t] = work->trial_bits[t][(end - start) & RING_MASK];

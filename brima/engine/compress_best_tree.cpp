@@ -91,11 +91,12 @@ uint32_t InsertAndFindMatches(CompressBestWork* work, uint32_t at, uint32_t limi
 }
 
 void RebaseTree(CompressBestWork* work) {
-    const uint32_t by = work->window_origin - TREE_FIRST_ORIGIN;
+    // A whole number of slot rounds, so every node keeps its slot.
+    const uint32_t by = (work->window_origin - TREE_FIRST_ORIGIN) & ~SLOT_MASK;
     auto lower = [by](uint32_t& p) { p = p > by ? p - by : 0; };
     std::for_each(std::begin(work->tree_root), std::end(work->tree_root), lower);
     std::for_each(std::begin(work->tree_children), std::end(work->tree_children), lower);
-    work->window_origin = TREE_FIRST_ORIGIN;
+    work->window_origin -= by;
 }
 
 }  // namespace brima::best

@@ -50,7 +50,9 @@ uint32_t InsertAndFindMatches(CompressBestWork* work, uint32_t at, uint32_t limi
                               Match* matches);
 
 // Keeps tree positions far from overflow: called when window_origin has grown large, it
-// lowers window_origin and every position in the trees by the same amount.
+// lowers window_origin and every position in the trees by the same whole number of
+// BEST_TREE_SLOTS (a node's slot is its position modulo that), leaving window_origin below
+// TREE_FIRST_ORIGIN + BEST_TREE_SLOTS; positions lowered to 0 or less become "none".
 void RebaseTree(CompressBestWork* work);
 // window_origin above this gets the rebase.
 inline constexpr uint32_t REBASE_ABOVE = 0x80000000u;

@@ -17,6 +17,7 @@
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/code_tables.h"
 #include "brima/engine/compress_best.h"
+#include "brima/engine/compress_best_tree.h"
 #include "fuzz/reference_decoder.h"
 #include "tests/engine/reference/decompress_reference.h"
 
@@ -397,6 +398,45 @@ TEST(CompressBestChoice, NeverLargerThanTheDefaultCompressorInEitherMode) {
             EXPECT_LE(best, CompressDefault(in, MODE_TEXT, dict).size());
         }
     }
+}
+
+
+// Tree positions are 32-bit numbers that grow with the input; past REBASE_ABOVE they are all
+// lowered at once. A rebase in the middle of an input must leave every later list of
+// matches as it would have been, those reaching back across the rebase included (a rebase by
+// an amount that moved nodes to other slots lost them).
+TEST(CompressBestTree, MatchesSurviveTheRebaseOfTreePositions) {
+    const Bytes in = MixedInput(9000, 13);
+    auto plain = std::make_unique<CompressBestWork>();
+    auto rebased = std::make_unique<CompressBestWork>();
+    for (CompressBestWork* w : {plain.get(), rebased.get()}) {
+        std::memcpy(w->window, in.data(), in.size());
+        std::memset(w->window + in.size(), 0, BEST_WORD_ROOM);
+        w->data_end = static_cast<uint32_t>(in.size());
+        best::ResetTree(w);
+    }
+    plain->window_origin = best::TREE_FIRST_ORIGIN;
+    rebased->window_origin = best::REBASE_ABOVE + 77;
+    best::Match a[best::MAX_MATCHES];
+    best::Match b[best::MAX_MATCHES];
+    std::size_t reaching_back = 0;
+    for (uint32_t at = 0; at + 2 <= in.size(); ++at) {
+        if (at == 4500) {
+            best::RebaseTree(rebased.get());
+            ASSERT_GE(rebased->window_origin, best::TREE_FIRST_ORIGIN);
+            ASSERT_LT(rebased->window_origin, best::TREE_FIRST_ORIGIN + BEST_TREE_SLOTS);
+        }
+        const uint32_t limit = std::min<uint32_t>(BEST_MAX_COPY, static_cast<uint32_t>(in.size()) - at);
+        const uint32_t na = best::InsertAndFindMatches(plain.get(), at, limit, a);
+        const uint32_t nb = best::InsertAndFindMatches(rebased.get(), at, limit, b);
+        ASSERT_EQ(na, nb) << "at " << at;
+        for (uint32_t i = 0; i < na; ++i) {
+            ASSERT_EQ(a[i].length, b[i].length) << "at " << at;
+            ASSERT_EQ(a[i].distance, b[i].distance) << "at " << at;
+            reaching_back += at >= 4500 && at - a[i].distance < 4500;
+        }
+    }
+    EXPECT_GT(reaching_back, 100u);
 }
 
 }  // namespace
