@@ -4,6 +4,7 @@
 //
 // Before anything is created the run refuses an OUT that is the input itself (opening it
 // would truncate the data being read) and compressed data bound for a terminal.
+#include <cerrno>
 #include <string>
 #include <unistd.h>
 
@@ -23,23 +24,23 @@ int RunCompress(const Invocation& inv) {
 
     brima::BufferedFile in;
     if (!OpenInput(in_name, &in, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
+        return Refuse(inv, brima::FileResult::SourceFailed, reason);
     }
     const bool to_stdout = out_name == STANDARD_STREAM;
     const bool to_terminal = to_stdout && isatty(STDOUT_FILENO) == 1;
     if (to_terminal || OutputIsSource(in.file, out_name)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
+        return Refuse(inv, brima::FileResult::DestinationFailed,
                       to_terminal ? "refusing to write compressed data to a terminal"
                                   : "it is the source file");
     }
     brima::BufferedFile out;
     if (!OpenOutput(out_name, &out, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return Refuse(inv, brima::FileResult::DestinationFailed, reason);
     }
     const bool spooled = to_stdout && inv.with_header;
     brima::BufferedFile spool;
     if (spooled && !OpenSpool(&spool, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return Refuse(inv, brima::FileResult::DestinationFailed, reason);
     }
 
     Progress progress = StartProgress("compressing " + ShownName(in_name, false),
@@ -47,17 +48,17 @@ int RunCompress(const Invocation& inv) {
     const brima::CompressJobSettings settings{inv.with_header, inv.mode, inv.dict_size};
     brima::CompressJobOutcome outcome = brima::CompressFileJob(
         in.file, spooled ? spool.file : out.file, settings, ObserverFor(&progress));
-    FinishProgress(&progress, outcome.result == brima::RESULT_TEXT_OK);
+    FinishProgress(&progress, outcome.result == brima::FileResult::Ok);
     in.Close();
     if (spooled) {
         const bool copied = CopySpool(spool.file, out.file);
         spool.Close();
-        brima::FoldDestinationClose(&outcome.result, copied);
+        brima::FoldDestinationClose(&outcome.result, &outcome.error, copied ? 0 : EIO);
     }
-    brima::FoldDestinationClose(&outcome.result, out.Close());
+    brima::FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
 
-    if (outcome.result != brima::RESULT_TEXT_OK) ReportResult(inv, outcome.result, "");
-    return ExitStatusOf(outcome.result);
+    if (outcome.result != brima::FileResult::Ok) ReportResult(inv, outcome.result, "");
+    return StatusOf(outcome.result);
 }
 
 }  // namespace brima_cli

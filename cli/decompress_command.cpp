@@ -19,16 +19,16 @@ int RunDecompress(const Invocation& inv) {
 
     brima::BufferedFile in;
     if (!OpenInput(in_name, &in, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
+        return Refuse(inv, brima::FileResult::SourceFailed, reason);
     }
     brima::CrcHeader header{};
     if (inv.with_header) header = brima::ReadCrcHeader(in.file);
     if (OutputIsSource(in.file, out_name)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, "it is the source file");
+        return Refuse(inv, brima::FileResult::DestinationFailed, "it is the source file");
     }
     brima::BufferedFile out;
     if (!OpenOutput(out_name, &out, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return Refuse(inv, brima::FileResult::DestinationFailed, reason);
     }
 
     Progress progress = StartProgress("decompressing " + ShownName(in_name, false),
@@ -36,17 +36,17 @@ int RunDecompress(const Invocation& inv) {
     brima::DecompressJobOutcome outcome =
         brima::DecompressFileJob(in.file, out.file, inv.with_header ? &header : nullptr,
                                  ObserverFor(&progress));
-    FinishProgress(&progress, outcome.result == brima::RESULT_TEXT_OK);
+    FinishProgress(&progress, outcome.result == brima::FileResult::Ok);
     in.Close();
-    brima::FoldDestinationClose(&outcome.result, out.Close());
+    brima::FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
 
-    if (outcome.result == brima::RESULT_TEXT_CRC_MISMATCH) {
+    if (outcome.result == brima::FileResult::CrcMismatch) {
         ReportResult(inv, outcome.result,
                      "restored data " + outcome.computed_text + ", header " + outcome.header_crc_text);
-    } else if (outcome.result != brima::RESULT_TEXT_OK) {
+    } else if (outcome.result != brima::FileResult::Ok) {
         ReportResult(inv, outcome.result, "");
     }
-    return ExitStatusOf(outcome.result);
+    return StatusOf(outcome.result);
 }
 
 }  // namespace brima_cli

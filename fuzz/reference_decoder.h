@@ -92,7 +92,7 @@ inline ReferenceRun ReferenceDecode(const uint8_t* data, std::size_t size, std::
     static const auto distance = MakeLookup<8>(DistanceCodeLength, DistanceCode);
 
     ReferenceRun run;
-    if (first_read <= 4 || size <= 4) {
+    if (first_read < 4 || size < 4) {
         run.result = RESULT_SHORT_INPUT;
         return run;
     }

@@ -4,11 +4,11 @@
 // count source bytes; the adapters themselves run unchanged on the FileCallbackContext inside.
 #include "brima/functions/file_jobs.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/functions/call_results.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_adapters.h"
@@ -35,81 +35,111 @@ void JobWrite(uint8_t* buffer, uint32_t* size, void* param) {
     WriteDestination(buffer, size, &static_cast<JobContext*>(param)->file);
 }
 
-bool WriteBytes(std::FILE* f, const uint8_t* bytes, std::size_t count) {
+// Each returns 0, or the errno of the step that failed (EIO when the system gave none).
+int FailureErrno() { return errno != 0 ? errno : EIO; }
+
+int WriteBytes(std::FILE* f, const uint8_t* bytes, std::size_t count) {
+    errno = 0;
     for (std::size_t i = 0; i < count; ++i)
-        if (std::fputc(bytes[i], f) == EOF) return false;
-    return true;
+        if (std::fputc(bytes[i], f) == EOF) return FailureErrno();
+    return 0;
 }
 
-bool FillCrcField(std::FILE* f, uint32_t crc) {
+int FillCrcField(std::FILE* f, uint32_t crc) {
     const auto field = CrcFieldBytes(crc);
-    return std::fseek(f, CRC_HEADER_CRC_POSITION - 1, SEEK_SET) == 0 &&
-           WriteBytes(f, field.data(), field.size());
+    errno = 0;
+    if (std::fseek(f, CRC_HEADER_CRC_POSITION - 1, SEEK_SET) != 0) return FailureErrno();
+    return WriteBytes(f, field.data(), field.size());
 }
 
-// The result after the engine ran: a failed read, then a failed write, then the engine's code.
-std::string RunResult(bool read_ok, bool write_ok, uint32_t code) {
-    if (!read_ok) return RESULT_TEXT_SOURCE_FAILED;
-    if (!write_ok) return RESULT_TEXT_DESTINATION_FAILED;
-    if (code != RESULT_OK) return std::to_string(code);
-    return RESULT_TEXT_OK;
+int Flush(std::FILE* f) {
+    errno = 0;
+    return std::fflush(f) == 0 ? 0 : FailureErrno();
+}
+
+// What a job reports after the engine ran.
+struct RunStatus {
+    FileResult result;
+    int error;
+};
+
+bool ReadFailed(const FileCallbackContext& file) {
+    return file.read_failed || std::ferror(file.source);
+}
+
+// A failed read, then a failed write, then the engine's code.
+RunStatus StatusAfterRun(const FileCallbackContext& file, int write_error, uint32_t code) {
+    if (ReadFailed(file))
+        return {FileResult::SourceFailed, file.read_error != 0 ? file.read_error : EIO};
+    if (write_error != 0) return {FileResult::DestinationFailed, write_error};
+    return {FromEngineCode(code), 0};
+}
+
+// The adapters' write failure, as an errno (0 when none).
+int WriteErrorOf(const FileCallbackContext& file) {
+    if (!file.write_failed) return 0;
+    return file.write_error != 0 ? file.write_error : EIO;
 }
 
 }  // namespace
 
 CompressJobOutcome CompressFileJob(std::FILE* source, std::FILE* destination,
                                    const CompressJobSettings& settings, ReadObserver observer) {
-    bool write_ok = true;
+    int write_error = 0;
     if (settings.with_header)
-        write_ok = WriteBytes(destination, CRC_HEADER_PLACEHOLDER.data(),
-                              CRC_HEADER_PLACEHOLDER.size());
+        write_error = WriteBytes(destination, CRC_HEADER_PLACEHOLDER.data(),
+                                 CRC_HEADER_PLACEHOLDER.size());
 
     std::unique_ptr<CompressWork> work(new (std::nothrow) CompressWork);
-    if (!work) return {RESULT_TEXT_NO_WORK_AREA, 0};
+    if (!work) return {FileResult::NoWorkArea, 0, 0};
 
-    JobContext job{{1, source, destination, CRC32_START, false, false}, 0, observer};
+    JobContext job{{1, source, destination, CRC32_START, false, false, 0, 0}, 0, observer};
     const uint32_t code = CompressStream(JobRead, JobWrite, work.get(), &job, &settings.mode,
                                          &settings.dict_size);
     work.reset();
-    const bool read_ok = !job.file.read_failed && !std::ferror(source);
     const uint32_t crc = ~job.file.crc;
-    write_ok = write_ok && !job.file.write_failed;
-    if (code == RESULT_OK && read_ok && write_ok && settings.with_header)
-        write_ok = FillCrcField(destination, crc);
-    write_ok = write_ok && std::fflush(destination) == 0;
-    return {RunResult(read_ok, write_ok, code), crc};
+    if (write_error == 0) write_error = WriteErrorOf(job.file);
+    if (write_error == 0 && code == RESULT_OK && !ReadFailed(job.file) && settings.with_header)
+        write_error = FillCrcField(destination, crc);
+    if (write_error == 0) write_error = Flush(destination);
+    const RunStatus status = StatusAfterRun(job.file, write_error, code);
+    return {status.result, status.error, crc};
 }
 
 DecompressJobOutcome DecompressFileJob(std::FILE* source, std::FILE* destination,
                                        const CrcHeader* header, ReadObserver observer) {
-    DecompressJobOutcome outcome{RESULT_TEXT_OK, 0, {}, {}};
+    DecompressJobOutcome outcome{FileResult::Ok, 0, 0, {}, {}};
     if (header != nullptr) outcome.header_crc_text = header->crc_text;
 
     std::unique_ptr<DecompressWork> work(new (std::nothrow) DecompressWork);
     if (!work) {
-        outcome.result = RESULT_TEXT_NO_WORK_AREA;
+        outcome.result = FileResult::NoWorkArea;
         return outcome;
     }
 
-    JobContext job{{0, source, destination, CRC32_START, false, false}, 0, observer};
+    JobContext job{{0, source, destination, CRC32_START, false, false, 0, 0}, 0, observer};
     const uint32_t code = DecompressStream(JobRead, JobWrite, work.get(), &job);
     work.reset();
-    const bool read_ok = !job.file.read_failed && !std::ferror(source);
-    const bool write_ok = !job.file.write_failed && std::fflush(destination) == 0;
-    outcome.result = RunResult(read_ok, write_ok, code);
-    if (outcome.result != RESULT_TEXT_OK) return outcome;
+    int write_error = WriteErrorOf(job.file);
+    if (write_error == 0) write_error = Flush(destination);
+    const RunStatus status = StatusAfterRun(job.file, write_error, code);
+    outcome.result = status.result;
+    outcome.error = status.error;
+    if (outcome.result != FileResult::Ok) return outcome;
 
     outcome.crc = ~job.file.crc;
     outcome.computed_text = ComputedCrcText(outcome.crc);
     if (header != nullptr && outcome.computed_text != header->crc_text)
-        outcome.result = RESULT_TEXT_CRC_MISMATCH;
+        outcome.result = FileResult::CrcMismatch;
     return outcome;
 }
 
-void FoldDestinationClose(std::string* result, bool closed_ok) {
-    if (closed_ok || *result == RESULT_TEXT_SOURCE_FAILED || *result == RESULT_TEXT_NO_WORK_AREA)
+void FoldDestinationClose(FileResult* result, int* error, int close_error) {
+    if (close_error == 0 || *result == FileResult::SourceFailed ||
+        *result == FileResult::NoWorkArea)
         return;
-    *result = RESULT_TEXT_DESTINATION_FAILED;
+    if (*result != FileResult::DestinationFailed) *error = close_error;
+    *result = FileResult::DestinationFailed;
 }
 
 }  // namespace brima

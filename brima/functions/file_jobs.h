@@ -3,11 +3,13 @@
 // CRC check, written once so that the REXX functions and the command-line front end write and
 // read exactly the same bytes.
 //
-// A job leaves both streams open. The caller opened them (a failed open is its "20" or "21")
-// and closes them afterwards; a failed close of the destination, as on a full disk, is folded
-// in with FoldDestinationClose, so such a file is never reported as written. Results are the
-// texts of call_results.h, or an engine code in decimal, with the same precedence as the REXX
-// functions: a failed read, then a failed write, then the engine's own code.
+// A job leaves both streams open. The caller opened them (a failed open is its SourceFailed or
+// DestinationFailed) and closes them afterwards; a failed close of the destination, as on a
+// full disk, is folded in with FoldDestinationClose, so such a file is never reported as
+// written. A job answers a FileResult (call_results.h) with the precedence given there, and
+// with it the errno of the read, write, flush or close that failed (0 when the result is not a
+// failed transfer, or the system gave no reason), so a front end can say "No space left on
+// device". Only the front ends turn results into texts or statuses.
 //
 // An optional observer hears the running count of source bytes after every block read (for a
 // progress display); the engine and the adapters never see it.
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <string>
 
+#include "brima/functions/call_results.h"
 #include "brima/functions/crc_header.h"
 
 namespace brima {
@@ -33,8 +36,9 @@ struct CompressJobSettings {
 };
 
 struct CompressJobOutcome {
-    std::string result;  // "0" on success
-    uint32_t crc;        // CRC-32 of the bytes read; meaningful when result is "0"
+    FileResult result;
+    int error;     // errno of a failed transfer (SourceFailed, DestinationFailed), else 0
+    uint32_t crc;  // CRC-32 of the bytes read; meaningful when result is Ok
 };
 
 // Writes the header placeholder when asked, compresses source into destination behind it, and
@@ -45,9 +49,10 @@ CompressJobOutcome CompressFileJob(std::FILE* source, std::FILE* destination,
                                    ReadObserver observer = {});
 
 struct DecompressJobOutcome {
-    std::string result;           // "0" on success, "30" when the CRC texts differ
-    uint32_t crc;                 // CRC-32 of the bytes written; meaningful for "0" and "30"
-    std::string computed_text;    // ComputedCrcText(crc), for "0" and "30"
+    FileResult result;            // Ok, or CrcMismatch when the CRC texts differ
+    int error;                    // errno of a failed transfer, else 0
+    uint32_t crc;                 // CRC-32 of the bytes written; meaningful for Ok, CrcMismatch
+    std::string computed_text;    // ComputedCrcText(crc), for Ok and CrcMismatch
     std::string header_crc_text;  // the header's CRC text (with a header only)
 };
 
@@ -57,9 +62,9 @@ struct DecompressJobOutcome {
 DecompressJobOutcome DecompressFileJob(std::FILE* source, std::FILE* destination,
                                        const CrcHeader* header, ReadObserver observer = {});
 
-// Turns a result into "21" when the destination's close failed, unless the job had already
-// failed on the source ("20") or for want of a work area ("22"), which the REXX functions
-// report as they are.
-void FoldDestinationClose(std::string* result, bool closed_ok);
+// Turns a result into DestinationFailed, with close_error as its errno, when the destination's
+// close failed (close_error not 0), unless the job had already failed on the source or for
+// want of a work area, which are reported as they are.
+void FoldDestinationClose(FileResult* result, int* error, int close_error);
 
 }  // namespace brima

@@ -1,6 +1,7 @@
 // Buffered stdio streams for the working functions.
 #include "brima/functions/file_streams.h"
 
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 
@@ -20,12 +21,13 @@ bool OpenBuffered(std::string_view name, const char* mode, BufferedFile* out) {
 
 }  // namespace
 
-bool BufferedFile::Close() {
-    if (file == nullptr) return true;
-    bool ok = std::fclose(file) == 0;
+int BufferedFile::Close() {
+    if (file == nullptr) return 0;
+    errno = 0;
+    const int error = std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
     file = nullptr;
     buffer.reset();
-    return ok;
+    return error;
 }
 
 bool OpenSourceFile(std::string_view name, BufferedFile* out) {

@@ -23,8 +23,8 @@ struct BufferedFile {
     BufferedFile(const BufferedFile&) = delete;
     BufferedFile& operator=(const BufferedFile&) = delete;
     ~BufferedFile() { Close(); }
-    // Closes the stream; false when the flush or the close failed.
-    bool Close();
+    // Closes the stream; 0, or the errno of a failed flush or close (EIO when none was given).
+    int Close();
 };
 
 // "rb"; false when the file cannot be opened, is a directory, or the name holds a NUL.

@@ -28,16 +28,16 @@ REXX_ENTRY APIRET PKCompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     if (options.want_stem && !StemFitsNameBuffer(options.stem)) return rexx::INCORRECT_CALL;
 
     BufferedFile in;
-    if (!OpenSourceFile(source.view(), &in)) return Answer(result, RESULT_TEXT_SOURCE_FAILED);
+    if (!OpenSourceFile(source.view(), &in)) return Answer(result, FileResult::SourceFailed);
     BufferedFile out;
     if (!OpenDestinationFile(destination.view(), &out))
-        return Answer(result, RESULT_TEXT_DESTINATION_FAILED);
+        return Answer(result, FileResult::DestinationFailed);
 
     CompressJobOutcome outcome = CompressFileJob(
         in.file, out.file, {options.with_header, options.mode, options.dict_size});
     in.Close();
-    FoldDestinationClose(&outcome.result, out.Close());
-    if (outcome.result != RESULT_TEXT_OK) return Answer(result, outcome.result);
+    FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
+    if (outcome.result != FileResult::Ok) return Answer(result, outcome.result);
 
     if (options.want_stem) {
         std::vector<std::string> values{LowerCrcText(outcome.crc)};
@@ -45,6 +45,6 @@ REXX_ENTRY APIRET PKCompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
             values.insert(values.end(), {CRC_HEADER_LENGTH_TEXT, CRC_HEADER_POSITION_TEXT});
         if (!SetStemResults(options.stem, values)) return rexx::INCORRECT_CALL;
     }
-    return Answer(result, RESULT_TEXT_OK);
+    return Answer(result, FileResult::Ok);
 }
 REXX_ENTRY_ALIAS(PKCompressFile, PKCOMPRESSFILE);

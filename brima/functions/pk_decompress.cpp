@@ -31,18 +31,18 @@ REXX_ENTRY APIRET PKDecompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXST
     const bool with_header = flag.first() == '1';
 
     BufferedFile in;
-    if (!OpenSourceFile(source.view(), &in)) return Answer(result, RESULT_TEXT_SOURCE_FAILED);
+    if (!OpenSourceFile(source.view(), &in)) return Answer(result, FileResult::SourceFailed);
     CrcHeader header{};
     if (with_header) header = ReadCrcHeader(in.file);
     BufferedFile out;
     if (!OpenDestinationFile(destination.view(), &out))
-        return Answer(result, RESULT_TEXT_DESTINATION_FAILED);
+        return Answer(result, FileResult::DestinationFailed);
 
     DecompressJobOutcome outcome =
         DecompressFileJob(in.file, out.file, with_header ? &header : nullptr);
     in.Close();
-    FoldDestinationClose(&outcome.result, out.Close());
-    if (outcome.result != RESULT_TEXT_OK && outcome.result != RESULT_TEXT_CRC_MISMATCH)
+    FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
+    if (outcome.result != FileResult::Ok && outcome.result != FileResult::CrcMismatch)
         return Answer(result, outcome.result);
 
     std::vector<std::string> values{outcome.computed_text};

@@ -1,15 +1,14 @@
-// How BRIMA's REXX functions end a valid call: the result text goes into the interpreter's
-// result string and the call reports itself valid.
+// How BRIMA's REXX functions end a valid call: the result's REXX text goes into the
+// interpreter's result string and the call reports itself valid.
 #pragma once
 
-#include <string>
-
+#include "brima/functions/call_results.h"
 #include "rexx/rexx_api.h"
 
 namespace brima {
 
-inline APIRET Answer(PRXSTRING result, const std::string& text) {
-    rexx::SetResult(result, text);
+inline APIRET Answer(PRXSTRING result, FileResult outcome) {
+    rexx::SetResult(result, RexxText(outcome));
     return rexx::VALID_CALL;
 }
 

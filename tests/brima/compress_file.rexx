@@ -51,13 +51,14 @@ call check 'omitted stem sets nothing', symbol('O.0'), 'LIT'
 call check 'omitted flag, mode and size', PKCompressFile('text.txt', 'omit2.cmp', 'o.', , , ), '0'
 call check 'omitted flag keeps the header', c2x(substr(readfile('omit2.cmp'), 1, 14)), '0000000C00000009' || crctext(crc_text) || '0106'
 
-/* Empty source: CRC 0, a 4-byte stream that the decompressor calls too short. */
+/* Empty source: CRC 0, a 4-byte stream that restores an empty file. */
 call writefile 'empty.txt', ''
 drop e.
 call check 'empty source', PKCompressFile('empty.txt', 'empty.cmp', 'e.'), '0'
 call check 'empty source file', c2x(readfile('empty.cmp')), '0000000C0000000900000000010601FF'
 call check 'empty source stem.1', e.1, '0'
-call check 'empty stream restores as short', PKDecompressFile('empty.cmp', 'empty.out', 'e.', '1'), '3'
+call check 'empty stream restores', PKDecompressFile('empty.cmp', 'empty.out', 'e.', '1'), '0'
+call check 'empty stream restores an empty file', existsize('empty.out'), 0
 
 /* A CRC with leading zero digits (0x003FAC87): field 3F AC 87 00, lower text without zeros. */
 call writefile 'low.txt', 'crc48'
@@ -129,7 +130,6 @@ do w = 1 to words(samples)
         rc1 = PKCompressFile(name'.in', name'.cmp', 'c.', h, mode, size)
         rc2 = PKDecompressFile(name'.cmp', name'.out', 'u.', h)
         expected = '0'
-        if length(sample.name) = 0 then expected = '3'
         label = 'round trip' name 'header' h 'mode' mode 'size' size
         if rc1 \== '0' | rc2 \== expected then call check label, rc1 rc2, '0' expected
         else if expected == '0' & readfile(name'.out') \== sample.name then

@@ -49,12 +49,13 @@ call check 'plain stem.0', s.0, 1
 call check 'plain stem.1', s.1, crc_ten_a
 call check 'plain output', readfile('plain.out'), ten_a
 
-/* Empty sources and the empty-data stream are too short to decode. */
+/* An empty source is too short to decode; the stream of no data restores an empty file. */
 call writefile 'empty.cmp', ''
 call check 'empty source', PKDecompressFile('empty.cmp', 'empty.out', 's.', '0'), '3'
 call check 'empty source creates an empty file', existsize('empty.out'), 0
 call writefile 'nodata.cmp', '0000000C0000000900000000'x || '010601FF'x
-call check 'stream of no data', PKDecompressFile('nodata.cmp', 'nodata.out', 's.', '1'), '3'
+call check 'stream of no data', PKDecompressFile('nodata.cmp', 'nodata.out', 's.', '1'), '0'
+call check 'stream of no data restores an empty file', existsize('nodata.out'), 0
 
 /* Headers the reader cannot walk. */
 call writefile 'huge.cmp', '7FFFFFFF00000009'x || x2c(crc_ten_a) || stream_ten_a

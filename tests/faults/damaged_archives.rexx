@@ -74,7 +74,7 @@ do a = 1 to archives.0
     tried = tried + 1
     if wordpos(r, allowed) > 0 then seen.r = seen.r + 1
     expected = 4
-    if n - header_size <= 4 then expected = 3
+    if n - header_size < 4 then expected = 3
     call check 'archive' a 'cut to' n 'bytes', r, expected, 'quiet'
   end
   say 'archive' a ': cuts tried' tried';' summary()
