@@ -2,18 +2,19 @@
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
 // then the data. Control bits 4-5 pick the mode (binary, text, automatic twice), bits 6-7 the
-// dictionary (automatic, 1024, 2048, 4096). With the schedule's first byte 3 modulo 4, the data are
-// grown into a structured input: copies of the data, each with a few bytes changed, and
-// between them runs of one byte, until 2 to 269 KB (a power of 2 times 2100), so the chunks, the window slides, the
-// long-copy path and (when automatic) the end of the trial span are reached.
+// dictionary (automatic, 1024, 2048, 4096). With the schedule's first byte 3 modulo 4, the
+// data are grown into a structured input: copies of the data, each with a few bytes changed,
+// and between them runs of one byte, up to 2100 bytes times a power of 2 from 1 to 128, so
+// the chunks, the window slides, the long-copy path and (when automatic) the end of the trial
+// span are reached.
 //
 // Checked: every read asks for 1 to BEST_READ_PIECE bytes into the work area's window, and
 // none follows one that returned 0; every write but the last has 2048 bytes, the last 1 to
 // 2048; the stream starts with the chosen mode and dictionary byte; the same stream comes out
-// when the read function hands out whole requests (for inputs not grown); DecompressStream and the reference decoder
-// both restore the input exactly, the reference with no byte from before the first; every
-// copy is one the format carries (length 2 to 518, distance 1 to the dictionary, at most 256
-// for length 2); the stream ends right after the end code with zero padding.
+// when the read function hands out whole requests (for inputs not grown); DecompressStream and
+// the reference decoder both restore the input exactly; every copy is one the format carries
+// (length 2 to 518, distance 1 to the dictionary, at most 256 for length 2) and none reaches
+// before the first byte; the stream ends right after the end code with zero padding.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +25,12 @@
 #include "brima/engine/compress_best.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
-#include "fuzz/reference_decoder.h"
+#include "tests/engine/reference/decode_reference.h"
 
 using namespace brima;
-using namespace brima::fuzz;
+using brima::fuzz::FuzzInput;
+using brima::fuzz::PieceSchedule;
+using brima::fuzz::SplitFuzzInput;
 
 namespace {
 
@@ -158,17 +161,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     std::free(work);
     FUZZ_CHECK(reader.output == data);
 
-    const ReferenceRun ref = ReferenceDecode(stream.data(), stream.size(), stream.size());
+    const reference::Decoding ref = reference::Decode(stream);
     FUZZ_CHECK(ref.result == RESULT_OK);
-    FUZZ_CHECK(ref.output.size() == data.size());
-    for (std::size_t i = 0; i < data.size(); ++i) FUZZ_CHECK(ref.output[i] == data[i]);
+    FUZZ_CHECK(ref.output == data);
     FUZZ_CHECK(stream.size() - 2 == (ref.end_bit + 7) / 8);
     if (ref.end_bit % 8 != 0) FUZZ_CHECK((stream.back() >> (ref.end_bit % 8)) == 0);
-    for (const ReferenceToken& t : ref.tokens) {
-        if (!t.copy) continue;
-        FUZZ_CHECK(t.length >= 2 && t.length <= BEST_MAX_COPY);
-        FUZZ_CHECK(t.distance >= 1 && t.distance <= reach);
-        FUZZ_CHECK(t.length > 2 || t.distance <= BEST_MAX_SHORT_DISTANCE);
+    std::size_t produced = 0;
+    for (const reference::DecodedToken& t : ref.tokens) {
+        if (t.copy) {
+            FUZZ_CHECK(t.length >= 2 && t.length <= BEST_MAX_COPY);
+            FUZZ_CHECK(t.distance >= 1 && t.distance <= reach && t.distance <= produced);
+            FUZZ_CHECK(t.length > 2 || t.distance <= BEST_MAX_SHORT_DISTANCE);
+        }
+        produced += t.length;
     }
     return 0;
 }

@@ -18,8 +18,7 @@
 #include "brima/engine/code_tables.h"
 #include "brima/engine/compress_best.h"
 #include "brima/engine/compress_best_tree.h"
-#include "fuzz/reference_decoder.h"
-#include "tests/engine/reference/decompress_reference.h"
+#include "tests/engine/reference/decode_reference.h"
 
 namespace {
 
@@ -79,39 +78,43 @@ BestRun CompressBest(const Bytes& input, uint32_t mode, uint32_t dict, uint32_t 
     return run;
 }
 
-// Restores a stream with the given decompressor; the bytes, or the result code on failure.
-template <typename Decompress>
-Bytes Restore(const Bytes& stream, Decompress decompress, uint32_t* result) {
+// The stream restores its input through the engine's decompressor and through the reference
+// decoder.
+void ExpectRestores(const Bytes& stream, const Bytes& input) {
     auto work = std::make_unique<DecompressWork>();
     Io io;
     io.input = &stream;
-    *result = decompress(ReadInput, WriteOutput, work.get(), &io);
-    return io.output;
-}
-
-// The stream restores its input through both decoders.
-void ExpectRestores(const Bytes& stream, const Bytes& input) {
-    uint32_t result = 0;
-    // A stream with no data is 4 bytes, which both decoders refuse as too short.
-    if (input.empty()) {
-        ASSERT_EQ(stream.size(), 4u);
-        return;
+    EXPECT_EQ(DecompressStream(ReadInput, WriteOutput, work.get(), &io), RESULT_OK);
+    EXPECT_EQ(io.output, input);
+    const reference::Decoding decoded = reference::Decode(stream);
+    EXPECT_EQ(decoded.result, RESULT_OK);
+    EXPECT_EQ(decoded.output, input);
+    // No copy reaches before the first byte (the reference reads such bytes as 0).
+    std::size_t produced = 0;
+    for (const auto& t : decoded.tokens) {
+        EXPECT_LE(t.distance, produced);
+        produced += t.length;
     }
-    EXPECT_EQ(Restore(stream, DecompressStream, &result), input);
-    EXPECT_EQ(result, RESULT_OK);
-    EXPECT_EQ(Restore(stream, reference::DecompressStream, &result), input);
-    EXPECT_EQ(result, RESULT_OK);
 }
 
 // Bits of the stream from its first token through its end code.
 std::size_t StreamBits(const Bytes& stream) {
-    const auto run = fuzz::ReferenceDecode(stream.data(), stream.size(), stream.size());
-    EXPECT_EQ(run.result, RESULT_OK);
-    return run.end_bit;
+    const reference::Decoding decoded = reference::Decode(stream);
+    EXPECT_EQ(decoded.result, RESULT_OK);
+    return decoded.end_bit;
 }
 
-std::vector<fuzz::ReferenceToken> StreamTokens(const Bytes& stream) {
-    return fuzz::ReferenceDecode(stream.data(), stream.size(), stream.size()).tokens;
+struct Token {
+    bool copy;
+    uint32_t length;    // 1 for a literal
+    uint32_t distance;  // 0 for a literal
+};
+
+std::vector<Token> StreamTokens(const Bytes& stream) {
+    std::vector<Token> tokens;
+    for (const auto& t : reference::Decode(stream).tokens)
+        tokens.push_back({t.copy, t.length, t.distance});
+    return tokens;
 }
 
 // The fewest bits of any token sequence for the input under one mode and dictionary, end code
@@ -193,7 +196,7 @@ struct HandCase {
     Bytes input;
     uint32_t mode;
     uint32_t dict;
-    std::vector<fuzz::ReferenceToken> tokens;  // {copy, length, distance}
+    std::vector<Token> tokens;
     std::size_t bits;
 };
 
@@ -321,6 +324,7 @@ TEST(CompressBestStream, EmptyInputIsTheStreamWithNoData) {
     for (uint32_t mode : MODES) {
         const BestRun run = CompressBest(empty, mode, 2048);
         EXPECT_EQ(run.stream, (Bytes{static_cast<uint8_t>(mode), 5, 0x01, 0xFF}));
+        ExpectRestores(run.stream, empty);
         EXPECT_EQ(run.io.read_wants.size(), 1u);
         EXPECT_EQ(run.io.write_sizes, std::vector<uint32_t>{4});
     }
