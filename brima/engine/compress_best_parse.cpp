@@ -18,11 +18,13 @@ struct Arrivals {
     uint32_t* bits;
     uint16_t* length;
     uint16_t* distance;
+    static constexpr bool RECORDS_TOKENS = true;
     static uint32_t Slot(uint32_t k) { return k; }
 };
 // A trial's row: the bits only, in a ring.
 struct RingArrivals {
     uint32_t* bits;
+    static constexpr bool RECORDS_TOKENS = false;
     static uint32_t Slot(uint32_t k) { return k & (BEST_TRIAL_RING - 1); }
 };
 
@@ -33,13 +35,13 @@ void ClearArrivals(uint32_t* bits, uint32_t n) {
     std::fill(bits + 1, bits + n + BEST_MAX_COPY + 1, UNREACHED);
 }
 
-template <bool kRecord, typename Row>
+template <typename Row>
 inline void Offer(const Row& row, uint32_t k, uint32_t bits, uint32_t length,
                   uint32_t distance) {
     const uint32_t slot = Row::Slot(k);
     if (bits < row.bits[slot]) {
         row.bits[slot] = bits;
-        if constexpr (kRecord) {
+        if constexpr (Row::RECORDS_TOKENS) {
             row.length[slot] = static_cast<uint16_t>(length);
             row.distance[slot] = static_cast<uint16_t>(distance);
         }
@@ -49,17 +51,17 @@ inline void Offer(const Row& row, uint32_t k, uint32_t bits, uint32_t length,
 // Every token from slot k, which is reached with bits: the literal, and for each length from
 // 2 to the longest listed the copy from the nearest candidate that long (within the model's
 // dictionary; a copy of 2 within 256 bytes).
-template <bool kRecord, typename Row>
+template <typename Row>
 inline void OfferTokens(const Row& row, const CostModel& model, uint32_t k, uint32_t bits,
                         uint8_t literal, const Match* matches, uint32_t count) {
-    Offer<kRecord>(row, k + 1, bits + model.literal_bits[literal], LITERAL_LENGTH, 0);
+    Offer(row, k + 1, bits + model.literal_bits[literal], LITERAL_LENGTH, 0);
     uint32_t next_length = SHORT_COPY;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t distance = matches[i].distance;
         const uint32_t longest = matches[i].length;
         if (next_length == SHORT_COPY) {
             if (distance <= BEST_MAX_SHORT_DISTANCE)
-                Offer<kRecord>(row, k + SHORT_COPY,
+                Offer(row, k + SHORT_COPY,
                                bits + CopyLength.bits[SHORT_COPY] +
                                    DistanceBits(distance, SHORT_COPY_LOW_BITS),
                                SHORT_COPY, distance);
@@ -68,7 +70,7 @@ inline void OfferTokens(const Row& row, const CostModel& model, uint32_t k, uint
         if (distance > model.dict_size) break;  // the later ones lie farther still
         const uint32_t with_distance = bits + DistanceBits(distance, model.dict_bits);
         for (uint32_t length = next_length; length <= longest; ++length)
-            Offer<kRecord>(row, k + length, with_distance + CopyLength.bits[length], length,
+            Offer(row, k + length, with_distance + CopyLength.bits[length], length,
                            distance);
         next_length = longest + 1;
     }
@@ -127,7 +129,7 @@ uint32_t ParseAndWriteChunk(CompressBestWork* work, const CostModel& model, uint
             at = base - 1;
             continue;
         }
-        OfferTokens<true>(row, model, k, row.bits[k], work->window[at], matches, count);
+        OfferTokens(row, model, k, row.bits[k], work->window[at], matches, count);
     }
     WriteTokens(work, base, end - base);
     return end;
@@ -156,15 +158,15 @@ void ParseTrials(CompressBestWork* work, const CostModel* models, uint32_t count
             const uint32_t reached = row.bits[k];
             row.bits[k] = UNREACHED;  // the slot comes round again as k + BEST_TRIAL_RING
             if (!long_copy) {
-                OfferTokens<false>(row, models[t], k, reached, work->window[at], matches, found);
+                OfferTokens(row, models[t], k, reached, work->window[at], matches, found);
                 continue;
             }
             const CostModel& model = models[t];
             const Match& taken = matches[found - 1];
-            Offer<false>(row, k + 1, reached + model.literal_bits[work->window[at]],
+            Offer(row, k + 1, reached + model.literal_bits[work->window[at]],
                          LITERAL_LENGTH, 0);
             if (taken.distance <= model.dict_size)
-                Offer<false>(row, k + taken.length,
+                Offer(row, k + taken.length,
                              reached + CopyLength.bits[taken.length] +
                                  DistanceBits(taken.distance, model.dict_bits),
                              taken.length, taken.distance);
