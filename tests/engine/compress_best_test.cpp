@@ -45,7 +45,7 @@ uint32_t ReadInput(uint8_t* buffer, uint32_t* size, void* user) {
     io->read_wants.push_back(*size);
     std::size_t n = std::min<std::size_t>(*size, io->input->size() - io->pos);
     if (io->piece != 0) n = std::min<std::size_t>(n, io->piece);
-    std::memcpy(buffer, io->input->data() + io->pos, n);
+    if (n != 0) std::memcpy(buffer, io->input->data() + io->pos, n);
     io->pos += n;
     if (n == 0) io->ended = true;
     return static_cast<uint32_t>(n);
