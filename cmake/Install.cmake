@@ -1,7 +1,8 @@
 # What `make install` / `cmake --install` puts where, and the `uninstall` target.
 #
-#   PREFIX/lib (CMAKE_INSTALL_LIBDIR)  libbrima.so, libtalvenor.so, liblumarex.so and the
-#                                      platform library that LUMAREX and the host link
+#   PREFIX/lib (CMAKE_INSTALL_LIBDIR)  libbrima.so, libtalvenor.so, liblumarex.so, and the
+#                                      platform and process-function libraries that
+#                                      LUMAREX and the host link
 #   PREFIX/bin                         brima (the command-line front end), the host editor
 #   PREFIX/share/man/man1              brima.1
 #
@@ -24,7 +25,7 @@ include(GNUInstallDirs)
 set(REXXLIBS_LDCONF_ENTRY /etc/ld.so.conf.d/rexx-function-libraries.conf)
 
 # Shared libraries that the interpreter loads or that our programs link.
-foreach(lib brima talvenor lumarex platform)
+foreach(lib brima talvenor lumarex platform rexx_process)
   if(TARGET ${lib})
     install(TARGETS ${lib} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   endif()
