@@ -53,14 +53,14 @@ bool CrcOfStream(std::FILE* stream, const std::string& shown, uint32_t* crc) {
 bool CrcOf(const std::string& operand, uint32_t* crc) {
     const std::string shown = ShownName(operand, false);
     if (operand == STANDARD_STREAM) return CrcOfStream(stdin, shown, crc);
-    brima::BufferedFile in;
+    fileio::File in;
     std::string reason;
     if (!OpenInput(operand, &in, &reason)) {
         ReportError(shown, std::string(DescribeResult(brima::FileResult::SourceFailed,
                                                       Command::CRC)) + ": " + reason);
         return false;
     }
-    return CrcOfStream(in.file, shown, crc);
+    return CrcOfStream(in.stream, shown, crc);
 }
 
 }  // namespace

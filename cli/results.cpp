@@ -2,6 +2,7 @@
 #include "cli/results.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "brima/engine/brima_engine.h"
 
@@ -58,6 +59,11 @@ void ReportResult(const Invocation& inv, brima::FileResult result, std::string_v
     std::string text = DescribeResult(result, inv.command);
     if (!detail.empty()) text += std::string(": ") + std::string(detail);
     ReportError(subject, text);
+}
+
+std::string FailureDetail(brima::FileResult result, int error) {
+    if (result == brima::FileResult::DestinationIsSource) return brima::Meaning(result);
+    return error != 0 ? std::strerror(error) : "";
 }
 
 void ReportError(std::string_view subject, std::string_view text) {

@@ -34,6 +34,10 @@ const char* DescribeResult(brima::FileResult result, Command command);
 // (the source, the destination, the dictionary size); detail, when not empty, is appended.
 void ReportResult(const Invocation& inv, brima::FileResult result, std::string_view detail);
 
+// What to append to a failed job's message: the system's text for its errno, or for a
+// destination that is the source the table's meaning; "" when there is nothing to add.
+std::string FailureDetail(brima::FileResult result, int error);
+
 // ReportResult, then the exit status of that result: `return Refuse(inv, result, why);`.
 inline int Refuse(const Invocation& inv, brima::FileResult result, std::string_view detail) {
     ReportResult(inv, result, detail);

@@ -7,8 +7,10 @@
 // success and 1 for every failure, as gzip has it, a CRC mismatch included). No other place
 // spells a result text or a status.
 //
-// Precedence when several things fail in one job: a failed read, then a failed write, then
-// the engine's own code (which the failed transfer explains).
+// Precedence when several things fail in one job: a failed read, then a failed open or write
+// of the destination, then the engine's own code (which the failed transfer explains).
+// DestinationIsSource has a row of its own, with the REXX text of DestinationFailed, because
+// no errno says why such a destination is refused and a message must.
 #pragma once
 
 #include <array>
@@ -20,17 +22,19 @@
 namespace brima {
 
 enum class FileResult {
-    Ok,                 // the job ran to its end
-    BadDictionarySize,  // the engine's code 1: size not 1024/2048/4096, or the stream's byte not 4/5/6
-    BadMode,            // the engine's code 2: the stream's mode byte is not 0 or 1, or a header
-                        // read with the header flag does not hold the words 12 and 9
-    ShortInput,         // the engine's code 3: too little input to hold a stream
-    Truncated,          // the engine's code 4: the stream ends before its end code
-    SourceFailed,       // the source cannot be opened (or is a directory) or a read failed
-    DestinationFailed,  // the destination cannot be opened, is the source, or a write, flush
-                        // or close failed
-    NoWorkArea,         // the engine's work area cannot be allocated
-    CrcMismatch,        // restored, but the data's CRC text differs from the header's
+    Ok,                   // the job ran to its end
+    BadDictionarySize,    // engine code 1: the size is not 1024, 2048 or 4096, or the
+                          // stream's dictionary-size byte is not 4, 5 or 6
+    BadMode,              // engine code 2: the stream's mode byte is not 0 or 1; also a header
+                          // (read with the header flag) whose words are not 12 and 9
+    ShortInput,           // engine code 3: too little input to hold a stream; also a source
+                          // that ends inside the header
+    Truncated,            // engine code 4: the stream ends before its end code
+    SourceFailed,         // the source cannot be opened (a directory included) or a read failed
+    DestinationFailed,    // the destination cannot be opened, or a write, flush or close failed
+    DestinationIsSource,  // the destination is the source file (another name, a link of it)
+    NoWorkArea,           // the engine's work area cannot be allocated
+    CrcMismatch,          // restored, but the data's CRC text differs from the header's
 };
 
 struct FileResultRow {
@@ -44,7 +48,7 @@ inline constexpr int EXIT_SUCCESS_STATUS = 0;
 inline constexpr int EXIT_FAILURE_STATUS = 1;
 
 // One row per FileResult, in declaration order.
-inline constexpr std::array<FileResultRow, 9> FILE_RESULTS = {{
+inline constexpr std::array<FileResultRow, 10> FILE_RESULTS = {{
     {FileResult::Ok, "0", "done", EXIT_SUCCESS_STATUS},
     {FileResult::BadDictionarySize, "1", "unsupported dictionary size", EXIT_FAILURE_STATUS},
     {FileResult::BadMode, "2", "not a compressed stream (bad mode or header)",
@@ -55,6 +59,7 @@ inline constexpr std::array<FileResultRow, 9> FILE_RESULTS = {{
     {FileResult::SourceFailed, "20", "cannot open or read the source", EXIT_FAILURE_STATUS},
     {FileResult::DestinationFailed, "21", "cannot create or write the destination",
      EXIT_FAILURE_STATUS},
+    {FileResult::DestinationIsSource, "21", "it is the source file", EXIT_FAILURE_STATUS},
     {FileResult::NoWorkArea, "22", "out of memory for the work area", EXIT_FAILURE_STATUS},
     {FileResult::CrcMismatch, "30", "CRC mismatch", EXIT_FAILURE_STATUS},
 }};
