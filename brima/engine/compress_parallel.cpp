@@ -52,8 +52,11 @@ namespace {
 // Bytes kept before a chunk's first block: the S + 516 bytes its window starts with, and the
 // whole block before it, whose bytes lie past the data when the first block is the last.
 constexpr uint32_t CHUNK_PREFIX = COMPRESS_INPUT_BLOCK + COMPRESS_LOOKAHEAD;
-// Chunks in flight beyond one per thread: one being stitched, one being read, one spare so a
-// worker finds the next chunk waiting.
+// Chunks in flight: two per thread, so that while the stitcher waits for a chunk whose worker
+// was held up (the machine is shared), the other workers go on with later ones; and beyond
+// them one being stitched, one being read, one spare. Their memory is touched only as far as
+// they are filled: the input, and the bits the worker actually wrote.
+constexpr uint32_t CHUNKS_PER_THREAD = 2;
 constexpr uint32_t CHUNKS_BEYOND_THREADS = 3;
 // Bits of one token are at most 30 (16 of length symbol, 8 of distance code, 6 low bits), of a
 // literal 14, so no position costs more than 15 bits: 2 bytes per position bound a chunk's.
@@ -380,7 +383,7 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
     std::vector<Chunk> chunks;
     std::unique_ptr<ChunkWorkers> workers;
     try {
-        chunks.resize(threads + CHUNKS_BEYOND_THREADS);
+        chunks.resize(CHUNKS_PER_THREAD * threads + CHUNKS_BEYOND_THREADS);
         for (Chunk& chunk : chunks) {
             chunk.input.resize(ChunkInputBytes(chunk_blocks));
             chunk.bits.reserve(ChunkBitBytes(chunk_blocks));
@@ -452,7 +455,8 @@ uint64_t ParallelCompressMemory(const ParallelShape& shape) {
     const uint64_t per_chunk =
         ChunkInputBytes(blocks) + ChunkBitBytes(blocks) + ChunkMarks() * sizeof(TokenMark);
     const uint32_t threads = ThreadCount(shape);
-    return (threads + CHUNKS_BEYOND_THREADS) * per_chunk + threads * sizeof(CompressWork);
+    return (CHUNKS_PER_THREAD * threads + CHUNKS_BEYOND_THREADS) * per_chunk +
+           threads * sizeof(CompressWork);
 }
 
 }  // namespace brima

@@ -45,7 +45,8 @@ uint32_t CompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, Comp
                                       void* user_param, const uint32_t* mode,
                                       const uint32_t* dict_size, const ParallelShape& shape);
 
-// Bytes a parallel call of this shape allocates beside the caller's work area.
+// Bytes a parallel call of this shape reserves beside the caller's work area (an upper bound:
+// the room for each chunk's bits is sized for the worst case and mostly never touched).
 uint64_t ParallelCompressMemory(const ParallelShape& shape);
 
 }  // namespace brima
