@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Outcome whole = Run(in.rest, in.rest_size, PieceSchedule{},
                               static_cast<uint8_t>(~fill));
     CheckCallRules(whole);
-    if (first > 4 || in.rest_size <= 4) {
+    if (first >= 4 || in.rest_size < 4) {
         FUZZ_CHECK(whole.result == cut.result);
         FUZZ_CHECK(whole.io.output == cut.io.output);
         FUZZ_CHECK(whole.io.write_sizes == cut.io.write_sizes);

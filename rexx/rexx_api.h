@@ -21,6 +21,12 @@
     extern "C" __attribute__((visibility("default"), alias(#name))) APIRET alias_name(        \
         PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING)
 
+// Row makers for a library's function table written as one list, LIST(ROW) calling ROW(name)
+// for each function in order: LIST(REXX_DECLARE_ENTRY) declares the entry points, and
+// {LIST(REXX_FUNCTION_NAME)} gives the names in that order.
+#define REXX_DECLARE_ENTRY(name) REXX_ENTRY APIRET name(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+#define REXX_FUNCTION_NAME(name) #name,
+
 namespace rexx {
 
 // What an external function returns to the interpreter.
@@ -48,6 +54,13 @@ inline Arg GetArg(ULONG argc, const RXSTRING* argv, ULONG i) {
 // Writes text into the result. Uses the interpreter's buffer when it is there and large
 // enough, else one from RexxAllocateMemory. Returns false only when no buffer could be had.
 bool SetResult(PRXSTRING result, std::string_view text);
+
+// How a function ends a valid call: text becomes the call's result and the call is valid.
+// `return rexx::Answer(result, "0");`
+inline APIRET Answer(PRXSTRING result, std::string_view text) {
+    SetResult(result, text);
+    return VALID_CALL;
+}
 
 // Result of RexxVariablePool for one direct (RXSHV_SET) request: the name is used unchanged.
 ULONG SetVariable(std::string_view name, std::string_view value);

@@ -20,7 +20,7 @@ using WriteFunc = void (*)(uint8_t* buffer, uint32_t* size, void* user_param);
 inline constexpr uint32_t RESULT_OK = 0;
 inline constexpr uint32_t RESULT_BAD_DICTIONARY_SIZE = 1;
 inline constexpr uint32_t RESULT_BAD_MODE = 2;
-inline constexpr uint32_t RESULT_SHORT_INPUT = 3;  // decompressor only
+inline constexpr uint32_t RESULT_SHORT_INPUT = 3;  // decompressor: first read under 4 bytes
 inline constexpr uint32_t RESULT_TRUNCATED = 4;    // decompressor only
 
 inline constexpr uint32_t MODE_BINARY = 0;  // literals as 8 plain bits
@@ -29,6 +29,11 @@ inline constexpr uint32_t MODE_TEXT = 1;    // literals under the fixed literal 
 // Decoded symbol numbers: 0..255 literal, 256..772 copy of length (symbol - 254).
 inline constexpr uint32_t SYMBOL_END = 773;
 inline constexpr uint32_t SYMBOL_ERROR = 774;
+
+// The shortest stream: mode byte, dictionary-size byte and the 16-bit end code. A first read
+// that delivers fewer bytes cannot hold a stream and gives RESULT_SHORT_INPUT; the stream of an
+// empty input is exactly this long and decodes to no bytes.
+inline constexpr uint32_t SHORTEST_STREAM = 4;
 
 // Decompressor sizes: 4096 bytes of history, 4096 of pending output, and the 517 bytes by
 // which a copy starting on the last pending place may run over.

@@ -399,7 +399,7 @@ uint32_t DecompressStream(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* 
     w->read_fn = read_fn;
     w->write_fn = write_fn;
     w->user_param = user_param;
-    if (ReadBlock(w) <= 4) return RESULT_SHORT_INPUT;
+    if (ReadBlock(w) < SHORTEST_STREAM) return RESULT_SHORT_INPUT;
     w->mode = w->in_buffer[0];
     w->dict_bits = w->in_buffer[1];
     w->bit_buffer = w->in_buffer[2];

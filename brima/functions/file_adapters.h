@@ -15,11 +15,14 @@ namespace brima {
 
 struct FileCallbackContext {
     uint32_t crc_over_input;  // non-zero: CRC over bytes read from source; zero: over bytes written
-    std::FILE* source;        // opened "rb" by the working function, which also closes it
-    std::FILE* destination;   // opened "wb" by the working function, which also closes it
+    std::FILE* source;        // open for reading; opened and closed by the caller of the engine
+    std::FILE* destination;   // open for writing when WriteDestination is called; opened (by
+                              // the file job, at its first byte) and closed outside the adapters
     uint32_t crc;             // running register: started at CRC32_START, inverted after the run
     bool read_failed;         // a read of source failed (not its end)
     bool write_failed;        // a write to destination was short; later writes are skipped
+    int read_error;           // errno of the failed read (0 when none, or none was given)
+    int write_error;          // errno of the failed write (0 when none, or none was given)
 };
 
 // ReadFunc: one block read of up to *size bytes; returns the count delivered (0 at the end).

@@ -477,9 +477,8 @@ TEST(CompressRoundTrip, EveryShapeAndSizeDecodesToItsInput) {
                     EXPECT_EQ(decoded.mode, mode);
                     EXPECT_EQ(decoded.dict_bits, DictBits(dict));
                     EXPECT_TRUE(decoded.data == input);
-                    // The stream without data is too short for the decompressor by design.
                     const Restored restored = Decompress(run.stream);
-                    EXPECT_EQ(restored.result, input.empty() ? RESULT_SHORT_INPUT : RESULT_OK);
+                    EXPECT_EQ(restored.result, RESULT_OK);
                     EXPECT_TRUE(restored.data == input);
                 }
             }

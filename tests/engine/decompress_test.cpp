@@ -37,12 +37,23 @@ protected:
 
 // --- Streams whose bytes are known --------------------------------------------------------------
 
-TEST_F(DecompressTest, EmptyStreamOfFourBytesIsShortInputWithoutWrite) {
+TEST_F(DecompressTest, EmptyStreamOfFourBytesIsOkWithOneWriteOfZero) {
     for (uint8_t mode : Bytes{0, 1}) {
-        const DecompressRun run = Run(EmptyStream(mode, 6));
-        EXPECT_EQ(run.result, RESULT_SHORT_INPUT);
-        EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(4)}));
+        for (uint8_t dict_bits : Bytes{4, 5, 6}) {
+            const DecompressRun run = Run(EmptyStream(mode, dict_bits));
+            EXPECT_EQ(run.result, RESULT_OK);
+            EXPECT_EQ(run.log,
+                      (std::vector<CallEvent>{ReadEvent(4), ReadEvent(0), WriteEvent({})}));
+        }
     }
+}
+
+TEST_F(DecompressTest, FourBytesWithoutEndCodeAreTruncatedNotShort) {
+    // 0x82 0x02: a binary literal 0x41 and the flag of a copy, cut there. The literal's bits
+    // are there, but not the 8 bits of look-ahead after it, so nothing is written.
+    const DecompressRun run = Run({0, 6, 0x82, 0x02});
+    EXPECT_EQ(run.result, RESULT_TRUNCATED);
+    EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(4), ReadEvent(0), WriteEvent({})}));
 }
 
 TEST_F(DecompressTest, EmptyStreamWithAFifthByteIsOkWithOneWriteOfZero) {
@@ -55,12 +66,23 @@ TEST_F(DecompressTest, EmptyStreamWithAFifthByteIsOkWithOneWriteOfZero) {
     }
 }
 
-TEST_F(DecompressTest, ShortFirstReadIsShortInputEvenWhenMoreInputExists) {
+TEST_F(DecompressTest, FirstReadUnderFourBytesIsShortInputEvenWhenMoreInputExists) {
+    const Bytes input = StreamBuilder(0, 6).Literal('A').End().Bytes();
+    for (uint32_t first : {1u, 2u, 3u}) {
+        const DecompressRun run = Run(input, {{first}, 2048});
+        EXPECT_EQ(run.result, RESULT_SHORT_INPUT);
+        EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(first)}));
+    }
+    EXPECT_EQ(Run({}).log, (std::vector<CallEvent>{ReadEvent(0)}));
+    EXPECT_EQ(Run({0, 6, 0x01}).result, RESULT_SHORT_INPUT);
+}
+
+TEST_F(DecompressTest, FirstReadOfFourBytesGoesOnReadingTheStream) {
     const Bytes input = StreamBuilder(0, 6).Literal('A').End().Bytes();
     const DecompressRun run = Run(input, {{4}, 2048});
-    EXPECT_EQ(run.result, RESULT_SHORT_INPUT);
-    EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(4)}));
-    EXPECT_EQ(Run({}).log, (std::vector<CallEvent>{ReadEvent(0)}));
+    EXPECT_EQ(run.result, RESULT_OK);
+    EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(4), ReadEvent(2), ReadEvent(0),
+                                               WriteEvent({0x41})}));
 }
 
 TEST_F(DecompressTest, KnownStreamsGiveTheirBytesAfterALastReadOfNothing) {

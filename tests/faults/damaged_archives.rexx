@@ -8,8 +8,7 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
-call SysLoadCMPFuncs
+call loadlibs 'BRIMA'
 
 allowed = '0 1 2 3 4 30'
 header_size = 12
@@ -74,7 +73,7 @@ do a = 1 to archives.0
     tried = tried + 1
     if wordpos(r, allowed) > 0 then seen.r = seen.r + 1
     expected = 4
-    if n - header_size <= 4 then expected = 3
+    if n - header_size < 4 then expected = 3
     call check 'archive' a 'cut to' n 'bytes', r, expected, 'quiet'
   end
   say 'archive' a ': cuts tried' tried';' summary()
