@@ -131,9 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const std::size_t first = std::min<std::size_t>(in.schedule.FirstPiece(DECOMPRESS_INPUT_BLOCK),
                                                     in.rest_size);
-    // The engine answers a first read of exactly 4 bytes with RESULT_SHORT_INPUT, where the
-    // reference decodes the stream it may hold (the empty stream is 4 bytes long).
-    if (first != 4) CheckAgainstReference(cut, brima::reference::Decode(in.rest, in.rest_size, first));
+    CheckAgainstReference(cut, brima::reference::Decode(in.rest, in.rest_size, first));
 
     // The same stream handed out whole, over a work area that held something else.
     const Outcome whole = Run(in.rest, in.rest_size, PieceSchedule{},

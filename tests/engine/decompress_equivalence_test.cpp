@@ -92,15 +92,7 @@ IoPlan RandomPlan(Random& rng) {
     return plan;
 }
 
-// The engine answers a first read of exactly 4 bytes with RESULT_SHORT_INPUT, where the
-// reference decodes the stream it may hold (the empty stream is 4 bytes long); such runs are
-// left to DecompressTest.
-bool FirstReadIsFourBytes(const Bytes& input, const IoPlan& plan) {
-    return PlannedPiece(plan, 0, input.size()) == 4;
-}
-
 void ExpectSameRun(const Bytes& input, const IoPlan& plan, uint8_t fill, const std::string& what) {
-    if (FirstReadIsFourBytes(input, plan)) return;
     const DecompressRun fast = RunDecompress(&brima::DecompressStream, input, plan, fill);
     const DecompressRun expected = ExpectedRun(input, plan);
     ASSERT_EQ(fast.result, expected.result) << what;

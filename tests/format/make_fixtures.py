@@ -15,10 +15,10 @@ decodes to), and one line in MANIFEST:
 
 DIRECTIONS is "decode" (decoding the stream must give the raw bytes) or "decode,compress"
 (also: compressing the raw bytes in the stream's mode and dictionary size must give exactly
-the stream). The second is claimed only where the compressor has no choice: inputs in which
-no pair of bytes occurs twice (all literals), and inputs in which every pair that occurs
-twice lies in one deliberate repeat, so that the one match there is is the copy written. The
-empty stream is "compress" alone: it is what the compressor writes for no input.
+the stream). The second is claimed only where the compressor has no choice: no input at all,
+inputs in which no pair of bytes occurs twice (all literals), and inputs in which every pair
+that occurs twice lies in one deliberate repeat, so that the one match there is is the copy
+written.
 
 Run it from anywhere: python3 tests/format/make_fixtures.py [--check]
 With --check it writes nothing and fails when the files on disk differ from what it builds.
@@ -337,7 +337,7 @@ def fixtures():
                mode, dict_bits, [("lit", b) for b in order])
 
     for mode, dict_bits in [(MODE_BINARY, 4), (MODE_TEXT, 5), (MODE_BINARY, 6)]:
-        yield ("empty_%s_dict%d" % ("text" if mode else "binary", dict_bits), "compress",
+        yield ("empty_%s_dict%d" % ("text" if mode else "binary", dict_bits), "decode,compress",
                "the empty stream: the end code alone", mode, dict_bits, [])
 
     # Every length group at its smallest and largest extra value, each copy the only match.
