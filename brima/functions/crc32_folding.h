@@ -85,7 +85,7 @@ inline constexpr std::size_t FoldMinimum = CRC32_FOLD_CHAINS * L::BYTES;
 template <class L>
 inline uint32_t FoldBlocks(const uint8_t* p, std::size_t count, uint32_t crc) {
     constexpr std::size_t step = FoldMinimum<L>;
-    constexpr FoldPair across_chains = FoldPairFor(8 * step);
+    constexpr FoldPair across_chains = FoldPairFor(8 * FoldMinimum<L>);
     constexpr FoldPair to_next = FoldPairFor(8 * L::BYTES);
     const typename L::Register k_step = L::Multipliers(across_chains);
     const typename L::Register k_next = L::Multipliers(to_next);
