@@ -4,6 +4,7 @@
 //
 // Before anything is created the run refuses an OUT that is the input itself (opening it
 // would truncate the data being read) and compressed data bound for a terminal.
+#include <cerrno>
 #include <string>
 #include <unistd.h>
 
@@ -21,43 +22,45 @@ int RunCompress(const Invocation& inv) {
     const std::string& out_name = inv.operands[1];
     std::string reason;
 
-    brima::BufferedFile in;
+    fileio::File in;
     if (!OpenInput(in_name, &in, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
+        return Refuse(inv, brima::FileResult::SourceFailed, reason);
     }
     const bool to_stdout = out_name == STANDARD_STREAM;
     const bool to_terminal = to_stdout && isatty(STDOUT_FILENO) == 1;
-    if (to_terminal || OutputIsSource(in.file, out_name)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED,
-                      to_terminal ? "refusing to write compressed data to a terminal"
-                                  : "it is the source file");
+    if (to_terminal || OutputIsSource(in.stream, out_name)) {
+        return to_terminal ? Refuse(inv, brima::FileResult::DestinationFailed,
+                                    "refusing to write compressed data to a terminal")
+                           : Refuse(inv, brima::FileResult::DestinationIsSource,
+                                    brima::Meaning(brima::FileResult::DestinationIsSource));
     }
-    brima::BufferedFile out;
+    fileio::File out;
     if (!OpenOutput(out_name, &out, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return Refuse(inv, brima::FileResult::DestinationFailed, reason);
     }
     const bool spooled = to_stdout && inv.with_header;
-    brima::BufferedFile spool;
+    fileio::File spool;
     if (spooled && !OpenSpool(&spool, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return Refuse(inv, brima::FileResult::DestinationFailed, reason);
     }
 
     Progress progress = StartProgress("compressing " + ShownName(in_name, false),
-                                      KnownSize(in.file));
+                                      KnownSize(in.stream));
     const brima::CompressJobSettings settings{inv.with_header, inv.mode, inv.dict_size};
     brima::CompressJobOutcome outcome = brima::CompressFileJob(
-        in.file, spooled ? spool.file : out.file, settings, ObserverFor(&progress));
-    FinishProgress(&progress, outcome.result == brima::RESULT_TEXT_OK);
+        in.stream, {out_name, spooled ? &spool : &out}, settings, ObserverFor(&progress));
+    FinishProgress(&progress, outcome.result == brima::FileResult::Ok);
     in.Close();
     if (spooled) {
-        const bool copied = CopySpool(spool.file, out.file);
+        const bool copied = CopySpool(spool.stream, out.stream);
         spool.Close();
-        brima::FoldDestinationClose(&outcome.result, copied);
+        brima::FoldDestinationClose(&outcome.result, &outcome.error, copied ? 0 : EIO);
     }
-    brima::FoldDestinationClose(&outcome.result, out.Close());
+    brima::FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
 
-    if (outcome.result != brima::RESULT_TEXT_OK) ReportResult(inv, outcome.result, "");
-    return ExitStatusOf(outcome.result);
+    if (outcome.result != brima::FileResult::Ok)
+        ReportResult(inv, outcome.result, FailureDetail(outcome.result, outcome.error));
+    return StatusOf(outcome.result);
 }
 
 }  // namespace brima_cli

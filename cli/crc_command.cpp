@@ -28,7 +28,7 @@ constexpr uint32_t CRC_READ_BLOCK = 64 * 1024;
 // The CRC of one open stream; false (with an error line written) when it cannot be read.
 bool CrcOfStream(std::FILE* stream, const std::string& shown, uint32_t* crc) {
     Progress progress = StartProgress("reading " + shown, KnownSize(stream));
-    brima::FileCallbackContext ctx{1, stream, nullptr, brima::CRC32_START, false, false};
+    brima::FileCallbackContext ctx{1, stream, nullptr, brima::CRC32_START, false, false, 0, 0};
     std::vector<uint8_t> block(CRC_READ_BLOCK);
     uint64_t total = 0;
     for (;;) {
@@ -41,7 +41,7 @@ bool CrcOfStream(std::FILE* stream, const std::string& shown, uint32_t* crc) {
     const bool read_ok = !ctx.read_failed && !std::ferror(stream);
     FinishProgress(&progress, read_ok);
     if (!read_ok) {
-        ReportError(shown, DescribeResult(brima::RESULT_TEXT_SOURCE_FAILED, Command::CRC));
+        ReportError(shown, DescribeResult(brima::FileResult::SourceFailed, Command::CRC));
         return false;
     }
     *crc = ~ctx.crc;
@@ -53,14 +53,14 @@ bool CrcOfStream(std::FILE* stream, const std::string& shown, uint32_t* crc) {
 bool CrcOf(const std::string& operand, uint32_t* crc) {
     const std::string shown = ShownName(operand, false);
     if (operand == STANDARD_STREAM) return CrcOfStream(stdin, shown, crc);
-    brima::BufferedFile in;
+    fileio::File in;
     std::string reason;
     if (!OpenInput(operand, &in, &reason)) {
-        ReportError(shown, std::string(DescribeResult(brima::RESULT_TEXT_SOURCE_FAILED,
+        ReportError(shown, std::string(DescribeResult(brima::FileResult::SourceFailed,
                                                       Command::CRC)) + ": " + reason);
         return false;
     }
-    return CrcOfStream(in.file, shown, crc);
+    return CrcOfStream(in.stream, shown, crc);
 }
 
 }  // namespace
@@ -79,9 +79,9 @@ int RunCrc(const Invocation& inv) {
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         ReportError("standard output", "write error");
-        return ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+        return StatusOf(brima::FileResult::DestinationFailed);
     }
-    return all_read ? 0 : ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED);
+    return all_read ? 0 : StatusOf(brima::FileResult::SourceFailed);
 }
 
 }  // namespace brima_cli

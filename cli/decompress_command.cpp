@@ -17,36 +17,35 @@ int RunDecompress(const Invocation& inv) {
     const std::string& out_name = inv.operands[1];
     std::string reason;
 
-    brima::BufferedFile in;
+    fileio::File in;
     if (!OpenInput(in_name, &in, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_SOURCE_FAILED, reason);
+        return Refuse(inv, brima::FileResult::SourceFailed, reason);
     }
-    brima::CrcHeader header{};
-    if (inv.with_header) header = brima::ReadCrcHeader(in.file);
-    if (OutputIsSource(in.file, out_name)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, "it is the source file");
+    if (OutputIsSource(in.stream, out_name)) {
+        return Refuse(inv, brima::FileResult::DestinationIsSource,
+                                    brima::Meaning(brima::FileResult::DestinationIsSource));
     }
-    brima::BufferedFile out;
+    fileio::File out;
     if (!OpenOutput(out_name, &out, &reason)) {
-        return Refuse(inv, brima::RESULT_TEXT_DESTINATION_FAILED, reason);
+        return Refuse(inv, brima::FileResult::DestinationFailed, reason);
     }
 
     Progress progress = StartProgress("decompressing " + ShownName(in_name, false),
-                                      KnownSize(in.file));
+                                      KnownSize(in.stream));
     brima::DecompressJobOutcome outcome =
-        brima::DecompressFileJob(in.file, out.file, inv.with_header ? &header : nullptr,
+        brima::DecompressFileJob(in.stream, {out_name, &out}, inv.with_header,
                                  ObserverFor(&progress));
-    FinishProgress(&progress, outcome.result == brima::RESULT_TEXT_OK);
+    FinishProgress(&progress, outcome.result == brima::FileResult::Ok);
     in.Close();
-    brima::FoldDestinationClose(&outcome.result, out.Close());
+    brima::FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
 
-    if (outcome.result == brima::RESULT_TEXT_CRC_MISMATCH) {
+    if (outcome.result == brima::FileResult::CrcMismatch) {
         ReportResult(inv, outcome.result,
                      "restored data " + outcome.computed_text + ", header " + outcome.header_crc_text);
-    } else if (outcome.result != brima::RESULT_TEXT_OK) {
-        ReportResult(inv, outcome.result, "");
+    } else if (outcome.result != brima::FileResult::Ok) {
+        ReportResult(inv, outcome.result, FailureDetail(outcome.result, outcome.error));
     }
-    return ExitStatusOf(outcome.result);
+    return StatusOf(outcome.result);
 }
 
 }  // namespace brima_cli

@@ -15,25 +15,28 @@
 #include <string>
 #include <string_view>
 
-#include "brima/functions/file_streams.h"
+#include "fileio/file.h"
 
 namespace brima_cli {
 
 inline constexpr std::string_view STANDARD_STREAM = "-";
 
-// Both return false when the operand cannot be opened; *reason then says why.
-bool OpenInput(std::string_view operand, brima::BufferedFile* out, std::string* reason);
-bool OpenOutput(std::string_view operand, brima::BufferedFile* out, std::string* reason);
+// Both return false when the operand cannot be opened; *reason then says why. A named OUT is
+// left closed: the file job opens it (fileio::OpenDestination against the source, with the
+// same-file check and the new file's mode) when it is about to write its first byte, so a run
+// that fails before leaves an existing file as it was.
+bool OpenInput(std::string_view operand, fileio::File* out, std::string* reason);
+bool OpenOutput(std::string_view operand, fileio::File* out, std::string* reason);
 
-// True when OUT would write the very file that source reads (the same file under another
-// name, or standard output redirected onto it): opening it would destroy the input.
+// True when OUT is standard output redirected onto the very file that source reads: writing
+// it would destroy the input. (A named OUT that is the input is refused by OpenOutput.)
 bool OutputIsSource(std::FILE* source, std::string_view out_operand);
 
 // The size of a regular file; 0 for pipes, terminals and anything else of unknown length.
 uint64_t KnownSize(std::FILE* stream);
 
 // The unlinked temporary file described above, opened for update.
-bool OpenSpool(brima::BufferedFile* out, std::string* reason);
+bool OpenSpool(fileio::File* out, std::string* reason);
 // Copies the whole spool, from its start, to destination; false on a read or write error.
 bool CopySpool(std::FILE* spool, std::FILE* destination);
 

@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
         case Command::VERSION: PrintVersion(); break;
         case Command::HELP: PrintHelp(); break;
     }
-    return std::fflush(stdout) == 0 ? 0 : ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED);
+    return std::fflush(stdout) == 0 ? 0 : StatusOf(brima::FileResult::DestinationFailed);
 }

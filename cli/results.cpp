@@ -2,9 +2,9 @@
 #include "cli/results.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/functions/call_results.h"
 
 namespace brima_cli {
 namespace {
@@ -25,33 +25,33 @@ constexpr ResultDescription DESCRIPTIONS[] = {
      "too short to be a compressed stream"},
     {static_cast<int>(brima::RESULT_TRUNCATED), "compressed data truncated",
      "compressed data ends before its end code (truncated)"},
-    {ExitStatusOf(brima::RESULT_TEXT_SOURCE_FAILED), "cannot open or read the source",
+    {StatusOf(brima::FileResult::SourceFailed), "cannot open or read the source",
      "cannot open or read the source"},
-    {ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED),
+    {StatusOf(brima::FileResult::DestinationFailed),
      "cannot create or write the destination", "cannot create or write the destination"},
-    {ExitStatusOf(brima::RESULT_TEXT_NO_WORK_AREA), "out of memory for the work area",
+    {StatusOf(brima::FileResult::NoWorkArea), "out of memory for the work area",
      "out of memory for the work area"},
-    {ExitStatusOf(brima::RESULT_TEXT_CRC_MISMATCH), "CRC mismatch",
+    {StatusOf(brima::FileResult::CrcMismatch), "CRC mismatch",
      "CRC mismatch, the output is kept"},
 };
 
-static_assert(ExitStatusOf(brima::RESULT_TEXT_OK) == 0);
+static_assert(StatusOf(brima::FileResult::Ok) == 0);
 
 }  // namespace
 
-const char* DescribeResult(std::string_view result, Command command) {
-    const int status = ExitStatusOf(result);
+const char* DescribeResult(brima::FileResult result, Command command) {
+    const int status = StatusOf(result);
     for (const auto& d : DESCRIPTIONS)
         if (d.status == status) return command == Command::COMPRESS ? d.compress : d.decompress;
     return "";
 }
 
-void ReportResult(const Invocation& inv, std::string_view result, std::string_view detail) {
-    const int status = ExitStatusOf(result);
+void ReportResult(const Invocation& inv, brima::FileResult result, std::string_view detail) {
+    const int status = StatusOf(result);
     std::string subject = ShownName(inv.operands[0], false);
-    if (status == ExitStatusOf(brima::RESULT_TEXT_DESTINATION_FAILED))
+    if (status == StatusOf(brima::FileResult::DestinationFailed))
         subject = ShownName(inv.operands[1], true);
-    else if (status == ExitStatusOf(brima::RESULT_TEXT_NO_WORK_AREA))
+    else if (status == StatusOf(brima::FileResult::NoWorkArea))
         subject.clear();
     else if (inv.command == Command::COMPRESS &&
              status == static_cast<int>(brima::RESULT_BAD_DICTIONARY_SIZE))
@@ -59,6 +59,11 @@ void ReportResult(const Invocation& inv, std::string_view result, std::string_vi
     std::string text = DescribeResult(result, inv.command);
     if (!detail.empty()) text += std::string(": ") + std::string(detail);
     ReportError(subject, text);
+}
+
+std::string FailureDetail(brima::FileResult result, int error) {
+    if (result == brima::FileResult::DestinationIsSource) return brima::Meaning(result);
+    return error != 0 ? std::strerror(error) : "";
 }
 
 void ReportError(std::string_view subject, std::string_view text) {

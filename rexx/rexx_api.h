@@ -49,6 +49,13 @@ inline Arg GetArg(ULONG argc, const RXSTRING* argv, ULONG i) {
 // enough, else one from RexxAllocateMemory. Returns false only when no buffer could be had.
 bool SetResult(PRXSTRING result, std::string_view text);
 
+// How a function ends a valid call: text becomes the call's result and the call is valid.
+// `return rexx::Answer(result, "0");`
+inline APIRET Answer(PRXSTRING result, std::string_view text) {
+    SetResult(result, text);
+    return VALID_CALL;
+}
+
 // Result of RexxVariablePool for one direct (RXSHV_SET) request: the name is used unchanged.
 ULONG SetVariable(std::string_view name, std::string_view value);
 

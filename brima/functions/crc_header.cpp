@@ -23,12 +23,17 @@ std::string HexWithoutLeadingZeros(uint32_t value, const char* digits) {
     return text;
 }
 
-int32_t ReadWord(std::FILE* source) {
+// One header byte; past the end of the file it reads as 0 and *cut_short is set.
+unsigned ReadByte(std::FILE* source, bool* cut_short) {
+    const int c = std::fgetc(source);
+    if (c != EOF) return static_cast<unsigned>(c);
+    *cut_short = true;
+    return 0;
+}
+
+int32_t ReadWord(std::FILE* source, bool* cut_short) {
     uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        int c = std::fgetc(source);
-        value = (value << 8) | static_cast<uint32_t>(c == EOF ? 0 : c);
-    }
+    for (int i = 0; i < 4; ++i) value = (value << 8) | ReadByte(source, cut_short);
     return static_cast<int32_t>(value);
 }
 
@@ -76,9 +81,11 @@ std::array<uint8_t, 4> CrcFieldBytes(uint32_t crc) {
 }
 
 CrcHeader ReadCrcHeader(std::FILE* source) {
-    CrcHeader header;
-    header.header_length = ReadWord(source);
-    header.crc_position = ReadWord(source);
+    CrcHeader header{};
+    bool words_cut = false;
+    bool field_cut = false;
+    header.header_length = ReadWord(source, &words_cut);
+    header.crc_position = ReadWord(source, &words_cut);
     int64_t consumed = 8;
     if (header.crc_position > static_cast<int32_t>(CRC_HEADER_CRC_POSITION)) {
         int64_t gap = static_cast<int64_t>(header.crc_position) - CRC_HEADER_CRC_POSITION;
@@ -86,14 +93,19 @@ CrcHeader ReadCrcHeader(std::FILE* source) {
         consumed += gap;
     }
     for (int i = 0; i < 4; ++i) {
-        int c = std::fgetc(source);
-        unsigned byte = c == EOF ? 0u : static_cast<unsigned>(c);
+        const unsigned byte = ReadByte(source, &field_cut);
         header.crc_text.push_back(UPPER_HEX[byte >> 4]);
         header.crc_text.push_back(UPPER_HEX[byte & 0xFu]);
     }
     consumed += 4;
     Skip(source, static_cast<int64_t>(header.header_length) - consumed);
+    header.cut_short = words_cut || (HoldsTheWrittenWords(header) && field_cut);
     return header;
+}
+
+bool HoldsTheWrittenWords(const CrcHeader& header) {
+    return header.header_length == static_cast<int32_t>(CRC_HEADER_LENGTH) &&
+           header.crc_position == static_cast<int32_t>(CRC_HEADER_CRC_POSITION);
 }
 
 }  // namespace brima

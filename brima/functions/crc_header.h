@@ -37,11 +37,17 @@ struct CrcHeader {
     int32_t header_length;
     int32_t crc_position;
     std::string crc_text;  // crc_field as 8 upper-case hex digits, in file order
+    bool cut_short;        // the file ended inside the header: within its two words, or, in a
+                           // header with the written words, within its crc_field
 };
 
 // Reads a header from the current position and leaves the stream just behind it. Skipping
 // that the words ask for stops at the end of the file; a crc_position below 9 skips nothing;
 // bytes past the end of the file read as 0 (the stream behind is then empty).
 CrcHeader ReadCrcHeader(std::FILE* source);
+
+// True when the header holds the words that every written header has (12 and 9). A restore
+// takes any other header as not this format and writes nothing.
+bool HoldsTheWrittenWords(const CrcHeader& header);
 
 }  // namespace brima

@@ -20,6 +20,8 @@ struct FileCallbackContext {
     uint32_t crc;             // running register: started at CRC32_START, inverted after the run
     bool read_failed;         // a read of source failed (not its end)
     bool write_failed;        // a write to destination was short; later writes are skipped
+    int read_error;           // errno of the failed read (0 when none, or none was given)
+    int write_error;          // errno of the failed write (0 when none, or none was given)
 };
 
 // ReadFunc: one block read of up to *size bytes; returns the count delivered (0 at the end).

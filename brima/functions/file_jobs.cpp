@@ -1,17 +1,21 @@
-// The compress and restore jobs between two open streams.
+// The compress and restore jobs.
 //
-// The engine gets the file adapters through a small wrapper context so that an observer can
-// count source bytes; the adapters themselves run unchanged on the FileCallbackContext inside.
+// The engine gets the file adapters through a small wrapper context that also holds what the
+// adapters do not know: the caller's File and the name to open it by, the bytes that go in
+// front of the engine's first byte (the header placeholder), and an observer that counts
+// source bytes. The adapters themselves run unchanged on the FileCallbackContext inside, whose
+// destination stays null until the job has opened it.
 #include "brima/functions/file_jobs.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/functions/call_results.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_adapters.h"
+#include "fileio/open.h"
 
 namespace brima {
 namespace {
@@ -19,12 +23,73 @@ namespace {
 // What the engine's user parameter points to during a job.
 struct JobContext {
     FileCallbackContext file;
+    JobDestination destination;
+    const uint8_t* preamble;     // written once the destination is open (null: nothing)
+    std::size_t preamble_size;
+    bool destination_is_source;  // the open found the destination to be the source
     uint64_t bytes_read;
     ReadObserver observer;
 };
 
+// errno of the step that just failed, EIO when the system gave none.
+int FailureErrno() { return errno != 0 ? errno : EIO; }
+
+int WriteBytes(std::FILE* f, const uint8_t* bytes, std::size_t count) {
+    errno = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::fputc(bytes[i], f) == EOF) return FailureErrno();
+    return 0;
+}
+
+int FillCrcField(std::FILE* f, uint32_t crc) {
+    const auto field = CrcFieldBytes(crc);
+    errno = 0;
+    if (std::fseek(f, CRC_HEADER_CRC_POSITION - 1, SEEK_SET) != 0) return FailureErrno();
+    return WriteBytes(f, field.data(), field.size());
+}
+
+int Flush(std::FILE* f) {
+    errno = 0;
+    return std::fflush(f) == 0 ? 0 : FailureErrno();
+}
+
+bool ReadFailed(const FileCallbackContext& file) {
+    return file.read_failed || std::ferror(file.source);
+}
+
+void NoteWriteFailure(FileCallbackContext* file, int error) {
+    file->write_failed = true;
+    file->write_error = error;
+}
+
+// Readies the destination for the job's first byte: opens it unless the caller passed it
+// open, then writes the preamble. False when there is nowhere to write: the open failed (noted
+// as a write failure) or a read has failed already (the destination is then left alone).
+bool DestinationReady(JobContext* job) {
+    if (job->file.destination != nullptr) return true;
+    if (job->file.write_failed || ReadFailed(job->file)) return false;
+    fileio::File* out = job->destination.file;
+    if (!out->is_open()) {
+        const fileio::DestinationOutcome opened =
+            fileio::OpenDestination(job->destination.name, job->file.source, out);
+        if (opened.status != fileio::DestinationStatus::Opened) {
+            job->destination_is_source = opened.status == fileio::DestinationStatus::IsTheSource;
+            NoteWriteFailure(&job->file, opened.error);
+            return false;
+        }
+    }
+    job->file.destination = out->stream;
+    if (job->preamble != nullptr) {
+        const int error = WriteBytes(out->stream, job->preamble, job->preamble_size);
+        if (error != 0) NoteWriteFailure(&job->file, error);
+    }
+    return true;
+}
+
+// Once a write has failed there is no point in reading on: the engine is told the input ended.
 uint32_t JobRead(uint8_t* buffer, uint32_t* size, void* param) {
     auto* job = static_cast<JobContext*>(param);
+    if (job->file.write_failed) return 0;
     const uint32_t got = ReadSource(buffer, size, &job->file);
     job->bytes_read += got;
     if (job->observer.notify != nullptr) job->observer.notify(job->bytes_read, job->observer.param);
@@ -32,84 +97,111 @@ uint32_t JobRead(uint8_t* buffer, uint32_t* size, void* param) {
 }
 
 void JobWrite(uint8_t* buffer, uint32_t* size, void* param) {
-    WriteDestination(buffer, size, &static_cast<JobContext*>(param)->file);
+    auto* job = static_cast<JobContext*>(param);
+    if (*size == 0 || !DestinationReady(job)) return;
+    WriteDestination(buffer, size, &job->file);
 }
 
-bool WriteBytes(std::FILE* f, const uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        if (std::fputc(bytes[i], f) == EOF) return false;
-    return true;
+JobContext StartJob(std::FILE* source, JobDestination destination, uint32_t crc_over_input,
+                    ReadObserver observer) {
+    return {{crc_over_input, source, nullptr, CRC32_START, false, false, 0, 0},
+            destination, nullptr, 0, false, 0, observer};
 }
 
-bool FillCrcField(std::FILE* f, uint32_t crc) {
-    const auto field = CrcFieldBytes(crc);
-    return std::fseek(f, CRC_HEADER_CRC_POSITION - 1, SEEK_SET) == 0 &&
-           WriteBytes(f, field.data(), field.size());
-}
+struct RunStatus {
+    FileResult result;
+    int error;
+};
 
-// The result after the engine ran: a failed read, then a failed write, then the engine's code.
-std::string RunResult(bool read_ok, bool write_ok, uint32_t code) {
-    if (!read_ok) return RESULT_TEXT_SOURCE_FAILED;
-    if (!write_ok) return RESULT_TEXT_DESTINATION_FAILED;
-    if (code != RESULT_OK) return std::to_string(code);
-    return RESULT_TEXT_OK;
+// After the engine ran: a failed read, then the destination's open or write (a flush included),
+// then the engine's code.
+RunStatus StatusAfterRun(JobContext* job, uint32_t code) {
+    if (ReadFailed(job->file))
+        return {FileResult::SourceFailed, job->file.read_error != 0 ? job->file.read_error : EIO};
+    if (job->destination_is_source) return {FileResult::DestinationIsSource, 0};
+    if (!job->file.write_failed && job->file.destination != nullptr) {
+        const int error = Flush(job->file.destination);
+        if (error != 0) NoteWriteFailure(&job->file, error);
+    }
+    if (job->file.write_failed)
+        return {FileResult::DestinationFailed,
+                job->file.write_error != 0 ? job->file.write_error : EIO};
+    return {FromEngineCode(code), 0};
 }
 
 }  // namespace
 
-CompressJobOutcome CompressFileJob(std::FILE* source, std::FILE* destination,
+CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
                                    const CompressJobSettings& settings, ReadObserver observer) {
-    bool write_ok = true;
-    if (settings.with_header)
-        write_ok = WriteBytes(destination, CRC_HEADER_PLACEHOLDER.data(),
-                              CRC_HEADER_PLACEHOLDER.size());
-
     std::unique_ptr<CompressWork> work(new (std::nothrow) CompressWork);
-    if (!work) return {RESULT_TEXT_NO_WORK_AREA, 0};
+    if (!work) return {FileResult::NoWorkArea, 0, 0};
 
-    JobContext job{{1, source, destination, CRC32_START, false, false}, 0, observer};
+    JobContext job = StartJob(source, destination, 1, observer);
+    if (settings.with_header) {
+        job.preamble = CRC_HEADER_PLACEHOLDER.data();
+        job.preamble_size = CRC_HEADER_PLACEHOLDER.size();
+    }
     const uint32_t code = CompressStream(JobRead, JobWrite, work.get(), &job, &settings.mode,
                                          &settings.dict_size);
     work.reset();
-    const bool read_ok = !job.file.read_failed && !std::ferror(source);
     const uint32_t crc = ~job.file.crc;
-    write_ok = write_ok && !job.file.write_failed;
-    if (code == RESULT_OK && read_ok && write_ok && settings.with_header)
-        write_ok = FillCrcField(destination, crc);
-    write_ok = write_ok && std::fflush(destination) == 0;
-    return {RunResult(read_ok, write_ok, code), crc};
+    if (code == RESULT_OK && settings.with_header && !ReadFailed(job.file) &&
+        !job.file.write_failed && DestinationReady(&job)) {
+        const int error = FillCrcField(job.file.destination, crc);
+        if (error != 0) NoteWriteFailure(&job.file, error);
+    }
+    const RunStatus status = StatusAfterRun(&job, code);
+    return {status.result, status.error, crc};
 }
 
-DecompressJobOutcome DecompressFileJob(std::FILE* source, std::FILE* destination,
-                                       const CrcHeader* header, ReadObserver observer) {
-    DecompressJobOutcome outcome{RESULT_TEXT_OK, 0, {}, {}};
-    if (header != nullptr) outcome.header_crc_text = header->crc_text;
+DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destination,
+                                       bool with_header, ReadObserver observer) {
+    DecompressJobOutcome outcome{FileResult::Ok, 0, 0, {}, {}};
+    if (with_header) {
+        errno = 0;
+        const CrcHeader header = ReadCrcHeader(source);
+        if (std::ferror(source)) {
+            outcome.result = FileResult::SourceFailed;
+            outcome.error = FailureErrno();
+            return outcome;
+        }
+        if (header.cut_short || !HoldsTheWrittenWords(header)) {
+            outcome.result = header.cut_short ? FileResult::ShortInput : FileResult::BadMode;
+            return outcome;
+        }
+        outcome.header_crc_text = header.crc_text;
+    }
 
     std::unique_ptr<DecompressWork> work(new (std::nothrow) DecompressWork);
     if (!work) {
-        outcome.result = RESULT_TEXT_NO_WORK_AREA;
+        outcome.result = FileResult::NoWorkArea;
         return outcome;
     }
 
-    JobContext job{{0, source, destination, CRC32_START, false, false}, 0, observer};
+    JobContext job = StartJob(source, destination, 0, observer);
     const uint32_t code = DecompressStream(JobRead, JobWrite, work.get(), &job);
     work.reset();
-    const bool read_ok = !job.file.read_failed && !std::ferror(source);
-    const bool write_ok = !job.file.write_failed && std::fflush(destination) == 0;
-    outcome.result = RunResult(read_ok, write_ok, code);
-    if (outcome.result != RESULT_TEXT_OK) return outcome;
+    // A stream that was found valid creates its destination even when it holds no data.
+    if (code == RESULT_OK || code == RESULT_TRUNCATED) DestinationReady(&job);
+    const RunStatus status = StatusAfterRun(&job, code);
+    outcome.result = status.result;
+    outcome.error = status.error;
+    if (outcome.result != FileResult::Ok) return outcome;
 
     outcome.crc = ~job.file.crc;
     outcome.computed_text = ComputedCrcText(outcome.crc);
-    if (header != nullptr && outcome.computed_text != header->crc_text)
-        outcome.result = RESULT_TEXT_CRC_MISMATCH;
+    if (with_header && outcome.computed_text != outcome.header_crc_text)
+        outcome.result = FileResult::CrcMismatch;
     return outcome;
 }
 
-void FoldDestinationClose(std::string* result, bool closed_ok) {
-    if (closed_ok || *result == RESULT_TEXT_SOURCE_FAILED || *result == RESULT_TEXT_NO_WORK_AREA)
+void FoldDestinationClose(FileResult* result, int* error, int close_error) {
+    if (close_error == 0 || *result == FileResult::SourceFailed ||
+        *result == FileResult::DestinationFailed || *result == FileResult::DestinationIsSource ||
+        *result == FileResult::NoWorkArea)
         return;
-    *result = RESULT_TEXT_DESTINATION_FAILED;
+    *result = FileResult::DestinationFailed;
+    *error = close_error;
 }
 
 }  // namespace brima

@@ -1,13 +1,27 @@
-// Compressing and restoring between two streams that are already open: the steps of
-// PKCompressFile and PKDecompressFile from the header placeholder (or the header read) to the
-// CRC check, written once so that the REXX functions and the command-line front end write and
-// read exactly the same bytes.
+// Compressing and restoring from an open source into a destination: the steps of
+// PKCompressFile and PKDecompressFile from the header (written or read) to the CRC check,
+// written once so that the REXX functions and the `brima` command write and read exactly the
+// same bytes and keep the same rules.
 //
-// A job leaves both streams open. The caller opened them (a failed open is its "20" or "21")
-// and closes them afterwards; a failed close of the destination, as on a full disk, is folded
-// in with FoldDestinationClose, so such a file is never reported as written. Results are the
-// texts of call_results.h, or an engine code in decimal, with the same precedence as the REXX
-// functions: a failed read, then a failed write, then the engine's own code.
+// Nothing is touched before it is checked. A job opens its destination itself, by name, with
+// fileio::OpenDestination against the source (the directory, same-file and mode rules live
+// there), and only when it is about to write its first byte: the engine checks its arguments
+// and the stream's first bytes before it writes anything, and a restore with the header flag
+// checks the header first. So an unsupported dictionary size, a source that is not a
+// compressed stream (results BadDictionarySize, BadMode, ShortInput), a source whose first read
+// fails, or no work area, leave an existing destination exactly as it was and create none. A
+// restore that succeeds or is truncated without writing a byte still creates its (empty)
+// destination. Once a write has failed the source is not read further.
+//
+// A caller whose destination is open already (a standard stream, a spool) passes it open; the
+// job then writes into it as it is.
+//
+// A job leaves the streams open; the caller closes them afterwards and folds a failed close of
+// the destination (a full disk shows there) in with FoldDestinationClose, so such a file is
+// never reported as written. A job answers a FileResult (call_results.h, which gives the
+// precedence when several things fail) and the errno of the open, read, write, flush or close
+// that failed (0 when the result is not a failed transfer), so a front end can say "No space
+// left on device". Only the front ends turn results into texts or statuses.
 //
 // An optional observer hears the running count of source bytes after every block read (for a
 // progress display); the engine and the adapters never see it.
@@ -16,8 +30,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
-#include "brima/functions/crc_header.h"
+#include "brima/functions/call_results.h"
+#include "fileio/file.h"
 
 namespace brima {
 
@@ -26,40 +42,51 @@ struct ReadObserver {
     void* param = nullptr;
 };
 
+// Where a job writes: the caller's File, and the name the job opens it by when it is not open
+// yet. The caller owns the File and closes it after the job.
+struct JobDestination {
+    std::string_view name;  // used only when file is not open
+    fileio::File* file;
+};
+
 struct CompressJobSettings {
     bool with_header;    // write the 12-byte CRC header in front of the stream
     uint32_t mode;       // MODE_TEXT or MODE_BINARY
-    uint32_t dict_size;  // passed to the engine unchecked (it accepts 1024, 2048, 4096)
+    uint32_t dict_size;  // checked by the engine (it accepts 1024, 2048, 4096)
 };
 
 struct CompressJobOutcome {
-    std::string result;  // "0" on success
-    uint32_t crc;        // CRC-32 of the bytes read; meaningful when result is "0"
+    FileResult result;
+    int error;     // errno of a failed open or transfer, else 0
+    uint32_t crc;  // CRC-32 of the bytes read; meaningful when result is Ok
 };
 
-// Writes the header placeholder when asked, compresses source into destination behind it, and
-// on success seeks back to fill the header's CRC field (so a header needs a seekable
-// destination positioned at its start). A failed job leaves the placeholder in place.
-CompressJobOutcome CompressFileJob(std::FILE* source, std::FILE* destination,
+// Writes the header placeholder when asked, compresses source into the destination behind it,
+// and on success seeks back to fill the header's CRC field (so a header needs a seekable
+// destination, positioned at its start when the caller passes it open). A job that fails
+// after its first write leaves the placeholder unfilled.
+CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
                                    const CompressJobSettings& settings,
                                    ReadObserver observer = {});
 
 struct DecompressJobOutcome {
-    std::string result;           // "0" on success, "30" when the CRC texts differ
-    uint32_t crc;                 // CRC-32 of the bytes written; meaningful for "0" and "30"
-    std::string computed_text;    // ComputedCrcText(crc), for "0" and "30"
+    FileResult result;            // Ok, or CrcMismatch when the CRC texts differ
+    int error;                    // errno of a failed open or transfer, else 0
+    uint32_t crc;                 // CRC-32 of the bytes written; meaningful for Ok, CrcMismatch
+    std::string computed_text;    // ComputedCrcText(crc), for Ok and CrcMismatch
     std::string header_crc_text;  // the header's CRC text (with a header only)
 };
 
-// Restores the stream at source's position into destination and, when the caller read a
-// header in front of it (header not null; ReadCrcHeader), compares the CRC texts. The header
-// is read by the caller before it opens the destination, the order the REXX function keeps.
-DecompressJobOutcome DecompressFileJob(std::FILE* source, std::FILE* destination,
-                                       const CrcHeader* header, ReadObserver observer = {});
+// Restores the stream at source's position into the destination. With with_header the source
+// starts with a CRC header: one that ends inside its 12 bytes is ShortInput, one whose words
+// are not 12 and 9 is BadMode (not this format), either way before anything is written; after
+// the restore the CRC texts are compared.
+DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destination,
+                                       bool with_header, ReadObserver observer = {});
 
-// Turns a result into "21" when the destination's close failed, unless the job had already
-// failed on the source ("20") or for want of a work area ("22"), which the REXX functions
-// report as they are.
-void FoldDestinationClose(std::string* result, bool closed_ok);
+// Turns a result into DestinationFailed, with close_error as its errno, when the destination's
+// close failed (close_error not 0), unless the job had already failed on the source, on its
+// destination or for want of a work area, which are reported as they are.
+void FoldDestinationClose(FileResult* result, int* error, int close_error);
 
 }  // namespace brima

@@ -1,10 +1,14 @@
 // PKCompressFile(source, destination [, stem [, header flag [, mode [, dictionary size]]]]):
 // compresses one file into another, optionally behind a CRC header, and reports the CRC.
 //
-// The header goes out first as a placeholder (its crc_field FF FF FF FF) and the CRC digits
-// are written into it once the whole source has been read; a call that fails leaves the
-// placeholder, so a damaged file never carries a valid-looking CRC. The destination is
-// complete and closed before any stem variable is set.
+// Every argument is checked before any file is opened: the count, the two names, and a stem
+// that the interpreter would not take as a name (an incorrect call, 40). The source is then
+// opened; the destination is opened by the job when the engine writes its first byte, after
+// the engine has checked the mode and the dictionary size, so an unsupported size ("1") leaves
+// an existing destination as it was. The header goes out first as a placeholder (its
+// crc_field FF FF FF FF) and the CRC digits are written into it once the whole source has been
+// read; a call that fails after that leaves the placeholder, so a damaged file never carries a
+// valid-looking CRC. The destination is complete and closed before any stem variable is set.
 #include <string>
 #include <vector>
 
@@ -12,9 +16,9 @@
 #include "brima/functions/compress_options.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_jobs.h"
-#include "brima/functions/file_streams.h"
-#include "brima/functions/rexx_answer.h"
+#include "brima/functions/function_table.h"
 #include "brima/functions/stem_results.h"
+#include "fileio/open.h"
 #include "rexx/rexx_api.h"
 
 using namespace brima;
@@ -25,19 +29,18 @@ REXX_ENTRY APIRET PKCompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     const rexx::Arg destination = rexx::GetArg(argc, argv, 1);
     if (source.omitted() || destination.omitted()) return rexx::INCORRECT_CALL;
     const CompressOptions options = SettleCompressOptions(argc, argv);
-    if (options.want_stem && !StemFitsNameBuffer(options.stem)) return rexx::INCORRECT_CALL;
+    if (options.want_stem && !IsUsableStem(options.stem)) return rexx::INCORRECT_CALL;
 
-    BufferedFile in;
-    if (!OpenSourceFile(source.view(), &in)) return Answer(result, RESULT_TEXT_SOURCE_FAILED);
-    BufferedFile out;
-    if (!OpenDestinationFile(destination.view(), &out))
-        return Answer(result, RESULT_TEXT_DESTINATION_FAILED);
-
-    CompressJobOutcome outcome = CompressFileJob(
-        in.file, out.file, {options.with_header, options.mode, options.dict_size});
+    fileio::File in;
+    if (fileio::OpenSource(source.view(), &in) != 0)
+        return rexx::Answer(result, RexxText(FileResult::SourceFailed));
+    fileio::File out;
+    CompressJobOutcome outcome =
+        CompressFileJob(in.stream, {destination.view(), &out},
+                        {options.with_header, options.mode, options.dict_size});
     in.Close();
-    FoldDestinationClose(&outcome.result, out.Close());
-    if (outcome.result != RESULT_TEXT_OK) return Answer(result, outcome.result);
+    FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
+    if (outcome.result != FileResult::Ok) return rexx::Answer(result, RexxText(outcome.result));
 
     if (options.want_stem) {
         std::vector<std::string> values{LowerCrcText(outcome.crc)};
@@ -45,6 +48,6 @@ REXX_ENTRY APIRET PKCompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
             values.insert(values.end(), {CRC_HEADER_LENGTH_TEXT, CRC_HEADER_POSITION_TEXT});
         if (!SetStemResults(options.stem, values)) return rexx::INCORRECT_CALL;
     }
-    return Answer(result, RESULT_TEXT_OK);
+    return rexx::Answer(result, RexxText(FileResult::Ok));
 }
 REXX_ENTRY_ALIAS(PKCompressFile, PKCOMPRESSFILE);

@@ -2,19 +2,21 @@
 // compressed stream, optionally behind a CRC header whose CRC text it checks, and reports the
 // CRC texts in the stem.
 //
-// The destination is complete and closed before any stem variable is set, so a rejected stem
-// or a CRC mismatch leaves the restored file in place. Every argument is required; a wrong
-// count, an omitted argument or a stem that cannot fit the name buffer is an incorrect call,
-// found before anything is opened.
+// Every argument is required, and all are checked before any file is opened: a wrong count, an
+// omitted argument or a stem that the interpreter would not take as a name is an incorrect
+// call (40). The destination is opened by the job only once the header (with the flag) and the
+// stream's first bytes were found valid, so results 1 to 3 leave an existing destination as it
+// was. It is complete and closed before any stem variable is set, so a CRC mismatch leaves the
+// restored file in place.
 #include <string>
 #include <vector>
 
 #include "brima/functions/call_results.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_jobs.h"
-#include "brima/functions/file_streams.h"
-#include "brima/functions/rexx_answer.h"
+#include "brima/functions/function_table.h"
 #include "brima/functions/stem_results.h"
+#include "fileio/open.h"
 #include "rexx/rexx_api.h"
 
 using namespace brima;
@@ -27,23 +29,19 @@ REXX_ENTRY APIRET PKDecompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXST
     const rexx::Arg flag = rexx::GetArg(argc, argv, 3);
     if (source.omitted() || destination.omitted() || stem.omitted() || flag.omitted())
         return rexx::INCORRECT_CALL;
-    if (!StemFitsNameBuffer(stem.view())) return rexx::INCORRECT_CALL;
+    if (!IsUsableStem(stem.view())) return rexx::INCORRECT_CALL;
     const bool with_header = flag.first() == '1';
 
-    BufferedFile in;
-    if (!OpenSourceFile(source.view(), &in)) return Answer(result, RESULT_TEXT_SOURCE_FAILED);
-    CrcHeader header{};
-    if (with_header) header = ReadCrcHeader(in.file);
-    BufferedFile out;
-    if (!OpenDestinationFile(destination.view(), &out))
-        return Answer(result, RESULT_TEXT_DESTINATION_FAILED);
-
+    fileio::File in;
+    if (fileio::OpenSource(source.view(), &in) != 0)
+        return rexx::Answer(result, RexxText(FileResult::SourceFailed));
+    fileio::File out;
     DecompressJobOutcome outcome =
-        DecompressFileJob(in.file, out.file, with_header ? &header : nullptr);
+        DecompressFileJob(in.stream, {destination.view(), &out}, with_header);
     in.Close();
-    FoldDestinationClose(&outcome.result, out.Close());
-    if (outcome.result != RESULT_TEXT_OK && outcome.result != RESULT_TEXT_CRC_MISMATCH)
-        return Answer(result, outcome.result);
+    FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
+    if (outcome.result != FileResult::Ok && outcome.result != FileResult::CrcMismatch)
+        return rexx::Answer(result, RexxText(outcome.result));
 
     std::vector<std::string> values{outcome.computed_text};
     if (with_header) {
@@ -51,6 +49,6 @@ REXX_ENTRY APIRET PKDecompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXST
                                      outcome.header_crc_text});
     }
     if (!SetStemResults(stem.view(), values)) return rexx::INCORRECT_CALL;
-    return Answer(result, outcome.result);
+    return rexx::Answer(result, RexxText(outcome.result));
 }
 REXX_ENTRY_ALIAS(PKDecompressFile, PKDECOMPRESSFILE);

@@ -19,14 +19,26 @@ bool SetIndexed(char* name, std::size_t prefix, std::size_t index, std::string_v
     return rexx::SetVariable(std::string_view(name, len), value) != RXSHV_BADN;
 }
 
-}  // namespace
+bool IsSymbolCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '!' || c == '#' || c == '$' || c == '?' || c == '@' || c == '_' || c == '.';
+}
 
-bool StemFitsNameBuffer(std::string_view stem) {
+bool FitsNameBuffer(std::string_view stem) {
     return StemPrefixLength(stem) + 1 + 1 <= STEM_NAME_BUFFER;
 }
 
+}  // namespace
+
+bool IsUsableStem(std::string_view stem) {
+    if (stem.empty() || stem.front() == '.' || !FitsNameBuffer(stem)) return false;
+    for (char c : stem)
+        if (!IsSymbolCharacter(c)) return false;
+    return true;
+}
+
 bool SetStemResults(std::string_view stem, const std::vector<std::string>& values) {
-    if (!StemFitsNameBuffer(stem) || values.empty() || values.size() > STEM_MAX_VALUES)
+    if (!FitsNameBuffer(stem) || values.empty() || values.size() > STEM_MAX_VALUES)
         return false;
     char name[STEM_NAME_BUFFER];
     std::size_t prefix = 0;

@@ -40,9 +40,9 @@ call check 'mode Ascii', c2x(left(compressed('Ascii', 4096), 2)), '0106'
 call check 'dictionary 2048', c2x(left(compressed('A', 2048), 2)), '0105'
 call check 'dictionary 1024', c2x(left(compressed('B', ' 1024'), 2)), '0004'
 call check 'dictionary 1000', PKCompressFile('text.txt', 'd1000.cmp', 's.', '1', 'A', 1000), '1'
-call check 'dictionary 1000 leaves the placeholder', c2x(readfile('d1000.cmp')), '0000000C00000009FFFFFFFF'
+call check 'dictionary 1000 creates no destination', existsize('d1000.cmp'), -1
 call check 'dictionary xyz', PKCompressFile('text.txt', 'dxyz.cmp', 's.', '0', 'A', 'xyz'), '1'
-call check 'dictionary xyz without header writes nothing', existsize('dxyz.cmp'), 0
+call check 'dictionary xyz without header creates no destination', existsize('dxyz.cmp'), -1
 
 /* Omitted optional arguments take their defaults. */
 drop o.
@@ -82,7 +82,7 @@ call check 'directory source', PKCompressFile(scratch, 'dir.cmp'), '20'
 call check 'directory source creates nothing', existsize('dir.cmp'), -1
 drop f.
 call check 'source that fails to read', PKCompressFile('/proc/self/mem', 'mem.cmp', 'f.'), '20'
-call check 'its placeholder stays unfilled', c2x(readfile('mem.cmp')), '0000000C00000009FFFFFFFF010601FF'
+call check 'a source that fails to read creates no destination', existsize('mem.cmp'), -1
 call check 'destination in a missing folder', PKCompressFile('text.txt', 'no/such/x.cmp'), '21'
 drop f.
 call check 'full disk', PKCompressFile('text.txt', '/dev/full', 'f.'), '21'

@@ -38,7 +38,7 @@ drop s.
 r = PKDecompressFile('good.cmp', 'noflag.out', 's.', '0')
 call check 'headered file without flag', r, '1'
 call check 'no stem after engine code', symbol('S.0'), 'LIT'
-call check 'destination exists and is empty', existsize('noflag.out'), 0
+call check 'no destination is created', existsize('noflag.out'), -1
 
 /* No header, no flag: one stem value. */
 call writefile 'plain.cmp', stream_ten_a
@@ -52,21 +52,21 @@ call check 'plain output', readfile('plain.out'), ten_a
 /* An empty source is too short to decode; the stream of no data restores an empty file. */
 call writefile 'empty.cmp', ''
 call check 'empty source', PKDecompressFile('empty.cmp', 'empty.out', 's.', '0'), '3'
-call check 'empty source creates an empty file', existsize('empty.out'), 0
+call check 'empty source creates no destination', existsize('empty.out'), -1
 call writefile 'nodata.cmp', '0000000C0000000900000000'x || '010601FF'x
 call check 'stream of no data', PKDecompressFile('nodata.cmp', 'nodata.out', 's.', '1'), '0'
 call check 'stream of no data restores an empty file', existsize('nodata.out'), 0
 
-/* Headers the reader cannot walk. */
+/* Headers whose words are not 12 and 9 are not this format (bad mode, nothing written); a
+   source that ends inside the header is too short. */
 call writefile 'huge.cmp', '7FFFFFFF00000009'x || x2c(crc_ten_a) || stream_ten_a
-call check 'header length past the end', PKDecompressFile('huge.cmp', 'huge.out', 's.', '1'), '3'
+call check 'header length past the end', PKDecompressFile('huge.cmp', 'huge.out', 's.', '1'), '2'
 call writefile 'lowpos.cmp', '0000000C00000000'x || x2c(crc_ten_a) || stream_ten_a
-drop s.
-call check 'crc position below 9 skips nothing', PKDecompressFile('lowpos.cmp', 'lowpos.out', 's.', '1'), '0'
-call check 'crc position below 9 output', readfile('lowpos.out'), ten_a
+call check 'crc position below 9', PKDecompressFile('lowpos.cmp', 'lowpos.out', 's.', '1'), '2'
 call writefile 'gap.cmp', '0000000E0000000B'x || 'EEEE'x || x2c(crc_ten_a) || stream_ten_a
-call check 'crc field further in', PKDecompressFile('gap.cmp', 'gap.out', 's.', '1'), '0'
-call check 'crc field further in output', readfile('gap.out'), ten_a
+call check 'crc field further in', PKDecompressFile('gap.cmp', 'gap.out', 's.', '1'), '2'
+call check 'other header words create no destination', ,
+           existsize('huge.out') existsize('lowpos.out') existsize('gap.out'), '-1 -1 -1'
 call writefile 'cut.cmp', '0000000C0000'x
 call check 'source ends inside the header', PKDecompressFile('cut.cmp', 'cut.out', 's.', '1'), '3'
 

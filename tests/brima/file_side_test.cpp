@@ -1,7 +1,9 @@
 // The file side of BRIMA: CRC texts and header bytes, the header reader on headers that cannot
-// be walked, the dictionary-size text, and the adapters' CRC and error bookkeeping.
+// be walked, the dictionary-size text, and the adapters' CRC and error bookkeeping (with
+// the errno of a failed transfer).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,7 +105,7 @@ TEST(ParseDictionarySize, ReadsDecimalTextAndNeverWrapsIntoAValidSize) {
 
 TEST(FileAdapters, EndOfFileDeliversNothingAndLeavesTheCrc) {
     std::FILE* f = FileWith({});
-    FileCallbackContext ctx{1, f, nullptr, 0x12345678u, false, false};
+    FileCallbackContext ctx{1, f, nullptr, 0x12345678u, false, false, 0, 0};
     uint8_t buffer[64];
     uint32_t size = 64;
     EXPECT_EQ(ReadSource(buffer, &size, &ctx), 0u);
@@ -118,17 +120,17 @@ TEST(FileAdapters, CrcFollowsTheUncompressedSideOnly) {
     std::FILE* out = std::tmpfile();
     uint8_t buffer[16];
     uint32_t size = 16;
-    FileCallbackContext reading{1, in, out, CRC32_START, false, false};
+    FileCallbackContext reading{1, in, out, CRC32_START, false, false, 0, 0};
     uint32_t got = ReadSource(buffer, &size, &reading);
     ASSERT_EQ(got, 9u);
     EXPECT_EQ(~reading.crc, 0xCBF43926u);
-    FileCallbackContext writing{0, in, out, CRC32_START, false, false};
+    FileCallbackContext writing{0, in, out, CRC32_START, false, false, 0, 0};
     uint32_t zero = 0;
     WriteDestination(buffer, &zero, &writing);
     EXPECT_EQ(writing.crc, CRC32_START);
     WriteDestination(buffer, &got, &writing);
     EXPECT_EQ(~writing.crc, 0xCBF43926u);
-    FileCallbackContext compressing_writes{1, in, out, CRC32_START, false, false};
+    FileCallbackContext compressing_writes{1, in, out, CRC32_START, false, false, 0, 0};
     WriteDestination(buffer, &got, &compressing_writes);
     EXPECT_EQ(compressing_writes.crc, CRC32_START);
     std::fclose(in);
@@ -141,16 +143,18 @@ TEST(FileAdapters, FailedTransfersAreRemembered) {
     std::setvbuf(full, nullptr, _IONBF, 0);
     uint8_t buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     uint32_t size = 8;
-    FileCallbackContext ctx{0, nullptr, full, CRC32_START, false, false};
+    FileCallbackContext ctx{0, nullptr, full, CRC32_START, false, false, 0, 0};
     WriteDestination(buffer, &size, &ctx);
     EXPECT_TRUE(ctx.write_failed);
+    EXPECT_EQ(ctx.write_error, ENOSPC);
     std::fclose(full);
 
     std::FILE* dir = std::fopen("/", "rb");  // opens, but every read fails
     ASSERT_NE(dir, nullptr);
-    FileCallbackContext reading{1, dir, nullptr, CRC32_START, false, false};
+    FileCallbackContext reading{1, dir, nullptr, CRC32_START, false, false, 0, 0};
     EXPECT_EQ(ReadSource(buffer, &size, &reading), 0u);
     EXPECT_TRUE(reading.read_failed);
+    EXPECT_EQ(reading.read_error, EISDIR);
     std::fclose(dir);
 }
 

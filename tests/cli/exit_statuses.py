@@ -6,7 +6,7 @@ would (nothing created when the source is missing, the input untouched when OUT 
 import os
 import pty
 
-from harness import PLACEHOLDER, one_error_line, read, sample, setup, write
+from harness import one_error_line, read, sample, setup, write
 
 env, check = setup(__doc__)
 
@@ -40,12 +40,12 @@ def holds_bytes(name, want):
 cases = [
     ('compress succeeds', ['compress', 'data.txt', 'c0.out'], 0, None,
      holds_bytes('c0.out', good), None),
-    ('compress: unsupported dictionary size leaves the placeholder',
+    ('compress: unsupported dictionary size creates no destination',
      ['compress', '-d', '1000', 'data.txt', 'c1.out'], 1, 'dictionary size 1000',
-     holds_bytes('c1.out', PLACEHOLDER), None),
-    ('compress: unsupported dictionary size without header writes nothing',
+     absent('c1.out'), None),
+    ('compress: unsupported dictionary size without header creates no destination',
      ['compress', '-n', '-d', '0', 'data.txt', 'c1n.out'], 1, 'dictionary size 0',
-     holds_bytes('c1n.out', b''), None),
+     absent('c1n.out'), None),
     ('compress: missing source creates no destination',
      ['compress', 'missing.txt', 'c20.out'], 20, 'missing.txt', absent('c20.out'), None),
     ('compress: a directory as source is refused before the destination is created',
@@ -65,9 +65,9 @@ cases = [
     ('decompress succeeds', ['decompress', 'good.cmp', 'd0.out'], 0, None,
      holds_bytes('d0.out', data), None),
     ('decompress: bad dictionary-size byte', ['decompress', '-n', 'baddict.cmp', 'd1.out'], 1,
-     'baddict.cmp', holds_bytes('d1.out', b''), None),
+     'baddict.cmp', absent('d1.out'), None),
     ('decompress: a header read as a stream', ['decompress', '-n', 'good.cmp', 'd1h.out'], 1,
-     'good.cmp', holds_bytes('d1h.out', b''), None),
+     'good.cmp', absent('d1h.out'), None),
     ('decompress: bad mode byte', ['decompress', '-n', 'badmode.cmp', 'd2.out'], 2,
      'badmode.cmp', None, None),
     ('decompress: the stream of an empty file restores an empty file',
@@ -94,9 +94,9 @@ if env.sanitized:
 else:
     cases += [
         ('compress: no work area', ['compress', 'data.txt', 'c22.out'], 22, 'out of memory',
-         holds_bytes('c22.out', PLACEHOLDER), no_memory),
+         absent('c22.out'), no_memory),
         ('decompress: no work area', ['decompress', 'good.cmp', 'd22.out'], 22,
-         'out of memory', holds_bytes('d22.out', b''), no_memory),
+         'out of memory', absent('d22.out'), no_memory),
     ]
 
 for what, args, status, message, files_ok, extra in cases:

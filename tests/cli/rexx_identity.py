@@ -59,10 +59,15 @@ def run_rexx(case_lines):
     return iter(results + [''] * len(case_lines))
 
 
+def contents(name):
+    """The file's bytes, or None when it was not created."""
+    return read(name) if os.path.exists(name) else None
+
+
 results = run_rexx(cases)
 for what, status, ours, theirs in expected:
     check.equal(what + ': status is the REXX result', str(status), next(results))
-    check.holds(what + ': same bytes', read(ours) == read(theirs))
+    check.holds(what + ': same bytes (or both not created)', contents(ours) == contents(theirs))
 
 # Restoring each other's files: brima's files with PKDecompressFile and the REXX files with
 # brima, both against the original data.

@@ -6,7 +6,7 @@ for skipping on a piped input."""
 import os
 import subprocess
 
-from harness import PLACEHOLDER, crc32, crc_field, one_error_line, read, sample, setup, write
+from harness import crc32, crc_field, one_error_line, read, sample, setup, write
 
 env, check = setup(__doc__)
 
@@ -36,10 +36,10 @@ for name, options in variants.items():
     check.equal('decompress %s from a pipe to a pipe' % name, (r.returncode, r.stdout),
                 (0, data))
 
-# A failed compression sends standard output what the named file would hold.
+# A compression that fails before its first byte sends standard output nothing.
 r = env.brima('compress', '-d', '1000', 'data.bin', '-')
-check.equal('failed compress to stdout: status and the placeholder', (r.returncode, r.stdout),
-            (1, PLACEHOLDER))
+check.equal('failed compress to stdout: status and nothing written', (r.returncode, r.stdout),
+            (1, b''))
 
 # The spool lives in $TMPDIR; when it cannot be made the run fails before writing anything,
 # and without the header no spool is needed.
@@ -55,17 +55,17 @@ os.mkdir('tmp')
 r = env.brima('compress', 'data.bin', '-', env_extra={'TMPDIR': os.path.abspath('tmp')})
 check.equal('the spool is gone when the run is over', (r.returncode, os.listdir('tmp')), (0, []))
 
-# A header whose words ask for skipping (a longer header, the CRC field further on) is walked
-# on a pipe by reading, on a file by seeking; both restore the data and check the CRC.
+# A header whose words are not those of a written header (a longer one, the CRC field further
+# on) is not this format: refused as a bad mode, from a file and from a pipe, nothing written.
 field = crc_field(crc32(data))
 stream = named['no header']
 long_header = (bytes.fromhex('00000018') + bytes.fromhex('0000000D') + b'gap!' + field
                + b'trailing' + stream)
 write('long_header.cmp', long_header)
 r = env.brima('decompress', 'long_header.cmp', '-')
-check.equal('a longer header from a file', (r.returncode, r.stdout), (0, data))
+check.equal('a longer header from a file', (r.returncode, r.stdout), (2, b''))
 r = env.brima('decompress', '-', '-', input=long_header)
-check.equal('a longer header from a pipe', (r.returncode, r.stdout), (0, data))
+check.equal('a longer header from a pipe', (r.returncode, r.stdout), (2, b''))
 
 # Failures on standard output: a full disk, with and without the spool, and while restoring.
 with open('/dev/full', 'wb') as full:
