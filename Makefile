@@ -90,13 +90,14 @@ soak: deps
 	$(MAKE) build
 	tests/soak/soak.sh $(CURDIR)/$(BUILD) $(SOAK_DIR) $(SOAK_SIZE)
 
-# Installing: the three libraries and the platform library into PREFIX/lib, brima and the host
-# editor into PREFIX/bin, brima.1 into PREFIX/share/man/man1 (cmake/Install.cmake). Installed
-# as root, a PREFIX whose lib folder the loader does not search is registered in
-# /etc/ld.so.conf.d; for the default PREFIX ldconfig is run. `make uninstall` removes exactly
-# what the last install from $(BUILD) wrote, as listed in its install_manifest.txt.
+# Installing: the three libraries and the platform library into PREFIX/lib, brima, unbrima and
+# the host editor into PREFIX/bin, brima.1 into PREFIX/share/man/man1 (cmake/Install.cmake).
+# Nothing outside PREFIX is written: for the default PREFIX ldconfig is run, for another one
+# the install prints how to let the interpreter find PREFIX/lib. `make uninstall` removes
+# exactly what the last install from $(BUILD) wrote, as listed in its install_manifest.txt,
+# and the folders the install created when they are left empty.
 install: build
-	REXXLIBS_REGISTER_LIBDIR=1 cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall:
 	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/Uninstall.cmake
