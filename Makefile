@@ -1,5 +1,8 @@
 # Entry points for users and CI. `make test` and `make demo` work on a fresh Debian machine:
-# they install what is missing, configure, build and run.
+# they install what is missing, configure, build and run. Each step prints one line saying
+# what it does; the build shows one line per target (no per-file lines, no folder changes),
+# warnings and errors as the compiler gives them.
+MAKEFLAGS += --no-print-directory
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
@@ -20,18 +23,22 @@ deps:
 	fi
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@echo "== configuring into $(BUILD)/"
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF \
+	  --log-level=WARNING
 
 build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	@echo "== building into $(BUILD)/ with $(JOBS) jobs"
+	@cmake --build $(BUILD) -j $(JOBS)
 
 test: deps
-	$(MAKE) build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) build
+	@echo "== running the tests (a failing test prints its output)"
+	@ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
 
 demo: deps
-	$(MAKE) build
-	LD_LIBRARY_PATH=$(CURDIR)/$(BUILD)/lib BUILD=$(CURDIR)/$(BUILD) sh examples/run-demo.sh
+	@$(MAKE) build
+	@sh examples/run-demo.sh $(CURDIR)/$(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -138,7 +138,9 @@ status, shown = run(['-o', 'p.cmp', 'p.fifo'], fifo='p.fifo', stderr_terminal=Fa
 check.equal('standard error in a pipe shows nothing', (status, shown), (0, b''))
 status, shown = run(['-c', 'c.fifo'], fifo='c.fifo')
 check.equal('to standard output shows nothing', (status, shown), (0, b''))
-status, shown = run(['-o', 'small.cmp', 'keep.cmp'])
+with open('small.txt', 'wb') as f:
+    f.write(DATA[:4096])
+status, shown = run(['-o', 'small.cmp', 'small.txt'])
 check.equal('short work shows nothing', (status, shown), (0, b''))
 
 check.finish()
