@@ -11,7 +11,7 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # Debian packages the build and the tests need (the tests talk to GNU sharutils and Python).
 PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3
 
-.PHONY: deps build test demo clean bench fuzz soak install uninstall
+.PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -108,3 +108,21 @@ install: build
 
 uninstall:
 	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/Uninstall.cmake
+
+# Debian packages (brima, brima-dev, and lumar when the editor is built) from a Release build
+# of their own in build-deb, installed under /usr (cmake/Packaging.cmake). `make test-deb`
+# installs them on this machine with apt-get, checks that Regina, brima, pkg-config and a C
+# program find what they installed, removes them and checks that nothing is left; it needs
+# root and changes the machine, so it is not part of `make test` (.ci/run runs it).
+DEB_BUILD    ?= build-deb
+DEB_PACKAGES := dpkg-dev pkg-config
+
+deb:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(DEB_PACKAGES)"
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/*.deb
+
+test-deb: deb
+	tests/packages/deb_roundtrip.sh $(CURDIR)/$(DEB_BUILD)

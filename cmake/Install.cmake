@@ -19,21 +19,32 @@
 # the programs find what they link by their RUNPATH.
 #
 # The folders: before the first file is written, the install notes which of the folders it
-# writes into (and their parents below PREFIX) do not exist yet, in install_folders.txt beside
+# writes into (and their parents up to PREFIX itself) do not exist yet, in install_folders.txt beside
 # the install manifest (install_folders_<component>.txt for a component install), so that
 # `make uninstall` removes exactly those again when they are left empty.
 include(GNUInstallDirs)
 
-# The folders below the prefix that the rules below write into, each with its parents.
+# The folders below the prefix that the install writes into, each with its parents: those of
+# the rules below, and those of the engine library's rules (brima/library), read from there.
+set(install_destinations ${CMAKE_INSTALL_LIBDIR} ${CMAKE_INSTALL_BINDIR}
+    ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET brimaengine)
+  get_directory_property(engine_cmake_dir DIRECTORY ${PROJECT_SOURCE_DIR}/brima/library
+                         DEFINITION cmake_dir)
+  list(APPEND install_destinations ${CMAKE_INSTALL_INCLUDEDIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+       ${engine_cmake_dir})
+endif()
 set(REXXLIBS_INSTALL_FOLDERS "")
-foreach(dir ${CMAKE_INSTALL_LIBDIR} ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(dir ${install_destinations})
   while(NOT dir STREQUAL "" AND NOT dir STREQUAL "." AND NOT IS_ABSOLUTE "${dir}")
     list(APPEND REXXLIBS_INSTALL_FOLDERS "${dir}")
     get_filename_component(dir "${dir}" DIRECTORY)
   endwhile()
 endforeach()
 list(REMOVE_DUPLICATES REXXLIBS_INSTALL_FOLDERS)
-install(CODE "
+# The step itself runs first of all install steps (the top-level CMakeLists.txt installs the
+# script written here before any folder adds its rules), so it sees the prefix as it was.
+file(WRITE ${CMAKE_BINARY_DIR}/install_folders.cmake "
   set(record \"${CMAKE_BINARY_DIR}/install_folders.txt\")
   if(CMAKE_INSTALL_COMPONENT)
     set(record \"${CMAKE_BINARY_DIR}/install_folders_\${CMAKE_INSTALL_COMPONENT}.txt\")
@@ -43,8 +54,11 @@ install(CODE "
   if(EXISTS \"\${record}\")
     file(STRINGS \"\${record}\" created)
   endif()
-  foreach(dir ${REXXLIBS_INSTALL_FOLDERS})
+  foreach(dir . ${REXXLIBS_INSTALL_FOLDERS})
     set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}\")
+    if(dir STREQUAL \".\")
+      set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    endif()
     if(NOT EXISTS \"\${path}\")
       list(APPEND created \"\${path}\")
     endif()

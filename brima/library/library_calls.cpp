@@ -1,0 +1,114 @@
+// The C library's streaming calls, work areas, CRC, version and result texts: thin wrappers
+// that hand the caller's values to the engine unchanged, so that a program linking
+// libbrimaengine writes exactly the streams of the REXX functions and the command.
+//
+// The opaque work-area types of the C header are the engine's own records; a caller that
+// supplies the memory gives brima_*_work_size bytes, which is their size.
+#include "brima/library/brimaengine.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+#include "brima/engine/brima_engine.h"
+#include "brima/functions/crc32.h"
+
+struct brima_compress_work {
+    brima::CompressWork engine;
+};
+struct brima_decompress_work {
+    brima::DecompressWork engine;
+};
+
+// The engine's codes are the first result numbers of the C header, and its callbacks have the
+// same form, so both pass through without translation.
+static_assert(BRIMA_OK == brima::RESULT_OK);
+static_assert(BRIMA_BAD_DICTIONARY_SIZE == brima::RESULT_BAD_DICTIONARY_SIZE);
+static_assert(BRIMA_BAD_MODE == brima::RESULT_BAD_MODE);
+static_assert(BRIMA_SHORT_INPUT == brima::RESULT_SHORT_INPUT);
+static_assert(BRIMA_TRUNCATED == brima::RESULT_TRUNCATED);
+static_assert(BRIMA_MODE_BINARY == brima::MODE_BINARY && BRIMA_MODE_TEXT == brima::MODE_TEXT);
+static_assert(std::is_same_v<brima_read_fn, brima::ReadFunc>);
+static_assert(std::is_same_v<brima_write_fn, brima::WriteFunc>);
+
+#define BRIMA_STRINGIFY2(x) #x
+#define BRIMA_STRINGIFY(x) BRIMA_STRINGIFY2(x)
+#define BRIMA_VERSION_TEXT                                                                    \
+    BRIMA_STRINGIFY(BRIMA_VERSION_MAJOR)                                                      \
+    "." BRIMA_STRINGIFY(BRIMA_VERSION_MINOR) "." BRIMA_STRINGIFY(BRIMA_VERSION_PATCH)
+// The header's version is the project's (CMake passes it in), so the two cannot drift apart.
+static_assert(std::string_view(BRIMA_VERSION_TEXT) == BRIMA_PROJECT_VERSION);
+
+namespace {
+
+struct ResultText {
+    int result;
+    const char* text;
+};
+
+constexpr ResultText RESULT_TEXTS[] = {
+    {BRIMA_OK, "success"},
+    {BRIMA_BAD_DICTIONARY_SIZE, "bad dictionary size"},
+    {BRIMA_BAD_MODE, "bad literal mode"},
+    {BRIMA_SHORT_INPUT, "input too short to hold a stream"},
+    {BRIMA_TRUNCATED, "stream truncated before its end code"},
+    {BRIMA_OUTPUT_TOO_SMALL, "output buffer too small"},
+    {BRIMA_BAD_HEADER, "not a CRC header of this format"},
+    {BRIMA_CRC_MISMATCH, "CRC mismatch: the data is damaged"},
+    {BRIMA_NO_MEMORY, "out of memory for a work area"},
+    {BRIMA_BAD_ARGUMENT, "null pointer argument"},
+};
+
+template <typename Work>
+Work* CreateWork() {
+    return static_cast<Work*>(std::malloc(sizeof(Work)));
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* brima_version(void) { return BRIMA_VERSION_TEXT; }
+
+unsigned brima_version_number(void) {
+    return 10000u * BRIMA_VERSION_MAJOR + 100u * BRIMA_VERSION_MINOR + BRIMA_VERSION_PATCH;
+}
+
+const char* brima_result_text(int result) {
+    for (const ResultText& entry : RESULT_TEXTS) {
+        if (entry.result == result) return entry.text;
+    }
+    return "unknown result";
+}
+
+size_t brima_compress_work_size(void) { return sizeof(brima_compress_work); }
+size_t brima_decompress_work_size(void) { return sizeof(brima_decompress_work); }
+brima_compress_work* brima_compress_work_create(void) { return CreateWork<brima_compress_work>(); }
+brima_decompress_work* brima_decompress_work_create(void) {
+    return CreateWork<brima_decompress_work>();
+}
+void brima_compress_work_free(brima_compress_work* work) { std::free(work); }
+void brima_decompress_work_free(brima_decompress_work* work) { std::free(work); }
+
+int brima_compress_stream(brima_read_fn read, brima_write_fn write, brima_compress_work* work,
+                          void* user, unsigned mode, unsigned dictionary_size) {
+    if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
+    const uint32_t engine_mode = mode;
+    const uint32_t engine_size = dictionary_size;
+    return static_cast<int>(
+        brima::CompressStream(read, write, &work->engine, user, &engine_mode, &engine_size));
+}
+
+int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
+                            brima_decompress_work* work, void* user) {
+    if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
+    return static_cast<int>(brima::DecompressStream(read, write, &work->engine, user));
+}
+
+uint32_t brima_crc32(uint32_t crc, const void* data, size_t size) {
+    if (data == nullptr) return crc;
+    return ~brima::Crc32Update(static_cast<const uint8_t*>(data), size, ~crc);
+}
+
+}  // extern "C"

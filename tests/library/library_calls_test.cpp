@@ -1,0 +1,289 @@
+// libbrimaengine through its exported C calls only (the test links the shared library and
+// includes nothing but brimaengine.h): known streams, the bound, buffers that are too small,
+// bad streams and arguments, caller-supplied work areas, the CRC and the CRC header.
+#include <brimaengine.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Compress(const Bytes& input, unsigned mode, unsigned dictionary_size) {
+    Bytes out(brima_compress_bound(input.size(), mode));
+    size_t size = 0;
+    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), out.size(), &size, mode,
+                             dictionary_size, nullptr),
+              BRIMA_OK);
+    out.resize(size);
+    return out;
+}
+
+Bytes RandomBytes(size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    Bytes bytes(count);
+    for (auto& b : bytes) b = static_cast<uint8_t>(generator());
+    return bytes;
+}
+
+Bytes SomeText(size_t count) {
+    const std::string line = "the quick brown fox jumps over the lazy dog, again and again\n";
+    Bytes text;
+    while (text.size() < count) text.insert(text.end(), line.begin(), line.end());
+    text.resize(count);
+    return text;
+}
+
+TEST(LibraryVersion, TextAndNumberAgreeWithTheHeader) {
+    const std::string expected = std::to_string(BRIMA_VERSION_MAJOR) + "." +
+                                 std::to_string(BRIMA_VERSION_MINOR) + "." +
+                                 std::to_string(BRIMA_VERSION_PATCH);
+    EXPECT_EQ(brima_version(), expected);
+    EXPECT_EQ(brima_version_number(),
+              10000u * BRIMA_VERSION_MAJOR + 100u * BRIMA_VERSION_MINOR + BRIMA_VERSION_PATCH);
+}
+
+TEST(LibraryResults, EveryNumberHasItsOwnTextAndOthersAreUnknown) {
+    std::vector<std::string> seen;
+    for (int result = BRIMA_OK; result <= BRIMA_BAD_ARGUMENT; ++result) {
+        const std::string text = brima_result_text(result);
+        EXPECT_NE(text, "unknown result") << result;
+        for (const auto& other : seen) EXPECT_NE(text, other) << result;
+        seen.push_back(text);
+    }
+    EXPECT_STREQ(brima_result_text(-1), "unknown result");
+    EXPECT_STREQ(brima_result_text(BRIMA_BAD_ARGUMENT + 1), "unknown result");
+}
+
+// Streams whose every byte the format fixes: the empty input and one byte.
+TEST(LibraryOneShot, WritesTheFormatsKnownStreams) {
+    EXPECT_EQ(Compress({}, BRIMA_MODE_TEXT, 4096), (Bytes{0x01, 0x06, 0x01, 0xFF}));
+    EXPECT_EQ(Compress({0x41}, BRIMA_MODE_BINARY, 4096),
+              (Bytes{0x00, 0x06, 0x82, 0x02, 0xFE, 0x01}));
+    EXPECT_EQ(Compress({0x61}, BRIMA_MODE_TEXT, 1024), (Bytes{0x01, 0x04, 0x4E, 0xC0, 0x3F}));
+    EXPECT_EQ(Compress(Bytes(10, 0x61), BRIMA_MODE_BINARY, 4096),
+              (Bytes{0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83, 0x80, 0x7F}));
+}
+
+TEST(LibraryOneShot, RoundTripsInBothModesAndEveryDictionarySize) {
+    const Bytes inputs[] = {{}, {0}, SomeText(100000), RandomBytes(70000, 7), Bytes(9000, 0xFF)};
+    for (const Bytes& input : inputs) {
+        for (unsigned mode : {BRIMA_MODE_BINARY, BRIMA_MODE_TEXT}) {
+            for (unsigned dictionary : {1024u, 2048u, 4096u}) {
+                const Bytes stream = Compress(input, mode, dictionary);
+                Bytes restored(input.size() + 1);
+                size_t size = 0;
+                ASSERT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(),
+                                           restored.size(), &size, nullptr),
+                          BRIMA_OK);
+                restored.resize(size);
+                EXPECT_EQ(restored, input) << input.size() << " " << mode << " " << dictionary;
+            }
+        }
+    }
+}
+
+// The bound is exact for streams of literals only, and always large enough.
+TEST(LibraryBound, IsTheStreamOfLiteralsAndHoldsEveryInput) {
+    EXPECT_EQ(brima_compress_bound(0, BRIMA_MODE_TEXT), 4u);
+    EXPECT_EQ(brima_compress_bound(1, BRIMA_MODE_BINARY), 6u);  // 00 06 82 02 FE 01
+    EXPECT_GE(brima_compress_bound(1000, BRIMA_MODE_TEXT),
+              brima_compress_bound(1000, BRIMA_MODE_BINARY));
+    EXPECT_EQ(brima_compress_bound(SIZE_MAX / 2, BRIMA_MODE_TEXT), 0u);  // does not fit
+    // 256 distinct bytes, no pair repeated: literals only, 13-bit codes for the high half.
+    Bytes ascending(256);
+    for (size_t i = 0; i < 256; ++i) ascending[i] = static_cast<uint8_t>(i);
+    EXPECT_EQ(Compress(ascending, BRIMA_MODE_BINARY, 4096).size(),
+              brima_compress_bound(256, BRIMA_MODE_BINARY));  // 292 bytes
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const Bytes input = RandomBytes(5000 * seed, seed);
+        EXPECT_LE(Compress(input, BRIMA_MODE_TEXT, 4096).size(),
+                  brima_compress_bound(input.size(), BRIMA_MODE_TEXT));
+    }
+}
+
+TEST(LibraryOneShot, ReportsAnOutputBufferThatIsTooSmall) {
+    const Bytes input = SomeText(50000);
+    const Bytes stream = Compress(input, BRIMA_MODE_TEXT, 4096);
+    Bytes out(stream.size());
+    size_t size = 0;
+    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), stream.size() - 1, &size,
+                             BRIMA_MODE_TEXT, 4096, nullptr),
+              BRIMA_OUTPUT_TOO_SMALL);
+    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), stream.size(), &size,
+                             BRIMA_MODE_TEXT, 4096, nullptr),
+              BRIMA_OK);
+    EXPECT_EQ(out, stream);
+
+    Bytes restored(input.size());
+    EXPECT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(), input.size() - 1,
+                               &size, nullptr),
+              BRIMA_OUTPUT_TOO_SMALL);
+    EXPECT_EQ(size, input.size() - 1);
+    EXPECT_TRUE(std::equal(restored.begin(), restored.begin() + 1000, input.begin()));
+    EXPECT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(), input.size(),
+                               &size, nullptr),
+              BRIMA_OK);
+    EXPECT_EQ(size, input.size());
+    EXPECT_EQ(restored, input);
+}
+
+// A stream that expands a few bytes into many megabytes stops at the buffer's end.
+TEST(LibraryOneShot, StopsAnExpandingStreamAtTheBuffersEnd) {
+    const Bytes input(8 << 20, 'a');
+    const Bytes stream = Compress(input, BRIMA_MODE_BINARY, 4096);
+    Bytes small(100);
+    size_t size = 0;
+    EXPECT_EQ(brima_decompress(stream.data(), stream.size(), small.data(), small.size(), &size,
+                               nullptr),
+              BRIMA_OUTPUT_TOO_SMALL);
+    EXPECT_EQ(size, small.size());
+    EXPECT_EQ(small, Bytes(100, 'a'));
+}
+
+TEST(LibraryOneShot, AnswersBadStreamsAndArgumentsWithTheirResults) {
+    Bytes out(64);
+    size_t size = 0;
+    struct Case {
+        Bytes stream;
+        int result;
+    } cases[] = {
+        {{0x01, 0x06, 0x01}, BRIMA_SHORT_INPUT},
+        {{0x01, 0x07, 0x01, 0xFF, 0x00}, BRIMA_BAD_DICTIONARY_SIZE},
+        {{0x02, 0x06, 0x01, 0xFF, 0x00}, BRIMA_BAD_MODE},
+        {{0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83}, BRIMA_TRUNCATED},  // ten 0x61, cut
+        {{0x01, 0x06, 0x01, 0xFF}, BRIMA_OK},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(brima_decompress(c.stream.data(), c.stream.size(), out.data(), out.size(),
+                                   &size, nullptr),
+                  c.result);
+    }
+    const Bytes input = SomeText(10);
+    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), out.size(), &size,
+                             BRIMA_MODE_TEXT, 512, nullptr),
+              BRIMA_BAD_DICTIONARY_SIZE);
+    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), out.size(), &size, 2, 4096,
+                             nullptr),
+              BRIMA_BAD_MODE);
+    EXPECT_EQ(brima_compress(nullptr, 5, out.data(), out.size(), &size, 1, 4096, nullptr),
+              BRIMA_BAD_ARGUMENT);
+    EXPECT_EQ(brima_compress(input.data(), input.size(), nullptr, 10, &size, 1, 4096, nullptr),
+              BRIMA_BAD_ARGUMENT);
+    EXPECT_EQ(brima_decompress(out.data(), 4, out.data(), out.size(), nullptr, nullptr),
+              BRIMA_BAD_ARGUMENT);
+}
+
+struct Collected {
+    const Bytes* input;
+    size_t position = 0;
+    Bytes output;
+};
+
+uint32_t ReadCollected(uint8_t* buffer, uint32_t* size, void* user) {
+    auto* c = static_cast<Collected*>(user);
+    // Hand out small pieces: the engine asks again for the rest of a block.
+    size_t count = std::min<size_t>({*size, c->input->size() - c->position, 777});
+    std::memcpy(buffer, c->input->data() + c->position, count);
+    c->position += count;
+    return static_cast<uint32_t>(count);
+}
+
+void WriteCollected(uint8_t* buffer, uint32_t* size, void* user) {
+    auto* c = static_cast<Collected*>(user);
+    c->output.insert(c->output.end(), buffer, buffer + *size);
+}
+
+// The caller's own memory, left uninitialised, serves as well as a created work area.
+TEST(LibraryStreams, MatchTheOneShotCallsWithCallerSuppliedWorkAreas) {
+    const Bytes input = SomeText(30000);
+    void* compress_memory = std::malloc(brima_compress_work_size());
+    void* decompress_memory = std::malloc(brima_decompress_work_size());
+    ASSERT_NE(compress_memory, nullptr);
+    ASSERT_NE(decompress_memory, nullptr);
+    std::memset(compress_memory, 0xA5, brima_compress_work_size());
+    std::memset(decompress_memory, 0x5A, brima_decompress_work_size());
+
+    Collected compressing{&input, 0, {}};
+    ASSERT_EQ(brima_compress_stream(ReadCollected, WriteCollected,
+                                    static_cast<brima_compress_work*>(compress_memory),
+                                    &compressing, BRIMA_MODE_TEXT, 2048),
+              BRIMA_OK);
+    EXPECT_EQ(compressing.output, Compress(input, BRIMA_MODE_TEXT, 2048));
+
+    Collected restoring{&compressing.output, 0, {}};
+    ASSERT_EQ(brima_decompress_stream(ReadCollected, WriteCollected,
+                                      static_cast<brima_decompress_work*>(decompress_memory),
+                                      &restoring),
+              BRIMA_OK);
+    EXPECT_EQ(restoring.output, input);
+    std::free(compress_memory);
+    std::free(decompress_memory);
+
+    brima_compress_work* created = brima_compress_work_create();
+    ASSERT_NE(created, nullptr);
+    Bytes out(brima_compress_bound(input.size(), BRIMA_MODE_TEXT));
+    size_t size = 0;
+    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), out.size(), &size,
+                             BRIMA_MODE_TEXT, 2048, created),
+              BRIMA_OK);
+    out.resize(size);
+    EXPECT_EQ(out, compressing.output);
+    brima_compress_work_free(created);
+    brima_compress_work_free(nullptr);
+    brima_decompress_work_free(nullptr);
+    EXPECT_EQ(brima_compress_stream(nullptr, WriteCollected, nullptr, nullptr, 1, 4096),
+              BRIMA_BAD_ARGUMENT);
+}
+
+TEST(LibraryCrc, IsZlibsCrcCarriedAcrossCalls) {
+    EXPECT_EQ(brima_crc32(0, "123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(brima_crc32(0, "", 0), 0u);
+    const Bytes data = RandomBytes(100000, 3);
+    uint32_t crc = 0;
+    for (size_t start = 0; start < data.size(); start += 999) {
+        crc = brima_crc32(crc, data.data() + start, std::min<size_t>(999, data.size() - start));
+    }
+    EXPECT_EQ(crc, brima_crc32(0, data.data(), data.size()));
+}
+
+TEST(LibraryHeader, WritesParsesAndChecksTheCrcHeader) {
+    struct Case {
+        uint32_t crc;
+        Bytes field;
+    } cases[] = {
+        {0xCBF43926u, {0xCB, 0xF4, 0x39, 0x26}},
+        {0x0ABCDEF1u, {0xAB, 0xCD, 0xEF, 0x10}},
+        {0x00ABCDEFu, {0xAB, 0xCD, 0xEF, 0x00}},
+        {0u, {0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        uint8_t header[BRIMA_HEADER_SIZE];
+        brima_header_write(c.crc, header);
+        Bytes expected = {0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x09};
+        expected.insert(expected.end(), c.field.begin(), c.field.end());
+        EXPECT_EQ(Bytes(header, header + sizeof header), expected);
+        uint8_t field[4];
+        EXPECT_EQ(brima_header_parse(header, sizeof header, field), BRIMA_OK);
+        EXPECT_EQ(Bytes(field, field + 4), c.field);
+        EXPECT_EQ(brima_header_check(header, sizeof header, c.crc), BRIMA_OK);
+        EXPECT_EQ(brima_header_check(header, sizeof header, c.crc ^ 0x80000000u),
+                  BRIMA_CRC_MISMATCH);
+    }
+    uint8_t header[BRIMA_HEADER_SIZE];
+    brima_header_write(1, header);
+    EXPECT_EQ(brima_header_parse(header, 11, nullptr), BRIMA_SHORT_INPUT);
+    header[3] = 0x0D;  // header length 13: not this format
+    EXPECT_EQ(brima_header_parse(header, sizeof header, nullptr), BRIMA_BAD_HEADER);
+    EXPECT_EQ(brima_header_check(header, sizeof header, 1), BRIMA_BAD_HEADER);
+    const uint8_t stream_without_header[] = {0x01, 0x06, 0x01, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(brima_header_parse(stream_without_header, 12, nullptr), BRIMA_BAD_HEADER);
+    EXPECT_EQ(brima_header_parse(nullptr, 12, nullptr), BRIMA_BAD_ARGUMENT);
+}
+
+}  // namespace
