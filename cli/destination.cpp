@@ -139,7 +139,8 @@ bool FinishDestination(const Options& o, const Input& in, Report* r, Destination
         if (error != 0) Fail(r, d->shown, Reason(error));
         return error == 0;
     }
-    const bool from_file = S_ISREG(in.st.st_mode);
+    // Standard input gives no bits to keep, even when the shell opened a file on it.
+    const bool from_file = S_ISREG(in.st.st_mode) && !in.standard;
     if (!CommitSafeOutput(&d->safe, from_file ? &in.st : nullptr, o.remove_source)) {
         Fail(r, d->shown, Reason(errno));
         return false;

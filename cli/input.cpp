@@ -118,6 +118,7 @@ bool OpenInput(const std::string& name, Input* in) {
             return false;
         }
         s.below = StandardInput();
+        in->standard = true;
     } else {
         if (const int error = fileio::OpenSource(name, &s.named); error != 0) {
             errno = error;

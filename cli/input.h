@@ -25,6 +25,7 @@ struct InputState;  // the history and the stream below it
 
 struct Input {
     std::FILE* file = nullptr;  // what the jobs read
+    bool standard = false;      // it is standard input
     struct stat st {};          // of the file or of standard input
     std::unique_ptr<InputState> state;
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "cli/input.h"
+#include "cli/report.h"
 
 namespace brima_cli {
 namespace {
@@ -55,11 +56,11 @@ void Draw(Progress* p, std::chrono::steady_clock::time_point now) {
         p->total > 0 ? Format("  %3.0f%s", 100.0 * static_cast<double>(std::min(read, p->total)) /
                                                static_cast<double>(p->total), "%")
                      : "";
-    const double original = static_cast<double>(p->compressing ? read : static_cast<uint64_t>(written));
-    const double compressed = static_cast<double>(p->compressing ? static_cast<uint64_t>(written) : read);
-    const std::string ratio = written > 0 && read > 0
-        ? Format("%.1f%s", 100.0 * (1.0 - compressed / original), "%")
-        : "";
+    std::string ratio;
+    if (written > 0 && read > 0) {
+        const uint64_t out = static_cast<uint64_t>(written);
+        ratio = SavedShare(p->compressing ? read : out, p->compressing ? out : read);
+    }
     // From the most detailed to the barest; the first that leaves room for the name is used.
     const std::string details[] = {
         share + "  " + Bytes(static_cast<double>(read), false) + "  " +

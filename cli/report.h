@@ -12,10 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "brima/functions/call_results.h"
+
 namespace brima_cli {
 
-inline constexpr int STATUS_OK = 0;
-inline constexpr int STATUS_ERROR = 1;
+// Success and error are the statuses of the results table; a warning is the command's own (no
+// job result is one).
+inline constexpr int STATUS_OK = brima::EXIT_SUCCESS_STATUS;
+inline constexpr int STATUS_ERROR = brima::EXIT_FAILURE_STATUS;
 inline constexpr int STATUS_WARNING = 2;
 
 struct Report {
