@@ -18,7 +18,6 @@ import sys
 import zlib
 
 HEADER_WORDS = bytes.fromhex('0000000C00000009')
-PLACEHOLDER = HEADER_WORDS + b'\xff\xff\xff\xff'
 # gzip's exit statuses, which brima keeps; a usage error is an error.
 OK, ERROR, WARNING = 0, 1, 2
 
