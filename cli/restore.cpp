@@ -16,19 +16,20 @@
 #include "brima/functions/crc32.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_jobs.h"
-#include "fileio/file.h"
 #include "cli/destination.h"
 #include "cli/input.h"
 #include "cli/names.h"
 #include "cli/outcome.h"
 #include "cli/progress.h"
 #include "cli/work.h"
+#include "fileio/file.h"
 
 namespace brima_cli {
 namespace {
 
 // What a sink has taken.
 struct SinkCount {
+    bool fold_crc = false;               // -l shows the CRC of all members' data
     uint64_t bytes = 0;
     uint32_t crc = brima::CRC32_START;
 };
@@ -36,7 +37,9 @@ struct SinkCount {
 ssize_t SinkWrite(void* cookie, const char* buffer, std::size_t size) {
     auto* count = static_cast<SinkCount*>(cookie);
     count->bytes += size;
-    count->crc = brima::Crc32Update(reinterpret_cast<const uint8_t*>(buffer), size, count->crc);
+    if (count->fold_crc)
+        count->crc =
+            brima::Crc32Update(reinterpret_cast<const uint8_t*>(buffer), size, count->crc);
     return static_cast<ssize_t>(size);
 }
 
@@ -68,7 +71,7 @@ bool LooksLikeMember(const uint8_t* bytes, std::size_t count, bool with_header) 
            bytes[1] >= 4 && bytes[1] <= 6;
 }
 
-// Where the next member begins, looked at without taking it: true when there is one.
+// What follows a member, looked at without taking it.
 enum class Behind { NOTHING, MEMBER, GARBAGE };
 
 Behind WhatFollows(Input* in, bool with_header) {
@@ -120,7 +123,10 @@ bool DecodeMembers(const Options& o, const std::string& shown, const std::string
             return false;
         }
         switch (WhatFollows(in, o.with_header)) {
-            case Behind::NOTHING: return true;
+            case Behind::NOTHING:
+                if (in->ReadError() == 0) return true;
+                Fail(r, shown, Reason(in->ReadError()));
+                return false;
             case Behind::MEMBER: continue;
             case Behind::GARBAGE:
                 Warn(r, o.verbosity, shown, "trailing garbage ignored");
@@ -171,6 +177,7 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
     }
     Destination d;
     SinkCount sink;
+    sink.fold_crc = o.action == Action::LIST;
     fileio::File sink_file;
     fileio::File* out = &sink_file;
     if (writes) {
