@@ -22,15 +22,20 @@ mode_t creation_mode = 0644;
 
 const int WATCHED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The signals to watch: those the process was not started with ignored (a shell starts
+// background work with SIGINT ignored, and then it should stay so).
 sigset_t WatchedSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : WATCHED_SIGNALS) sigaddset(&set, sig);
+    for (int sig : WATCHED_SIGNALS) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        sigaddset(&set, sig);
+    }
     return set;
 }
 
-void WatchSignals() {
-    const sigset_t set = WatchedSet();
+void WatchSignals(sigset_t set) {
     int sig = 0;
     while (sigwait(&set, &sig) != 0) {
     }
@@ -84,7 +89,7 @@ void PrepareSafeOutputs() {
     creation_mode = 0666 & ~mask;
     const sigset_t set = WatchedSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread(WatchSignals).detach();
+    std::thread(WatchSignals, set).detach();
 }
 
 bool CreateSafeOutput(const std::string& final_name, SafeOutput* out) {
