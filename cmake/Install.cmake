@@ -1,7 +1,8 @@
 # What `make install` / `cmake --install` puts where, and the `uninstall` target.
 #
-#   PREFIX/lib (CMAKE_INSTALL_LIBDIR)  libbrima.so, libtalvenor.so, liblumarex.so and the
-#                                      platform library that LUMAREX and the host link
+#   PREFIX/lib (CMAKE_INSTALL_LIBDIR)  libbrima.so, libtalvenor.so, liblumarex.so, and the
+#                                      platform and process-function libraries that
+#                                      LUMAREX and the host link
 #   PREFIX/bin                         brima (the command-line front end), unbrima (a link
 #                                      to it), the host editor
 #   PREFIX/share/man/man1              brima.1
@@ -19,9 +20,9 @@
 # the programs find what they link by their RUNPATH.
 #
 # The folders: before the first file is written, the install notes which of the folders it
-# writes into (and their parents up to PREFIX itself) do not exist yet, in install_folders.txt beside
-# the install manifest (install_folders_<component>.txt for a component install), so that
-# `make uninstall` removes exactly those again when they are left empty.
+# writes into (and their parents up to PREFIX itself) do not exist yet, in install_folders.txt
+# beside the install manifest (install_folders_<component>.txt for a component install), so
+# that `make uninstall` removes exactly those again when they are left empty.
 include(GNUInstallDirs)
 
 # The folders below the prefix that the install writes into, each with its parents: those of
@@ -69,7 +70,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/install_folders.cmake "
 ")
 
 # Shared libraries that the interpreter loads or that our programs link.
-foreach(lib brima talvenor lumarex platform)
+foreach(lib brima talvenor lumarex platform rexx_process)
   if(TARGET ${lib})
     install(TARGETS ${lib} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   endif()

@@ -37,11 +37,15 @@ int OpenSource(std::string_view name, File* out) {
 DestinationOutcome OpenDestination(std::string_view name, std::FILE* source, File* out) {
     if (!NamesAFile(name)) return {DestinationStatus::Failed, EINVAL};
     const std::string path(name);
-    const int source_fd = source != nullptr ? fileno(source) : -1;
     errno = 0;
+    const int source_fd = source != nullptr ? fileno(source) : -1;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, NewFileMode(source_fd));
     if (fd < 0) return {DestinationStatus::Failed, ErrnoOr(EACCES)};
-    if (source_fd >= 0 && IsSameFile(source_fd, fd)) {
+    return AdoptDestination(fd, source, out);
+}
+
+DestinationOutcome AdoptDestination(int fd, std::FILE* source, File* out) {
+    if (source != nullptr && IsSameFile(fileno(source), fd)) {
         close(fd);
         return {DestinationStatus::IsTheSource, 0};
     }

@@ -40,6 +40,13 @@ struct DestinationOutcome {
 // (null when there is none to compare with: the new file then gets 0666).
 DestinationOutcome OpenDestination(std::string_view name, std::FILE* source, File* out);
 
+// The second half of OpenDestination, for a caller that opens the descriptor its own way (for
+// example beneath a folder, without following links): fd is open for writing and was not
+// truncated (created, when new, with NewFileMode). Checks it against source, empties it when it
+// is a regular file, and gives it to out as a stream. fd is closed on every failure; on success
+// out owns it.
+DestinationOutcome AdoptDestination(int fd, std::FILE* source, File* out);
+
 // True when other_fd is the regular file that source_fd reads (same device and inode).
 bool IsSameFile(int source_fd, int other_fd);
 

@@ -1,37 +1,49 @@
 // Menu insertion into editor frames, run by ServerWindowProc on the thread that asked the
 // server window for the frame.
 //
-// Looking a title up and making its submenu happen under submenuLock, so that the same frame
-// filled on two threads at once still gets one submenu per title. The lock is recursive as a
-// menu bar's procedure may itself lead back here on the same thread.
+// The frame is claimed before the fill begins (hooks.h), so two threads handed the same frame
+// at once never both fill it. A menu bar's own item texts are read whole: their length is
+// asked first.
 #include "lumarex/frame_menus.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <mutex>
 
-#include "lumarex/frame_commands.h"
-#include "lumarex/menu_registry.h"
-#include "lumarex/text_compare.h"
+#include "lumarex/hooks.h"
+#include "lumarex/host_contract.h"
+#include "lumarex/registry.h"
 
 namespace lumarex {
 
 namespace {
 
-std::atomic<std::int32_t> nextSubmenuId{FIRST_SUBMENU_ID};
-std::recursive_mutex submenuLock;
+// The longest text MM_QUERYITEMTEXT can hand back, its buffer size being 16 bits with the NUL.
+constexpr std::size_t LONGEST_READABLE_TEXT = 0xfffe;
 
-USHORT LowHalf(std::int32_t id) { return static_cast<USHORT>(static_cast<std::uint32_t>(id) & 0xffff); }
+std::string Folded(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) c = FoldAsciiCase(c);
+    return folded;
+}
 
 SHORT ItemCount(HWND menu) { return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, nullptr, nullptr)); }
 
-void InsertEntry(HWND submenu, const MenuEntry& entry) {
+bool Accepted(MRESULT insertResult) { return SHORT1FROMMR(insertResult) >= 0; }
+
+std::string ItemText(HWND menu, USHORT id) {
+    const ULONG length = LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, 0), nullptr));
+    std::string text(std::min<std::size_t>(length, LONGEST_READABLE_TEXT) + 1, '\0');
+    const ULONG copied = LONGFROMMR(WinSendMsg(
+        menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, static_cast<USHORT>(text.size())), MPFROMP(text.data())));
+    text.resize(std::min<std::size_t>(copied, text.size() - 1));
+    return text;
+}
+
+bool InsertEntry(HWND submenu, const MenuEntry& entry) {
     MENUITEM item{};
     item.iPosition = MIT_END;
     item.afStyle = MIS_TEXT;
     item.afAttribute = 0;
-    item.id = LowHalf(entry.id);
+    item.id = static_cast<USHORT>(entry.id);
     item.hwndSubMenu = NULLHANDLE;
     item.hItem = 0;
     PCSZ text = entry.itemText;
@@ -39,63 +51,93 @@ void InsertEntry(HWND submenu, const MenuEntry& entry) {
         item.afStyle = MIS_SEPARATOR;
         text = nullptr;
     }
-    WinSendMsg(submenu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text));
+    return Accepted(WinSendMsg(submenu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text)));
+}
+
+// The next submenu id the bar does not use; 0 when none is left. Each call takes one.
+USHORT TakeSubmenuId(MenuBarFill& fill) {
+    while (fill.nextSubmenuId <= LAST_SUBMENU_ID) {
+        const auto id = static_cast<USHORT>(fill.nextSubmenuId++);
+        if (fill.idsInUse.count(id) == 0) return id;
+    }
+    return 0;
+}
+
+HWND CreateSubmenu(MenuBarFill& fill, std::string_view title) {
+    const USHORT id = TakeSubmenuId(fill);
+    if (id == 0) return NULLHANDLE;
+    const HWND submenu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", WS_VISIBLE, 0, 0, 0, 0, fill.menuBar,
+                                         HWND_TOP, id, nullptr, nullptr);
+    if (submenu == NULLHANDLE) return NULLHANDLE;
+    MENUITEM item{};
+    item.iPosition = static_cast<SHORT>(ItemCount(fill.menuBar) - 1);  // before the last; -1 is MIT_END
+    item.afStyle = MIS_SUBMENU;
+    item.afAttribute = 0;
+    item.id = id;
+    item.hwndSubMenu = submenu;
+    item.hItem = 0;
+    const std::string text(title);  // the menu takes a NUL-terminated text
+    if (!Accepted(WinSendMsg(fill.menuBar, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text.c_str())))) {
+        WinDestroyWindow(submenu);  // the bar is full: a submenu nobody can reach is no use
+        return NULLHANDLE;
+    }
+    fill.idsInUse.insert(id);
+    return submenu;
 }
 
 }  // namespace
 
-void AddItemsToFrame(HWND frame) {
-    const HWND menuBar = WinWindowFromID(frame, FID_MENU);
-    if (menuBar == NULLHANDLE) return;
-    bool inserted = false;
-    for (const MenuEntry* entry = FirstMenuEntry(); entry != nullptr; entry = NextMenuEntry(entry)) {
-        if (entry->menuTitle == nullptr || entry->itemText == nullptr) continue;
-        const HWND submenu = FindOrCreateSubmenu(menuBar, entry->menuTitle);
-        if (submenu == NULLHANDLE) continue;
-        InsertEntry(submenu, *entry);
-        inserted = true;
+bool BeginFill(HWND menuBar, MenuBarFill& fill) {
+    fill = MenuBarFill{};
+    fill.menuBar = menuBar;
+    fill.nextSubmenuId = FIRST_SUBMENU_ID;
+    try {
+        const SHORT count = ItemCount(menuBar);
+        for (SHORT position = 0; position < count; ++position) {
+            const MRESULT idResult = WinSendMsg(menuBar, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr);
+            if (SHORT1FROMMR(idResult) == MIT_ERROR) continue;
+            const auto id = static_cast<USHORT>(SHORT1FROMMR(idResult));
+            fill.idsInUse.insert(id);
+            MENUITEM item{};
+            if (WinSendMsg(menuBar, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item)) == nullptr) continue;
+            if (!(item.afStyle & MIS_SUBMENU)) continue;
+            fill.submenus.try_emplace(Folded(ItemText(menuBar, id)), item.hwndSubMenu);
+        }
+        return true;
+    } catch (...) {
+        return false;
     }
-    if (!inserted) return;
-    WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
-    SubclassFrame(frame);
 }
 
-HWND FindOrCreateSubmenu(HWND menuBar, PCSZ title) {
-    std::lock_guard guard(submenuLock);
-    if (const HWND found = FindSubmenu(menuBar, title); found != NULLHANDLE) return found;
-    const std::int32_t id = nextSubmenuId.fetch_add(1, std::memory_order_relaxed);
-    const HWND submenu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", WS_VISIBLE, 0, 0, 0, 0, menuBar,
-                                         HWND_TOP, static_cast<ULONG>(id), nullptr, nullptr);
-    if (submenu == NULLHANDLE) return NULLHANDLE;
-    MENUITEM item{};
-    item.iPosition = static_cast<SHORT>(ItemCount(menuBar) - 1);  // before the last; -1 is MIT_END
-    item.afStyle = MIS_SUBMENU;
-    item.afAttribute = 0;
-    item.id = LowHalf(id);
-    item.hwndSubMenu = submenu;
-    item.hItem = 0;
-    WinSendMsg(menuBar, MM_INSERTITEM, MPFROMP(&item), MPFROMP(title));
+HWND FindOrCreateSubmenu(MenuBarFill& fill, std::string_view title) {
+    std::string key = Folded(title);
+    if (auto found = fill.submenus.find(key); found != fill.submenus.end()) return found->second;
+    const HWND submenu = CreateSubmenu(fill, title);
+    fill.submenus.emplace(std::move(key), submenu);
     return submenu;
 }
 
-HWND FindSubmenu(HWND menuBar, PCSZ title) {
-    const SHORT count = ItemCount(menuBar);
-    for (SHORT position = 0; position < count; ++position) {
-        const MRESULT idResult =
-            WinSendMsg(menuBar, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr);
-        if (SHORT1FROMMR(idResult) == MIT_ERROR) continue;
-        const USHORT id = static_cast<USHORT>(SHORT1FROMMR(idResult));
-        MENUITEM item{};
-        if (WinSendMsg(menuBar, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item)) == nullptr)
-            continue;
-        if (!(item.afStyle & MIS_SUBMENU)) continue;
-        char text[TITLE_BUFFER] = {};
-        const ULONG length = LONGFROMMR(
-            WinSendMsg(menuBar, MM_QUERYITEMTEXT, MPFROM2SHORT(id, TITLE_BUFFER), MPFROMP(text)));
-        const std::string_view readBack(text, std::min<ULONG>(length, TITLE_BUFFER - 1));
-        if (EqualIgnoringAsciiCase(readBack, title)) return item.hwndSubMenu;
+void AddItemsToFrame(HWND frame) {
+    const HWND menuBar = WinWindowFromID(frame, FID_MENU);
+    if (menuBar == NULLHANDLE || !ClaimFrame(frame)) return;
+    bool inserted = false;
+    try {
+        MenuBarFill fill;
+        if (BeginFill(menuBar, fill)) {
+            for (const MenuEntry* entry = FirstMenuEntry(); entry != nullptr; entry = NextMenuEntry(entry)) {
+                const HWND submenu = FindOrCreateSubmenu(fill, entry->menuTitle);
+                if (submenu != NULLHANDLE && InsertEntry(submenu, *entry)) inserted = true;
+            }
+        }
+    } catch (...) {
+        // No memory part way: the items inserted so far stay, and count.
     }
-    return NULLHANDLE;
+    if (!inserted) {
+        ReleaseFrame(frame);
+        return;
+    }
+    WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+    SubclassFrame(frame);
 }
 
 }  // namespace lumarex

@@ -1,8 +1,28 @@
-// What LUMAREX and the host editor agree on. The host owns a top-level window of class
-// SERVER_CLASS_NAME and answers OPEN_FRAME_MESSAGE there with the handle of a new editor frame
-// (or 0); LUMAREX fills such frames' menu bars with the registered items, whose command ids
-// start at FIRST_ITEM_ID, so the host keeps its own commands below that.
+// What LUMAREX and the host editor agree on.
+//
+// The host owns a top-level window of class SERVER_CLASS_NAME and answers OPEN_FRAME_MESSAGE
+// there with the handle of a new editor frame (or 0); LUMAREX fills such frames' menu bars
+// with the registered items. Class names and menu titles are compared by
+// EqualIgnoringAsciiCase.
+//
+// Ids: one menu bar and its submenus share a 16-bit id space between the host, the platform
+// and LUMAREX, so it is cut into ranges that never overlap:
+//
+//   1 .. 1499         the host's own commands and submenus (below FIRST_ITEM_ID)
+//   1500 .. 1999      registry items, first part
+//   2000 .. 9999      LUMAREX's submenus, numbered afresh in each menu bar
+//   10000 .. 32767    registry items, second part
+//   32768 .. 33023    the platform's frame-control ids (FID_MENU and its kind)
+//   33024 .. 65534    registry items, third part
+//   65535             never given: it reads back as MIT_ERROR
+//
+// Registry items take the ids of ITEM_ID_RANGES in order, each once; when none is left no
+// item is registered. A frame holds at most SUBMENUS_PER_MENU_BAR submenus of LUMAREX's.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "platform/pm.h"
 
@@ -10,6 +30,51 @@ namespace lumarex {
 
 inline constexpr const char* SERVER_CLASS_NAME = "LUMAR_SERVER";
 inline constexpr ULONG OPEN_FRAME_MESSAGE = WM_USER + 1;
-inline constexpr int FIRST_ITEM_ID = 1500;
+
+inline constexpr USHORT FIRST_ITEM_ID = 1500;
+inline constexpr USHORT FIRST_SUBMENU_ID = 2000;
+inline constexpr USHORT LAST_SUBMENU_ID = 9999;
+inline constexpr USHORT FIRST_FRAME_CONTROL_ID = 0x8000;
+inline constexpr USHORT LAST_FRAME_CONTROL_ID = 0x80ff;
+inline constexpr USHORT UNUSABLE_ID = 0xffff;
+
+inline constexpr std::size_t SUBMENUS_PER_MENU_BAR = LAST_SUBMENU_ID - FIRST_SUBMENU_ID + 1;
+
+struct IdRange {
+    USHORT first;
+    USHORT last;
+};
+
+inline constexpr std::array<IdRange, 3> ITEM_ID_RANGES = {{
+    {FIRST_ITEM_ID, FIRST_SUBMENU_ID - 1},
+    {LAST_SUBMENU_ID + 1, FIRST_FRAME_CONTROL_ID - 1},
+    {LAST_FRAME_CONTROL_ID + 1, UNUSABLE_ID - 1},
+}};
+
+constexpr std::size_t CountItemIds() {
+    std::size_t count = 0;
+    for (const IdRange& range : ITEM_ID_RANGES) count += range.last - range.first + 1u;
+    return count;
+}
+// How many items can ever be registered in one process.
+inline constexpr std::size_t ITEM_IDS = CountItemIds();
+
+static_assert(FID_MENU >= FIRST_FRAME_CONTROL_ID && FID_MENU <= LAST_FRAME_CONTROL_ID);
+static_assert(ITEM_ID_RANGES[0].last < FIRST_SUBMENU_ID && ITEM_ID_RANGES[1].first > LAST_SUBMENU_ID &&
+                  ITEM_ID_RANGES[1].last < FIRST_FRAME_CONTROL_ID &&
+                  ITEM_ID_RANGES[2].first > LAST_FRAME_CONTROL_ID && ITEM_ID_RANGES[2].last < UNUSABLE_ID,
+              "item ids never reach submenu, frame-control or unusable ids");
+static_assert(ITEM_IDS == 55779);
+
+// Equal when of the same length and equal byte for byte once the ASCII letters A to Z are
+// taken as a to z. Other bytes, letters with accents included, must match exactly.
+constexpr char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
+    return true;
+}
 
 }  // namespace lumarex

@@ -6,15 +6,15 @@
 // storage, its tokenised image; both are its memory and are freed with DosFreeMem.
 //
 // The thread asks for MACRO_STACK_BYTES of stack; the platform raises that to a size the
-// interpreter can run in.
+// interpreter can run in. Programs start through the process's function table, so that the
+// names loaded by any program of the process (LUMAREX's own, the host's) resolve here too.
 #include "lumarex/macro_runner.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "lumarex/heap_text.h"
-#include "rexx/rexx_api.h"
+#include "rexx/process_functions.h"
 
 namespace lumarex {
 
@@ -22,7 +22,6 @@ namespace {
 
 constexpr ULONG MACRO_STACK_BYTES = 4096;
 constexpr const char* IN_STORAGE_NAME = "LUMAREX";
-constexpr const char* ENVIRONMENT_NAME = "CMD";
 constexpr const char* SOURCE_PREFIX = "/*";
 // "?HWND" and the handle as 8 lower-case hexadecimal digits: 13 characters and a NUL.
 constexpr const char* ARGUMENT_FORMAT = "?HWND%08lx";
@@ -39,7 +38,14 @@ void FreeInterpreterString(RXSTRING& text) {
     text.strptr = nullptr;
 }
 
-void RunMacro(HWND frame, char* macro) {
+void ReportNotRun(const MenuEntry& entry, const char* file) {
+    std::fprintf(stderr, "lumarex: menu item \"%s\": cannot run %s: program not found or not readable\n",
+                 entry.itemText, file);
+}
+
+void RunMacro(const MacroJob& job) {
+    char* macro = job.macro;
+    const HWND frame = job.hwndFrame;
     char argumentText[ARGUMENT_BYTES];
     std::snprintf(argumentText, sizeof argumentText, ARGUMENT_FORMAT, frame & HANDLE_MASK);
     RXSTRING argument;
@@ -56,22 +62,23 @@ void RunMacro(HWND frame, char* macro) {
         inStorage[0].strlength = std::strlen(macro);
         inStorage[1].strptr = nullptr;
         inStorage[1].strlength = 0;
-        RexxStart(1, &argument, IN_STORAGE_NAME, inStorage, ENVIRONMENT_NAME, RXCOMMAND, nullptr,
-                  &returnCode, &result);
+        rexx::StartProgram(1, &argument, IN_STORAGE_NAME, inStorage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND,
+                           nullptr, &returnCode, &result);
         FreeInterpreterString(inStorage[1]);
     } else {
-        RexxStart(1, &argument, macro, nullptr, ENVIRONMENT_NAME, RXCOMMAND, nullptr, &returnCode,
-                  &result);
+        const APIRET started = rexx::StartProgram(1, &argument, macro, nullptr, rexx::COMMAND_ENVIRONMENT,
+                                                  RXCOMMAND, nullptr, &returnCode, &result);
+        if (rexx::ProgramNotStarted(started)) ReportNotRun(*job.entry, macro);
     }
     FreeInterpreterString(result);
 }
 
 }  // namespace
 
-void StartMacro(HWND frame, const char* macro) {
-    auto* job = new (std::nothrow) MacroJob{frame, nullptr};
+void StartMacro(HWND frame, const MenuEntry& entry) {
+    auto* job = new (std::nothrow) MacroJob{frame, nullptr, &entry};
     if (job == nullptr) return;
-    if (macro != nullptr) job->macro = CopyText(macro);
+    job->macro = CopyText(entry.macro);
     TID tid = 0;
     if (DosCreateThread(&tid, RunMacroThread, reinterpret_cast<ULONG>(job), CREATE_READY,
                         MACRO_STACK_BYTES) != NO_ERROR)
@@ -80,7 +87,7 @@ void StartMacro(HWND frame, const char* macro) {
 
 VOID APIENTRY RunMacroThread(ULONG parameter) {
     auto* job = reinterpret_cast<MacroJob*>(parameter);
-    if (job->macro != nullptr) RunMacro(job->hwndFrame, job->macro);
+    if (job->macro != nullptr) RunMacro(*job);
     FreeJob(job);
 }
 

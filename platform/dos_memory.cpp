@@ -1,7 +1,8 @@
 // DosAllocMem and DosFreeMem over the REXX interpreter's allocator, so that a block can pass
 // between this code and the interpreter in either direction and be freed by the other side.
 // The blocks are ordinary heap memory: committed at once and readable and writable whatever
-// the flags; the flags are still checked as they always were.
+// the flags. The flags are checked all the same (only known flags, at least one kind of
+// access), so a caller that would be refused elsewhere is refused here too.
 #include "platform/dos.h"
 #include "rexx/rexx_api.h"
 

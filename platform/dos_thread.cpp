@@ -4,9 +4,15 @@
 // DosWaitThread for it or for any thread, or, when nobody waits for it, by the next
 // DosCreateThread. Collecting joins the POSIX thread, which gives back its stack; the join
 // happens after the record has left the table and with the lock released.
+//
+// Waiters sleep on one condition and are all woken whenever the table changes in a way that
+// may decide a wait: a thread ended, or records left the table. A waiter for any thread that
+// found only ended threads with waiters of their own must learn when those are collected, or
+// it would sleep on an empty table instead of answering ERROR_INVALID_THREADID.
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -15,6 +21,7 @@
 
 #include "platform/dos.h"
 #include "platform/thread_ids.h"
+#include "platform/wait_hooks.h"
 
 namespace {
 
@@ -36,6 +43,12 @@ struct ThreadTable {
 ThreadTable& Threads() {
     static ThreadTable table;
     return table;
+}
+
+std::atomic<platform::WaitHook> waitHook{nullptr};
+
+void AtWaitPoint(platform::WaitPoint point) {
+    if (platform::WaitHook hook = waitHook.load(std::memory_order_acquire)) hook(point);
 }
 
 struct StartBlock {
@@ -103,6 +116,7 @@ APIRET WaitForAny(PTID tid, ULONG option) {
             }
         }
         if (option == DCWW_NOWAIT) return ERROR_THREAD_NOT_TERMINATED;
+        AtWaitPoint(platform::WaitPoint::WAIT_FOR_ANY_SLEEPS);
         table.threadEnded.wait(lock);
     }
 }
@@ -116,11 +130,20 @@ APIRET WaitForOne(TID tid, ULONG option) {
     ThreadRecord& record = found->second;  // stays put while waiters > 0
     if (!record.ended && option == DCWW_NOWAIT) return ERROR_THREAD_NOT_TERMINATED;
     ++record.waiters;
-    table.threadEnded.wait(lock, [&record] { return record.ended; });
+    if (!record.ended) {
+        AtWaitPoint(platform::WaitPoint::WAIT_FOR_ONE_SLEEPS);
+        table.threadEnded.wait(lock, [&record] { return record.ended; });
+    }
+    if (waitHook.load(std::memory_order_acquire) != nullptr) {
+        lock.unlock();
+        AtWaitPoint(platform::WaitPoint::WAIT_FOR_ONE_WOKE);
+        lock.lock();
+    }
     if (--record.waiters > 0) return NO_ERROR;  // the last waiter collects it
     const pthread_t thread = record.thread;
     table.threads.erase(found);
     lock.unlock();
+    table.threadEnded.notify_all();  // a waiter for any thread may have been waiting on this one
     pthread_join(thread, nullptr);
     return NO_ERROR;
 }
@@ -142,6 +165,7 @@ APIRET APIENTRY DosCreateThread(PTID tid, PFNTHREAD proc, ULONG parameter, ULONG
     } catch (...) {
         // Collecting is only housekeeping; the next call tries again.
     }
+    if (!ended.empty()) table.threadEnded.notify_all();  // the table may now be empty
     JoinAll(ended);
 
     auto* start = new (std::nothrow) StartBlock{proc, parameter, platform::NewThreadId()};
@@ -183,3 +207,9 @@ APIRET APIENTRY DosWaitThread(PTID tid, ULONG option) {
 }
 
 }  // extern "C"
+
+namespace platform {
+
+void SetWaitHook(WaitHook hook) { waitHook.store(hook, std::memory_order_release); }
+
+}  // namespace platform

@@ -7,7 +7,8 @@
 // SUBMENU_DEPTH_LIMIT levels instead of being followed for ever.
 //
 // Counts and positions travel as SHORT, so a menu holds at most SHORT_MAX items. An item id
-// of 0xffff reads back from MM_ITEMIDFROMPOSITION as MIT_ERROR, as it always has.
+// of 0xffff cannot be told from MIT_ERROR in the answer of MM_ITEMIDFROMPOSITION, so callers
+// give no item that id.
 #include <algorithm>
 #include <cstring>
 #include <limits>

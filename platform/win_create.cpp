@@ -22,15 +22,6 @@ namespace {
 
 bool IsNumberedClassName(const std::string& name) { return !name.empty() && name[0] == '#'; }
 
-void Unlink(std::vector<HWND>& list, HWND hwnd) {
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (*it == hwnd) {
-            list.erase(it);
-            return;
-        }
-    }
-}
-
 // Marks hwnd and its children, depth first, and lists them parent first.
 void MarkSubtree(WindowTables& tables, HWND hwnd, std::vector<HWND>& marked) {
     WindowRecord* window = FindWindow(tables, hwnd);
@@ -45,7 +36,7 @@ void RemoveMarked(WindowTables& tables, const std::vector<HWND>& marked) {
         auto found = tables.windows.find(hwnd);
         if (found == tables.windows.end()) continue;
         auto parent = tables.windows.find(found->second.parent);
-        if (parent != tables.windows.end()) Unlink(parent->second.children, hwnd);
+        if (parent != tables.windows.end()) parent->second.children.erase(found->second.placeInParent);
         tables.windows.erase(found);
     }
 }
@@ -73,15 +64,14 @@ HWND EnterWindow(HWND parent, const std::string& className, PCSZ text, ULONG sty
     record.text = text ? text : "";
     record.pid = static_cast<PID>(getpid());
     record.tid = platform::CurrentThreadId();
-    if (insertBehind == HWND_BOTTOM)
-        parentRecord->children.push_back(hwnd);
-    else
-        parentRecord->children.insert(parentRecord->children.begin(), hwnd);
+    std::list<HWND>& siblings = parentRecord->children;
+    const auto place = siblings.insert(insertBehind == HWND_BOTTOM ? siblings.end() : siblings.begin(), hwnd);
+    record.placeInParent = place;
     try {
         tables.windows.emplace(hwnd, std::move(record));
     } catch (...) {
         // The map's records never move, so parentRecord is still the parent's.
-        Unlink(parentRecord->children, hwnd);
+        siblings.erase(place);
         throw;
     }
     ++tables.nextHandle;

@@ -19,7 +19,8 @@ HENUM APIENTRY WinBeginEnumWindows(HWND parent) {
         const WindowRecord* parentRecord = FindWindow(tables, parent);
         if (parentRecord == nullptr) return NULLHANDLE;
         const HENUM henum = tables.nextEnumeration;
-        tables.enumerations.emplace(henum, Enumeration{parentRecord->children, 0});
+        tables.enumerations.emplace(
+            henum, Enumeration{{parentRecord->children.begin(), parentRecord->children.end()}, 0});
         ++tables.nextEnumeration;
         return henum;
     } catch (...) {

@@ -5,8 +5,13 @@
 // they call any window procedure; a procedure is copied out of its record, never called
 // through it. A window being destroyed stays in the table, marked, until its WM_DESTROY has
 // been delivered, and counts as gone for every other call from the moment it is marked.
+//
+// A window's children are a linked list, and each child keeps its place in its parent's list,
+// so that creating a window (in front of or behind its siblings) and destroying one take
+// constant time however many siblings it has; enumeration copies the list, in linear time.
 #pragma once
 
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,7 +38,8 @@ struct WindowRecord {
     std::string text;
     PID pid = 0;  // process and thread that created the window
     TID tid = 0;
-    std::vector<HWND> children;  // front (HWND_TOP) first
+    std::list<HWND> children;  // front (HWND_TOP) first
+    std::list<HWND>::iterator placeInParent;  // this window in its parent's children
     bool destroying = false;
 };
 

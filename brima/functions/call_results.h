@@ -22,17 +22,19 @@
 namespace brima {
 
 enum class FileResult {
-    Ok,                 // the job ran to its end
-    BadDictionarySize,  // the engine's code 1: size not 1024/2048/4096, or the stream's byte not 4/5/6
-    BadMode,            // the engine's code 2: the stream's mode byte is not 0 or 1, or a header
-                        // read with the header flag does not hold the words 12 and 9
-    ShortInput,         // the engine's code 3: too little input to hold a stream
-    Truncated,          // the engine's code 4: the stream ends before its end code
-    SourceFailed,       // the source cannot be opened (or is a directory) or a read failed
-    DestinationFailed,  // the destination cannot be opened, or a write, flush or close failed
-    DestinationIsSource,  // the destination is the source file (by another name or a link)
-    NoWorkArea,         // the engine's work area cannot be allocated
-    CrcMismatch,        // restored, but the data's CRC text differs from the header's
+    Ok,                   // the job ran to its end
+    BadDictionarySize,    // engine code 1: the size is not 1024, 2048 or 4096, or the
+                          // stream's dictionary-size byte is not 4, 5 or 6
+    BadMode,              // engine code 2: the stream's mode byte is not 0 or 1; also a header
+                          // (read with the header flag) whose words are not 12 and 9
+    ShortInput,           // engine code 3: too little input to hold a stream; also a source
+                          // that ends inside the header
+    Truncated,            // engine code 4: the stream ends before its end code
+    SourceFailed,         // the source cannot be opened (a directory included) or a read failed
+    DestinationFailed,    // the destination cannot be opened, or a write, flush or close failed
+    DestinationIsSource,  // the destination is the source file (another name, a link of it)
+    NoWorkArea,           // the engine's work area cannot be allocated
+    CrcMismatch,          // restored, but the data's CRC text differs from the header's
 };
 
 struct FileResultRow {

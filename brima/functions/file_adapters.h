@@ -15,8 +15,9 @@ namespace brima {
 
 struct FileCallbackContext {
     uint32_t crc_over_input;  // non-zero: CRC over bytes read from source; zero: over bytes written
-    std::FILE* source;        // opened "rb" by the working function, which also closes it
-    std::FILE* destination;   // opened "wb" by the working function, which also closes it
+    std::FILE* source;        // open for reading; opened and closed by the caller of the engine
+    std::FILE* destination;   // open for writing when WriteDestination is called; opened (by
+                              // the file job, at its first byte) and closed outside the adapters
     uint32_t crc;             // running register: started at CRC32_START, inverted after the run
     bool read_failed;         // a read of source failed (not its end)
     bool write_failed;        // a write to destination was short; later writes are skipped

@@ -4,8 +4,7 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
-call SysLoadCMPFuncs
+call loadlibs 'BRIMA'
 
 text = ''
 do i = 1 to 40
@@ -32,17 +31,40 @@ drop r.
 call check 'header stem', PKCompressFile('text.txt', 'hdr.cmp', 'r.', '1'), '0'
 call check 'header stem values', r.0 r.1 r.2 r.3, 3 lower(strip(crc_text, 'L', '0')) '0000000C 00000009'
 
-/* Mode and dictionary-size arguments. */
-call check 'mode b', c2x(left(compressed('B', 4096), 2)), '0006'
-call check 'mode empty', c2x(left(compressed('', 4096), 2)), '0006'
-call check 'mode a', c2x(left(compressed('a', 4096), 2)), '0106'
-call check 'mode Ascii', c2x(left(compressed('Ascii', 4096), 2)), '0106'
-call check 'dictionary 2048', c2x(left(compressed('A', 2048), 2)), '0105'
-call check 'dictionary 1024', c2x(left(compressed('B', ' 1024'), 2)), '0004'
-call check 'dictionary 1000', PKCompressFile('text.txt', 'd1000.cmp', 's.', '1', 'A', 1000), '1'
-call check 'dictionary 1000 creates no destination', existsize('d1000.cmp'), -1
-call check 'dictionary xyz', PKCompressFile('text.txt', 'dxyz.cmp', 's.', '0', 'A', 'xyz'), '1'
-call check 'dictionary xyz without header creates no destination', existsize('dxyz.cmp'), -1
+/* How the optional arguments are read. Header flag: on when its first character is 1, whatever
+   follows. Mode: text when the first character is A or a, else binary. Dictionary size: blanks,
+   an optional sign, then the digits up to the first other character (no digits: 0); only 1024,
+   2048 and 4096 are taken, any other value is "1" and creates no file. */
+flags = '1=yes|1x=yes|10=yes|1 =yes|0=no|=no|x1=no| 1=no|01=no|yes=no'
+do f = 1 while flags \== ''
+  parse var flags flag '=' header '|' flags
+  drop h.
+  call check 'header flag "'flag'"', PKCompressFile('text.txt', 'flag'f'.cmp', 'h.', flag), '0'
+  if header == 'yes' then do
+    call check 'header flag "'flag'" writes the header', c2x(left(readfile('flag'f'.cmp'), 8)), '0000000C00000009'
+    call check 'header flag "'flag'" stem', h.0 h.2 h.3, '3 0000000C 00000009'
+  end
+  else do
+    call check 'header flag "'flag'" writes none', c2x(left(readfile('flag'f'.cmp'), 2)), '0106'
+    call check 'header flag "'flag'" stem', h.0 symbol('H.2'), '1 LIT'
+  end
+end
+modes = 'B=00|=00|a=01|A=01|Ascii=01|alpha=01| A=00|x=00|b=00'
+do while modes \== ''
+  parse var modes mode '=' byte '|' modes
+  call check 'mode "'mode'"', c2x(left(compressed(mode, 4096), 2)), byte || '06'
+end
+sizes = '4096=06|2048=05|1024=04| 1024=04|+2048=05|00004096=06|4096abc=06|2048.9=05|4096 =06|' ,
+        || '2048x4096=05|10=1|1000=1|3000=1|xyz=1|=1|-4096=1|-0=1|1e3=1|4294971392=1'
+do d = 1 while sizes \== ''
+  parse var sizes size '=' want '|' sizes
+  r = PKCompressFile('text.txt', 'size'd'.cmp', 's.', '0', 'B', size)
+  if want == '1' then do
+    call check 'dictionary "'size'" refused', r, '1'
+    call check 'dictionary "'size'" creates no file', existsize('size'd'.cmp'), -1
+  end
+  else call check 'dictionary "'size'" taken', r c2x(left(readfile('size'd'.cmp'), 2)), '0 00'want
+end
 
 /* Omitted optional arguments take their defaults. */
 drop o.
@@ -57,8 +79,17 @@ drop e.
 call check 'empty source', PKCompressFile('empty.txt', 'empty.cmp', 'e.'), '0'
 call check 'empty source file', c2x(readfile('empty.cmp')), '0000000C0000000900000000010601FF'
 call check 'empty source stem.1', e.1, '0'
+call writefile 'empty.out', 'bytes that were here before'
+drop e.
 call check 'empty stream restores', PKDecompressFile('empty.cmp', 'empty.out', 'e.', '1'), '0'
 call check 'empty stream restores an empty file', existsize('empty.out'), 0
+call check 'empty stream CRC texts match', e.0 e.1 e.4, '4 00000000 00000000'
+call check 'empty source without header', PKCompressFile('empty.txt', 'empty.raw', 'e.', '0'), '0'
+call check 'its stream is the end code alone', c2x(readfile('empty.raw')), '010601FF'
+call writefile 'empty2.out', 'bytes that were here before'
+drop e.
+call check 'it restores without header', PKDecompressFile('empty.raw', 'empty2.out', 'e.', '0'), '0'
+call check 'as an empty file', existsize('empty2.out') e.0 e.1, '0 1 00000000'
 
 /* A CRC with leading zero digits (0x003FAC87): field 3F AC 87 00, lower text without zeros. */
 call writefile 'low.txt', 'crc48'
@@ -96,8 +127,6 @@ call expect 'omitted source', 40, "PKCompressFile(, 'x1.cmp')"
 call expect 'omitted destination', 40, "PKCompressFile('text.txt', , 's.')"
 call expect 'stem longer than the name buffer', 40, "PKCompressFile('text.txt', 'x2.cmp', copies('S', 510))"
 call check 'incorrect calls open nothing', existsize('x7.cmp') existsize('x2.cmp'), '-1 -1'
-call expect 'stem the interpreter rejects', 40, "PKCompressFile('text.txt', 'rejected.cmp', 'A B')"
-call check 'rejected stem leaves a complete file', readfile('rejected.cmp'), readfile('two.cmp')
 
 /* Round trips: every file restores, in both header settings, both modes, all sizes. */
 call random , , 4711
@@ -154,13 +183,3 @@ compressed: procedure
 lower: procedure
   parse arg s
   return translate(s, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')
-
-expect: procedure expose s.
-  parse arg label, want, expression
-  signal on syntax name expect.raised
-  interpret 'r =' expression
-  call check label, 'returned' r, 'error' want
-  return
-expect.raised:
-  call check label, 'error' rc, 'error' want
-  return

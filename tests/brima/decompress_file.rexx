@@ -4,8 +4,7 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
-call SysLoadCMPFuncs
+call loadlibs 'BRIMA'
 
 ten_a = copies('a', 10)
 stream_ten_a = '0006C284E583807F'x            /* two literals, then a copy of 8 at distance 2 */
@@ -48,6 +47,19 @@ call check 'plain stream', r, '0'
 call check 'plain stem.0', s.0, 1
 call check 'plain stem.1', s.1, crc_ten_a
 call check 'plain output', readfile('plain.out'), ten_a
+
+/* The header flag is on when its first character is 1, whatever follows; stem.2 and stem.3 are
+   then always the texts 0000000C and 00000009. */
+flags = '1x=good|10=good|1 =good|1abc=good|0=plain|=plain|x1=plain| 1=plain|01=plain'
+do f = 1 while flags \== ''
+  parse var flags flag '=' file '|' flags
+  drop s.
+  call check 'header flag "'flag'"', PKDecompressFile(file'.cmp', 'flag'f'.out', 's.', flag), '0'
+  call check 'header flag "'flag'" output', readfile('flag'f'.out'), ten_a
+  if file == 'good' then call check 'header flag "'flag'" stem', s.0 s.1 s.2 s.3 s.4, ,
+                                    4 crc_ten_a '0000000C 00000009' crc_ten_a
+  else call check 'header flag "'flag'" stem', s.0 s.1 symbol('S.2'), 1 crc_ten_a 'LIT'
+end
 
 /* An empty source is too short to decode; the stream of no data restores an empty file. */
 call writefile 'empty.cmp', ''
@@ -95,27 +107,5 @@ call expect 'stem longer than the name buffer', 40, "PKDecompressFile('good.cmp'
 call check 'incorrect calls open nothing', existsize('x1.out') existsize('x3.out') existsize('x6.out'), '-1 -1 -1'
 r = PKDecompressFile('good.cmp', 'x7.out', copies('S', 509), '1')
 call check 'longest stem that fits', r, '0'
-call expect 'stem the interpreter rejects', 40, "PKDecompressFile('good.cmp', 'rejected.out', 'A B', '1')"
-call check 'rejected stem leaves the complete file', readfile('rejected.out'), ten_a
-
-/* Registration: load and drop. */
-call expect 'load with an argument', 40, "SysLoadCMPFuncs('x')"
-call check 'load twice', SysLoadCMPFuncs() || SysLoadCMPFuncs(), ''
-call check 'drop', SysDropCMPFuncs(), ''
-call expect 'PKDecompressFile after drop', 43, "PKDecompressFile('good.cmp', 'y.out', 's.', '1')"
-call expect 'SysLoadCMPFuncs after drop', 43, "SysLoadCMPFuncs()"
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
-call SysLoadCMPFuncs
-call check 'loaded again', PKDecompressFile('good.cmp', 'again.out', 's.', '1'), '0'
 
 exit testsdone()
-
-expect: procedure expose s.
-  parse arg label, want, expression
-  signal on syntax name expect.raised
-  interpret 'r =' expression
-  call check label, 'returned' r, 'error' want
-  return
-expect.raised:
-  call check label, 'error' rc, 'error' want
-  return

@@ -1,6 +1,6 @@
 // The file side of BRIMA: CRC texts and header bytes, the header reader on headers that cannot
-// be walked, the dictionary-size text, and the adapters' CRC and error bookkeeping (with
-// the errno of a failed transfer).
+// be walked or end early, the dictionary-size text, and the adapters' CRC and error bookkeeping
+// (with the errno of a failed transfer).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -91,6 +91,31 @@ TEST(ReadCrcHeader, SourceEndingInsideTheHeaderLeavesNothingToDecode) {
     uint8_t byte;
     EXPECT_EQ(std::fread(&byte, 1, 1, f), 0u);
     std::fclose(f);
+}
+
+TEST(ReadCrcHeader, CutShortOnlyWhenTheFileEndsInsideTheWordsOrAWrittenHeadersCrcField) {
+    struct CutCase {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool cut_short;
+        bool written_words;
+    };
+    const CutCase cases[] = {
+        {"empty file", {}, true, false},
+        {"inside the first word", {0, 0}, true, false},
+        {"inside the second word", {0, 0, 0, 12, 0, 0}, true, false},
+        {"inside the crc field", {0, 0, 0, 12, 0, 0, 0, 9, 0xAB, 0xCD}, true, true},
+        {"whole header, no stream", {0, 0, 0, 12, 0, 0, 0, 9, 1, 2, 3, 4}, false, true},
+        {"other words, skipping past the end", {0, 0, 0, 12, 0x7F, 0, 0, 0, 1}, false, false},
+        {"words swapped", {0, 0, 0, 9, 0, 0, 0, 12, 1, 2, 3, 4, 5}, false, false},
+    };
+    for (const auto& c : cases) {
+        std::FILE* f = FileWith(c.bytes);
+        const CrcHeader header = ReadCrcHeader(f);
+        EXPECT_EQ(header.cut_short, c.cut_short) << c.name;
+        EXPECT_EQ(HoldsTheWrittenWords(header), c.written_words) << c.name;
+        std::fclose(f);
+    }
 }
 
 TEST(ParseDictionarySize, ReadsDecimalTextAndNeverWrapsIntoAValidSize) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,6 +67,25 @@ TEST_F(FileRules, DestinationThatIsTheSourceUnderAnyNameIsRefusedAndLeftWhole) {
         EXPECT_FALSE(out.is_open()) << name;
         EXPECT_EQ(Read("data"), "the only copy") << name;
     }
+}
+
+TEST_F(FileRules, ADescriptorOpenedElsewhereGetsTheSameCheckBeforeItIsEmptied) {
+    Write("data", "the only copy", 0644);
+    Write("other", "old bytes", 0644);
+    fileio::File source;
+    ASSERT_EQ(fileio::OpenSource(Path("data"), &source), 0);
+    fileio::File out;
+    const int same = open(Path("data").c_str(), O_WRONLY);
+    ASSERT_GE(same, 0);
+    EXPECT_EQ(fileio::AdoptDestination(same, source.stream, &out).status,
+              fileio::DestinationStatus::IsTheSource);
+    EXPECT_EQ(Read("data"), "the only copy");
+    const int other = open(Path("other").c_str(), O_WRONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(fileio::AdoptDestination(other, source.stream, &out).status,
+              fileio::DestinationStatus::Opened);
+    EXPECT_EQ(out.Close(), 0);
+    EXPECT_EQ(Read("other"), "");
 }
 
 TEST_F(FileRules, NewDestinationTakesTheSourceModeAndAnExistingOneKeepsItsOwn) {

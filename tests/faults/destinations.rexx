@@ -8,10 +8,7 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
-call SysLoadCMPFuncs
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'BRIMA', 'TALVENOR'
 
 /* small: a few bytes; large: 1.5 MB that do not compress, beyond any stdio buffer either way */
 sizes = 'small large'

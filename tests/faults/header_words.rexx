@@ -8,8 +8,7 @@
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
-call SysLoadCMPFuncs
+call loadlibs 'BRIMA'
 
 original = copies('Header words at their extremes. ', 20)
 kept = 'the destination as it was before the call'

@@ -1,5 +1,5 @@
 // WM_COMMAND at subclassed frames: registry ids run their macro and stop there, everything
-// else reaches the procedure the frames had, the one saved at the latest subclassing.
+// else reaches the procedure that frame had.
 #include <string>
 #include <vector>
 
@@ -43,16 +43,16 @@ TEST_F(Commands, RegistryIdsRunTheirMacroAndOtherIdsReachTheHostsProcedure) {
     EXPECT_EQ(Read("ran1501.txt"), "ran\n");
 }
 
-TEST_F(Commands, FramesPassOtherMessagesToTheProcedureSavedAtTheLatestSubclassing) {
+TEST_F(Commands, EachFramePassesOtherMessagesToItsOwnProcedure) {
     const HostRun run = Run({"--profile", Profile(), "--open", "--command", "1", "100",
                              "--open-viewer", "--command", "1", "101", "--command", "2", "102",
-                             "--open", "--command", "1", "103", "--command", "2", "104"});
+                             "--open", "--command", "1", "103", "--command", "2", "104", "--command", "3", "105"});
     ASSERT_EQ(run.exitCode, 0) << run.Report();
-    EXPECT_TRUE(run.HasLine("editor procedure: command 100 at frame 1")) << run.Report();
-    EXPECT_TRUE(run.HasLine("viewer procedure: command 101 at frame 1")) << run.Report();
-    EXPECT_TRUE(run.HasLine("viewer procedure: command 102 at frame 2")) << run.Report();
-    EXPECT_TRUE(run.HasLine("editor procedure: command 103 at frame 1")) << run.Report();
-    EXPECT_TRUE(run.HasLine("editor procedure: command 104 at frame 2")) << run.Report();
+    for (const char* line : {"editor procedure: command 100 at frame 1", "editor procedure: command 101 at frame 1",
+                             "viewer procedure: command 102 at frame 2", "editor procedure: command 103 at frame 1",
+                             "viewer procedure: command 104 at frame 2", "editor procedure: command 105 at frame 3"})
+        EXPECT_TRUE(run.HasLine(line)) << line << "\n" << run.Report();
+    EXPECT_EQ(run.CountLines("viewer procedure: command 101 at frame 1"), 0);
 }
 
 TEST_F(Commands, ItemsInMenusStillRunTheirMacrosAfterTheFunctionsAreDropped) {

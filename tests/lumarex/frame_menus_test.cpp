@@ -1,16 +1,20 @@
-// Finding and making submenus in a menu bar, on the platform's own menu windows.
+// Finding and making submenus in a menu bar during a fill, on the platform's own menu windows.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lumarex/frame_menus.h"
+#include "lumarex/hooks.h"
+#include "lumarex/host_contract.h"
+#include "lumarex/registry.h"
 #include "platform/pm.h"
 
 namespace {
 
 using lumarex::FindOrCreateSubmenu;
-using lumarex::FindSubmenu;
 
 HWND NewMenu(HWND parent, HWND owner, ULONG id) {
     return WinCreateWindow(parent, WC_MENU, "", 0, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr, nullptr);
@@ -69,58 +73,119 @@ protected:
     HWND file = NULLHANDLE;
 };
 
-TEST_F(MenuBar, FindSubmenuMatchesOnlyTheBarsOwnSubmenuItems) {
-    EXPECT_EQ(FindSubmenu(bar, "~FILE"), file);
-    EXPECT_EQ(FindSubmenu(bar, "Tools"), NULLHANDLE) << "a plain item is no submenu";
-    EXPECT_EQ(FindSubmenu(bar, "Nested"), NULLHANDLE) << "submenus of submenus are not searched";
-    EXPECT_EQ(FindSubmenu(bar, "File"), NULLHANDLE);
+// A fill of the bar as it stands now.
+lumarex::MenuBarFill FillOf(HWND bar) {
+    lumarex::MenuBarFill fill;
+    EXPECT_TRUE(lumarex::BeginFill(bar, fill));
+    return fill;
+}
+
+TEST_F(MenuBar, TitleFindsOnlyTheBarsOwnSubmenuItems) {
+    lumarex::MenuBarFill fill = FillOf(bar);
+    EXPECT_EQ(FindOrCreateSubmenu(fill, "~FILE"), file);
+    EXPECT_NE(FindOrCreateSubmenu(fill, "Nested"), NULLHANDLE) << "a submenu of a submenu is not searched";
+    EXPECT_NE(FindOrCreateSubmenu(fill, "File"), file);
+    EXPECT_EQ(Texts(bar), (std::vector<std::string>{"Tools", "~File", "Nested", "File", "Last"}));
 }
 
 TEST_F(MenuBar, NewSubmenuGoesInFrontOfTheLastItemAsASubmenuWithoutTextStyle) {
-    const HWND tools = FindOrCreateSubmenu(bar, "Tools");
+    lumarex::MenuBarFill fill = FillOf(bar);
+    const HWND tools = FindOrCreateSubmenu(fill, "Tools");
     ASSERT_NE(tools, NULLHANDLE);
-    EXPECT_EQ(Texts(bar), (std::vector<std::string>{"Tools", "~File", "Tools", "Last"}));
+    EXPECT_EQ(Texts(bar), (std::vector<std::string>{"Tools", "~File", "Tools", "Last"})) << "a plain item is no submenu";
     const MENUITEM item = ItemAt(bar, 2);
     EXPECT_EQ(item.afStyle, MIS_SUBMENU);
     EXPECT_EQ(item.hwndSubMenu, tools);
-    EXPECT_GE(item.id, lumarex::FIRST_SUBMENU_ID);
+    EXPECT_EQ(item.id, lumarex::FIRST_SUBMENU_ID);
     EXPECT_EQ(WinQueryWindow(tools, QW_OWNER), bar);
     EXPECT_EQ(WinQueryWindow(tools, QW_PARENT), HWND_OBJECT);
     char className[10] = {};
     WinQueryClassName(tools, sizeof className, className);
     EXPECT_STREQ(className, "#4");
-    EXPECT_EQ(FindOrCreateSubmenu(bar, "tools"), tools) << "found again, not made twice";
+    EXPECT_EQ(FindOrCreateSubmenu(fill, "tools"), tools) << "found again, not made twice";
+    lumarex::MenuBarFill later = FillOf(bar);
+    EXPECT_EQ(FindOrCreateSubmenu(later, "tOOLS"), tools) << "a later fill reads it from the bar";
 }
 
-TEST_F(MenuBar, EachAttemptTakesASubmenuIdEvenWhenTheWindowCannotBeMade) {
-    const HWND first = FindOrCreateSubmenu(bar, "One");
+TEST_F(MenuBar, SubmenuIdsSkipIdsTheBarUsesAndEndAtTheRange) {
+    Insert(bar, lumarex::FIRST_SUBMENU_ID, MIS_TEXT, NULLHANDLE, "host item with a submenu id");
+    lumarex::MenuBarFill fill = FillOf(bar);
+    ASSERT_NE(FindOrCreateSubmenu(fill, "One"), NULLHANDLE);
+    ASSERT_NE(FindOrCreateSubmenu(fill, "Two"), NULLHANDLE);
+    const std::vector<std::string> texts = Texts(bar);
+    std::vector<USHORT> ids;
+    for (SHORT i = 0; i < static_cast<SHORT>(texts.size()); ++i)
+        if (texts[static_cast<std::size_t>(i)] == "One" || texts[static_cast<std::size_t>(i)] == "Two")
+            ids.push_back(ItemAt(bar, i).id);
+    EXPECT_EQ(ids, (std::vector<USHORT>{lumarex::FIRST_SUBMENU_ID + 1u, lumarex::FIRST_SUBMENU_ID + 2u}));
+
+    fill.nextSubmenuId = lumarex::LAST_SUBMENU_ID;
+    ASSERT_NE(FindOrCreateSubmenu(fill, "Last one"), NULLHANDLE);
+    EXPECT_EQ(FindOrCreateSubmenu(fill, "No id left"), NULLHANDLE);
+    EXPECT_EQ(FindOrCreateSubmenu(fill, "No id left"), NULLHANDLE) << "tried once";
+}
+
+TEST_F(MenuBar, SubmenuThatCannotBeMadeIsTriedOncePerFill) {
     const HWND deadBar = NewMenu(HWND_OBJECT, NULLHANDLE, 0);
     WinDestroyWindow(deadBar);
-    EXPECT_EQ(FindOrCreateSubmenu(deadBar, "Two"), NULLHANDLE);
-    const HWND third = FindOrCreateSubmenu(bar, "Three");
-    ASSERT_NE(first, NULLHANDLE);
-    ASSERT_NE(third, NULLHANDLE);
-    EXPECT_EQ(Texts(bar), (std::vector<std::string>{"Tools", "~File", "One", "Three", "Last"}));
-    EXPECT_EQ(ItemAt(bar, 3).id, ItemAt(bar, 2).id + 2);
+    lumarex::MenuBarFill fill;
+    ASSERT_TRUE(lumarex::BeginFill(deadBar, fill));
+    EXPECT_EQ(FindOrCreateSubmenu(fill, "Two"), NULLHANDLE);
+    EXPECT_EQ(fill.nextSubmenuId, lumarex::FIRST_SUBMENU_ID + 1u) << "the attempt took an id";
+    EXPECT_EQ(FindOrCreateSubmenu(fill, "two"), NULLHANDLE);
+    EXPECT_EQ(fill.nextSubmenuId, lumarex::FIRST_SUBMENU_ID + 1u) << "and was not repeated";
 }
 
 TEST(EmptyMenuBar, FirstSubmenuIsAppendedAndTheNextGoesInFrontOfIt) {
     const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE,
                                        HWND_TOP, 0, nullptr, nullptr);
     const HWND bar = NewMenu(frame, frame, FID_MENU);
-    ASSERT_NE(FindOrCreateSubmenu(bar, "Tools"), NULLHANDLE);
-    ASSERT_NE(FindOrCreateSubmenu(bar, "Extras"), NULLHANDLE);
+    lumarex::MenuBarFill fill = FillOf(bar);
+    ASSERT_NE(FindOrCreateSubmenu(fill, "Tools"), NULLHANDLE);
+    ASSERT_NE(FindOrCreateSubmenu(fill, "Extras"), NULLHANDLE);
     EXPECT_EQ(Texts(bar), (std::vector<std::string>{"Extras", "Tools"}));
     WinDestroyWindow(frame);
 }
 
-TEST_F(MenuBar, TitleThatFillsTheReadBackBufferNeverMatches) {
-    const std::string fits(lumarex::TITLE_BUFFER - 1, 'a');
-    const std::string tooLong(lumarex::TITLE_BUFFER, 'a');
-    const HWND fitting = FindOrCreateSubmenu(bar, fits.c_str());
-    EXPECT_EQ(FindOrCreateSubmenu(bar, fits.c_str()), fitting);
-    const HWND longOne = FindOrCreateSubmenu(bar, tooLong.c_str());
-    EXPECT_NE(FindOrCreateSubmenu(bar, tooLong.c_str()), longOne);
+TEST_F(MenuBar, LongTitlesAreComparedWhole) {
+    for (std::size_t length : {std::size_t{99}, std::size_t{100}, std::size_t{5000}}) {
+        SCOPED_TRACE(length);
+        const std::string title(length, 'a');
+        const std::string other = std::string(length - 1, 'a') + "b";
+        lumarex::MenuBarFill fill = FillOf(bar);
+        const HWND made = FindOrCreateSubmenu(fill, title);
+        ASSERT_NE(made, NULLHANDLE);
+        EXPECT_EQ(FindOrCreateSubmenu(fill, title), made);
+        EXPECT_NE(FindOrCreateSubmenu(fill, other), made);
+        lumarex::MenuBarFill later = FillOf(bar);
+        EXPECT_EQ(FindOrCreateSubmenu(later, title), made) << "read back from the bar whole";
+    }
+}
+
+// Threads handed the same frame at the same moment: one of them fills it, the others leave it.
+TEST(AddItemsToFrame, FrameHandedToManyThreadsAtOnceIsFilledOnce) {
+    constexpr int ITEMS = 50;
+    constexpr int THREADS = 4;
+    for (int i = 0; i < ITEMS; ++i) ASSERT_EQ(lumarex::AddMenuEntry("Shared", std::to_string(i), "/* */"), 1);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                       nullptr, nullptr);
+    const HWND bar = NewMenu(frame, frame, FID_MENU);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready.load() < THREADS) std::this_thread::yield();
+            lumarex::AddItemsToFrame(frame);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    lumarex::AddItemsToFrame(frame);
+    ASSERT_EQ(Texts(bar), (std::vector<std::string>{"Shared"}));
+    const HWND shared = ItemAt(bar, 0).hwndSubMenu;
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(shared, MM_QUERYITEMCOUNT, nullptr, nullptr)), ITEMS);
+    EXPECT_EQ(reinterpret_cast<PFNWP>(WinQueryWindowPtr(frame, QWP_PFNWP)), &FrameWindowProc);
+    WinDestroyWindow(frame);
 }
 
 }  // namespace

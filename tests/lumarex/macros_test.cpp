@@ -100,6 +100,26 @@ TEST_F(Macros, FailingMacrosLeaveTheEditorWorking) {
     EXPECT_EQ(Read("works.txt"), "yes\n");
     ASSERT_NE(run.Menu(2).Submenu("Tools"), nullptr);
     EXPECT_EQ(run.Menu(2).Submenu("Tools")->items.size(), 5u);
+    EXPECT_EQ(run.errors.find("lumarex:"), run.errors.rfind("lumarex:")) << "one line, for the missing file only\n"
+                                                                          << run.errors;
+}
+
+// The interpreter says nothing when a program file cannot be read, so the library does: one
+// line naming the item and the file, each time the item is chosen.
+TEST_F(Macros, MacroWhoseFileCannotBeReadIsReportedNamingTheItemAndTheFile) {
+    const std::string missing = Path("no-such-macro.rexx").string();
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Stamp", missing},
+                                                                    {"Tools", "Fails", "/* */ x = ("}}));
+    const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait",
+                             "--command", "1", "1501", "--wait", "--command", "1", "1500", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string line = "lumarex: menu item \"Stamp\": cannot run " + missing +
+                             ": program not found or not readable\n";
+    std::size_t reports = 0;
+    for (std::size_t at = run.errors.find(line); at != std::string::npos; at = run.errors.find(line, at + 1)) ++reports;
+    EXPECT_EQ(reports, 2u) << run.errors;
+    EXPECT_EQ(run.errors.find("lumarex: menu item \"Fails\""), std::string::npos)
+        << "a program that ran is the interpreter's to report\n" << run.errors;
 }
 
 TEST_F(Macros, MacroRunsAgainEachTimeItsItemIsChosen) {
@@ -109,6 +129,24 @@ TEST_F(Macros, MacroRunsAgainEachTimeItsItemIsChosen) {
                              "--command", "1", "1500", "--wait", "--command", "1", "1500", "--wait"});
     ASSERT_EQ(run.exitCode, 0) << run.Report();
     EXPECT_EQ(Read("count.txt"), "run\nrun\nrun\n");
+}
+
+// A macro runs on a thread of its own, where the interpreter alone would not know the names
+// that a profile on the host's thread loaded; a drop in one macro takes them from later ones.
+TEST_F(Macros, MacrosSeeTheLoadedFunctionsWithoutLoadingThemUntilTheyAreDropped) {
+    const std::string adds = "/* */ if RxFuncQuery('LUMARExAddMenuItem') then r = 'gone'; "
+                             "else r = LUMARExAddMenuItem('Extras', 'From a macro', '/* */'); "
+                             "call lineout 'added.txt', r; call lineout 'added.txt'";
+    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Add", adds},
+                                                                    {"Tools", "Drop", "/* */ call LUMARExDropFuncs"}}));
+    const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait", "--open",
+                             "--command", "1", "1501", "--wait", "--command", "1", "1500", "--wait", "--print", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_EQ(Read("added.txt"), "1\ngone\n") << run.Report();
+    const lumartest::FrameMenu menu = run.Menu(2);
+    const auto* extras = menu.Submenu("Extras");
+    ASSERT_NE(extras, nullptr) << run.Report();
+    EXPECT_EQ(lumartest::ItemTexts(*extras), (std::vector<std::string>{"From a macro"}));
 }
 
 }  // namespace

@@ -73,22 +73,19 @@ TEST_F(Menus, TitlesDifferingOnlyInAsciiCaseShareTheFirstOnesSubmenu) {
     EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"A", "B", "C"}));
 }
 
-TEST_F(Menus, TitlesOf100CharactersOrMoreEachGetASubmenuOfTheirOwn) {
+TEST_F(Menus, LongTitlesAreComparedWholeAndShareOneSubmenu) {
     const std::string fits(99, 'x');
     const std::string exact(100, 'y');
-    const std::string longer(150, 'z');
+    const std::string longer(3000, 'z');  // the host prints texts up to 4095 characters
+    const std::string longerOther = std::string(2999, 'z') + "Z!";
     const FrameMenu menu = FrameWith({{fits, "a"}, {fits, "b"}, {exact, "c"}, {exact, "d"},
-                                      {longer, "e"}, {longer, "f"}});
-    ASSERT_EQ(menu.Submenus(fits).size(), 1u);
-    EXPECT_EQ(ItemTexts(*menu.Submenu(fits)), (Texts{"a", "b"}));
-    const auto exacts = menu.Submenus(exact);
-    ASSERT_EQ(exacts.size(), 2u);
-    EXPECT_EQ(ItemTexts(*exacts[0]), (Texts{"c"}));
-    EXPECT_EQ(ItemTexts(*exacts[1]), (Texts{"d"}));
-    const auto longers = menu.Submenus(longer);
-    ASSERT_EQ(longers.size(), 2u);
-    EXPECT_EQ(ItemTexts(*longers[0]), (Texts{"e"}));
-    EXPECT_EQ(ItemTexts(*longers[1]), (Texts{"f"}));
+                                      {longer, "e"}, {longerOther, "f"}, {longer, "g"}});
+    for (const auto& [title, texts] : std::vector<std::pair<std::string, Texts>>{
+             {fits, {"a", "b"}}, {exact, {"c", "d"}}, {longer, {"e", "g"}}, {longerOther, {"f"}}}) {
+        SCOPED_TRACE(title.size());
+        ASSERT_EQ(menu.Submenus(title).size(), 1u);
+        EXPECT_EQ(ItemTexts(*menu.Submenu(title)), texts);
+    }
 }
 
 TEST_F(Menus, TextsBeginningWithMinusAreSeparatorsInEveryFrame) {
@@ -120,18 +117,21 @@ TEST_F(Menus, ItemRegisteredAfterAFrameOpenedOnlyReachesFramesOpenedLater) {
     EXPECT_EQ(ItemTexts(*later.Submenu("Tools")), (Texts{"First", "Second"}));
 }
 
-TEST_F(Menus, FrameReturnedTwiceGetsEveryItemTwiceInTheSubmenusItAlreadyHas) {
+TEST_F(Menus, FrameReturnedTwiceIsFilledOnce) {
     const HostRun run = Run({"--profile", Write("profile.rexx", ProfileAdding({{"Tools", "Run"}, {"~file", "Print"}, {"Tools", "-"}})),
-                             "--open", "--reopen", "1", "--print", "1"});
+                             "--open", "--reopen", "1", "--reopen", "1", "--open", "--reopen", "2",
+                             "--print", "1", "--print", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.Report();
-    const FrameMenu menu = run.Menu(1);
-    EXPECT_EQ(menu.Titles(), (Texts{"~File", "~Edit", "Tools", "~Help"}));
-    ASSERT_NE(menu.Submenu("Tools"), nullptr);
-    EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"Run", "-", "Run", "-"}));
-    Texts file = HOST_FILE_ITEMS;
-    file.insert(file.end(), {"Print", "Print"});
-    EXPECT_EQ(ItemTexts(*menu.Submenu("~File")), file);
-    EXPECT_EQ(menu.updates, 2);
+    for (int frame : {1, 2}) {
+        const FrameMenu menu = run.Menu(frame);
+        EXPECT_EQ(menu.Titles(), (Texts{"~File", "~Edit", "Tools", "~Help"}));
+        ASSERT_NE(menu.Submenu("Tools"), nullptr);
+        EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"Run", "-"}));
+        Texts file = HOST_FILE_ITEMS;
+        file.push_back("Print");
+        EXPECT_EQ(ItemTexts(*menu.Submenu("~File")), file);
+        EXPECT_EQ(menu.updates, 1);
+    }
 }
 
 TEST_F(Menus, FrameIsLeftAloneWhenNothingIsRegistered) {

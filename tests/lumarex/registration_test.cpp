@@ -51,6 +51,10 @@ const std::vector<Call> INCORRECT_ADDS = {
     {"empty text", "LUMARExAddMenuItem('Tools', '', '/* */')", "error 40"},
     {"omitted macro", "LUMARExAddMenuItem('Tools', 'x', , 'four')", "error 40"},
     {"empty macro", "LUMARExAddMenuItem('Tools', 'x', '')", "error 40"},
+    {"title only a NUL", "LUMARExAddMenuItem('00'x, 'x', '/* */')", "error 40"},
+    {"text only a NUL", "LUMARExAddMenuItem('Tools', '00'x, '/* */')", "error 40"},
+    {"macro only a NUL", "LUMARExAddMenuItem('Tools', 'x', '00'x)", "error 40"},
+    {"title empty before its NUL", "LUMARExAddMenuItem('00'x'Tools', 'x', '/* */')", "error 40"},
 };
 
 TEST_F(Registration, IncorrectCallsAnswer40AndRegisterNothing) {

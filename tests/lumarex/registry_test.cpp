@@ -2,12 +2,16 @@
 // threads with readers walking the list at the same time, taking no lock.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "lumarex/menu_registry.h"
+#include "lumarex/registry.h"
 
 namespace {
 
@@ -20,6 +24,13 @@ const MenuEntry* LastEntry() {
     const MenuEntry* last = nullptr;
     for (const MenuEntry* e = FirstMenuEntry(); e != nullptr; e = NextMenuEntry(e)) last = e;
     return last;
+}
+
+// The id after `id` in the order items get them: 1500 to 1999, 10000 to 32767, 33024 to 65534.
+int IdAfter(int id) {
+    if (id == 1999) return 10000;
+    if (id == 32767) return 33024;
+    return id + 1;
 }
 
 TEST(AddMenuEntry, CopiesEachTextUpToItsFirstNulAndNoFurther) {
@@ -45,8 +56,8 @@ TEST(AddMenuEntry, LinksRecordsInRegistrationOrderWithConsecutiveIds) {
     ASSERT_NE(third, nullptr);
     EXPECT_STREQ(first->itemText, "one");
     EXPECT_STREQ(third->itemText, "three");
-    EXPECT_EQ(second->id, first->id + 1);
-    EXPECT_EQ(third->id, first->id + 2);
+    EXPECT_EQ(second->id, IdAfter(first->id));
+    EXPECT_EQ(third->id, IdAfter(second->id));
     EXPECT_EQ(first->prev, before);
     EXPECT_EQ(third->prev, second);
     EXPECT_EQ(NextMenuEntry(third), nullptr);
@@ -56,13 +67,13 @@ TEST(AddMenuEntry, LinksRecordsInRegistrationOrderWithConsecutiveIds) {
     }
 }
 
-// Every record a reader reaches is whole, and ids rise by one along the list.
+// Every record a reader reaches is whole, and ids follow their order along the list.
 void WalkAndCheck(std::atomic<bool>& writing, std::atomic<int>& faults) {
     do {
         const MenuEntry* previous = nullptr;
         for (const MenuEntry* e = FirstMenuEntry(); e != nullptr; e = NextMenuEntry(e)) {
             if (e->menuTitle == nullptr || e->itemText == nullptr || e->macro == nullptr) ++faults;
-            if (previous != nullptr && (e->id != previous->id + 1 || e->prev != previous)) ++faults;
+            if (previous != nullptr && (e->id != IdAfter(previous->id) || e->prev != previous)) ++faults;
             previous = e;
         }
     } while (writing.load());
@@ -72,7 +83,7 @@ TEST(AddMenuEntry, WritersOnManyThreadsGetDistinctIdsInListOrderWhileReadersWalk
     constexpr int WRITERS = 8;
     constexpr int PER_WRITER = 300;
     const MenuEntry* before = LastEntry();
-    const int firstId = before ? before->id + 1 : 1500;
+    const int firstId = before ? IdAfter(before->id) : 1500;
     std::atomic<bool> writing{true};
     std::atomic<int> faults{0};
     std::vector<std::thread> readers;
@@ -94,12 +105,51 @@ TEST(AddMenuEntry, WritersOnManyThreadsGetDistinctIdsInListOrderWhileReadersWalk
     int count = 0;
     int expectedId = firstId;
     for (const MenuEntry* e = before ? NextMenuEntry(before) : FirstMenuEntry(); e; e = NextMenuEntry(e)) {
-        EXPECT_EQ(e->id, expectedId++);
+        EXPECT_EQ(e->id, expectedId);
+        expectedId = IdAfter(expectedId);
         const int writer = std::stoi(std::string(e->menuTitle + 1));
         EXPECT_EQ(std::stoi(e->itemText), nextIndex[writer]++) << "writer " << writer;
         ++count;
     }
     EXPECT_EQ(count, WRITERS * PER_WRITER);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UNDER_SANITIZER = true;
+#else
+constexpr bool UNDER_SANITIZER = false;
+#endif
+
+// The process's address space now, from /proc/self/statm (its first field, in pages).
+rlim_t AddressSpaceBytes() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// With the address space capped a little above what the process uses, a text much larger than
+// the room left cannot be copied: the call answers 0, and nothing is kept, no id used up.
+TEST(AddMenuEntry, TextThatCannotBeCopiedKeepsNothingAndUsesNoId) {
+    if (UNDER_SANITIZER) GTEST_SKIP() << "a sanitizer's allocator stops the process when memory runs out";
+    constexpr std::size_t HUGE_TEXT = 256u << 20;
+    const std::string huge(HUGE_TEXT, 'x');
+    ASSERT_EQ(AddMenuEntry("Before", "item", "m"), 1);
+    const MenuEntry* before = LastEntry();
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit capped = saved;
+    capped.rlim_cur = AddressSpaceBytes() + (HUGE_TEXT / 4);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+    const int results[] = {AddMenuEntry(huge, "item", "m"), AddMenuEntry("Title", huge, "m"),
+                           AddMenuEntry("Title", "item", huge)};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+
+    for (int result : results) EXPECT_EQ(result, 0);
+    EXPECT_EQ(LastEntry(), before) << "nothing was linked";
+    ASSERT_EQ(AddMenuEntry("After", "item", "m"), 1);
+    EXPECT_EQ(LastEntry()->id, IdAfter(before->id)) << "no id was used up";
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "lumarex/result_flag.h"
+#include "lumarex/rexx_functions.h"
 #include "platform/dos.h"
 
 namespace {

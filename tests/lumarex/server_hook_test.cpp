@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lumarex/host_contract.h"
-#include "lumarex/server_hook.h"
+#include "lumarex/hooks.h"
 #include "platform/pm.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "lumarex/subclassing.h"
+#include "lumarex/hooks.h"
 #include "platform/pm.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lumarex/text_compare.h"
+#include "lumarex/host_contract.h"
 
 namespace {
 

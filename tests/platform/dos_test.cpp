@@ -32,7 +32,7 @@ TEST(InfoBlocks, GiveThisProcessAndNumberTheFirstThreadOne) {
     EXPECT_EQ(DosGetInfoBlocks(nullptr, nullptr), NO_ERROR);
 }
 
-TEST(AllocMem, ChecksItsArgumentsAsItAlwaysHas) {
+TEST(AllocMem, RefusesUnknownFlagsNoAccessZeroBytesAndNoPointer) {
     const struct {
         ULONG bytes;
         ULONG flags;
