@@ -4,6 +4,7 @@
 // PKCompressFile writes for the same header, mode and dictionary size. The CRC is the one
 // the compressor computes over its input (the header's CRC), read through the same adapter.
 #include <cerrno>
+#include <unistd.h>
 #include <vector>
 
 #include "brima/functions/crc32.h"

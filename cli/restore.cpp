@@ -12,6 +12,7 @@
 // -t and -l decode into a sink that only counts the bytes and folds them into a CRC-32.
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include "brima/functions/crc32.h"
 #include "brima/functions/crc_header.h"
