@@ -2,6 +2,8 @@
 // refuses what cannot be right before any file is opened, works on the files and exits with
 // gzip's statuses (report.h); see usage.cpp and brima.1.
 #include <cstdio>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli/input.h"
@@ -38,6 +40,19 @@ const char* TerminalRefusal(const Options& o) {
     return nullptr;
 }
 
+// The subcommands of earlier versions (`brima compress IN OUT`) would now name files and do
+// something else; when no file of that name exists the run is refused with the new form.
+const char* OldFormRefusal(const Options& o) {
+    if (o.files.empty()) return nullptr;
+    const std::string& first = o.files[0];
+    struct stat st {};
+    if (stat(first.c_str(), &st) == 0) return nullptr;
+    if (first == "compress") return "brima takes no subcommand: brima -o OUT IN compresses IN";
+    if (first == "decompress") return "brima takes no subcommand: brima -d -o OUT IN restores IN";
+    if (first == "crc") return "brima takes no subcommand: brima --crc FILE prints its CRC-32";
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +65,10 @@ int main(int argc, char** argv) {
     if (o.info != Info::NONE) {
         o.info == Info::HELP ? PrintHelp() : PrintVersion();
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? STATUS_OK : STATUS_ERROR;
+    }
+    if (const char* old_form = OldFormRefusal(o)) {
+        PrintUsageError(old_form);
+        return STATUS_ERROR;
     }
     if (const char* refusal = TerminalRefusal(o)) {
         std::fputs(MessageLine("", refusal).c_str(), stderr);

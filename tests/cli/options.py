@@ -70,6 +70,9 @@ usage_errors = [
     ('-o with -t', ['-t', '-o', 'x.out', 'in.txt.cmp'], '-o'),
     ('-9 reserved', ['-9', 'in.txt'], '-9'),
     ('a value holding a control character is shown quoted', ['-D', '1\n2', 'in.txt'], "$'\\n'"),
+    ('the subcommand of earlier versions', ['compress', 'in.txt', 'x.out'], '-o OUT IN'),
+    ('the restoring one', ['decompress', 'in.txt.cmp', 'x.out'], '-d -o OUT IN'),
+    ('the crc one', ['crc', 'in.txt'], '--crc'),
 ]
 for name, args, named in usage_errors:
     r = env.brima('-f', *args)
@@ -82,5 +85,11 @@ for name, args, named in usage_errors:
     check.holds('usage error (%s) creates and changes nothing' % name,
                 listing('.') == ['in.txt', 'in.txt.cmp'] and read('in.txt.cmp') == b'old\n',
                 listing('.'))
+
+# A file that really is called "compress" is compressed.
+write('compress', b'a file of that name\n')
+r = env.brima('compress')
+check.equal('a file named compress is a file', (r.returncode, os.path.exists('compress.cmp')),
+            (0, True))
 
 check.finish()
