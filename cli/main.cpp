@@ -8,6 +8,7 @@
 
 #include "cli/input.h"
 #include "cli/options.h"
+#include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/run.h"
 #include "cli/safe_output.h"
@@ -74,6 +75,6 @@ int main(int argc, char** argv) {
         std::fputs(MessageLine("", refusal).c_str(), stderr);
         return STATUS_ERROR;
     }
-    PrepareSafeOutputs();
+    PrepareSafeOutputs(WipeShownProgress);
     return RunFiles(o);
 }

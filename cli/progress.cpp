@@ -1,6 +1,7 @@
 // Drawing the progress line.
 #include "cli/progress.h"
 
+#include <atomic>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,6 +14,10 @@ namespace {
 constexpr std::size_t PREFIX_WIDTH = 7;      // "brima: "
 constexpr std::size_t SHORTEST_NAME = 8;     // a name is never cut shorter than this
 constexpr std::size_t FALLBACK_WIDTH = 80;   // when the terminal does not say
+
+// The length of the line on the terminal now, for a wipe from another thread; one file at a
+// time has a line, so one number is enough.
+std::atomic<std::size_t> shown_width{0};
 
 std::size_t TerminalWidth() {
     winsize ws{};
@@ -82,10 +87,11 @@ void Draw(Progress* p, std::chrono::steady_clock::time_point now) {
     }
     if (line.size() > room) line.resize(room);
     const std::size_t pad = p->drawn > line.size() ? p->drawn - line.size() : 0;
-    std::fprintf(stderr, "\r%s%*s", line.c_str(), static_cast<int>(pad), "");
-    std::fflush(stderr);
     p->drawn = line.size() + pad;
     p->last_draw = now;
+    shown_width = p->drawn;  // before the line appears, so a wipe never misses it
+    std::fprintf(stderr, "\r%s%*s", line.c_str(), static_cast<int>(pad), "");
+    std::fflush(stderr);
 }
 
 void Notify(uint64_t, void* param) {
@@ -121,6 +127,14 @@ void EndProgress(Progress* p) {
     std::fprintf(stderr, "\r%*s\r", static_cast<int>(p->drawn), "");
     std::fflush(stderr);
     p->drawn = 0;
+    shown_width = 0;
+}
+
+void WipeShownProgress() {
+    const std::size_t width = shown_width.exchange(0);
+    if (width == 0) return;
+    std::string wipe = "\r" + std::string(width, ' ') + "\r";
+    if (write(STDERR_FILENO, wipe.data(), wipe.size()) < 0) return;
 }
 
 }  // namespace brima_cli

@@ -7,7 +7,8 @@
 // most every PROGRESS_INTERVAL: bytes read, the share of the input when its size is known,
 // speed, and the share of space saved so far (1 - compressed / original, as gzip counts it). It fits the terminal's width,
 // dropping detail on a narrow one (40 columns still show name, share and bytes), and is wiped
-// when the file is done, so the next message starts on a clean line.
+// when the file is done, so the next message starts on a clean line, and when a signal ends
+// the run.
 #pragma once
 
 #include <chrono>
@@ -43,5 +44,7 @@ void StartProgress(Progress* p, bool allowed, std::string name, const Input* inp
 brima::ReadObserver ObserverFor(Progress* p);
 // Wipes the line (nothing when none is shown).
 void EndProgress(Progress* p);
+// Wipes whatever line is shown now, from any thread (the signal watcher's last act).
+void WipeShownProgress();
 
 }  // namespace brima_cli

@@ -35,13 +35,14 @@ sigset_t WatchedSet() {
     return set;
 }
 
-void WatchSignals(sigset_t set) {
+void WatchSignals(sigset_t set, void (*on_signal)()) {
     int sig = 0;
     while (sigwait(&set, &sig) != 0) {
     }
     // The lock is kept to the end: no output is renamed into place or created after this.
     registry_lock.lock();
     for (const auto& name : registry) unlink(name.c_str());
+    if (on_signal != nullptr) on_signal();
     std::signal(sig, SIG_DFL);
     sigset_t one;
     sigemptyset(&one);
@@ -83,13 +84,13 @@ void SyncFolder(const std::string& name) {
 
 }  // namespace
 
-void PrepareSafeOutputs() {
+void PrepareSafeOutputs(void (*on_signal)()) {
     const mode_t mask = umask(0);
     umask(mask);
     creation_mode = 0666 & ~mask;
     const sigset_t set = WatchedSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread(WatchSignals, set).detach();
+    std::thread(WatchSignals, set, on_signal).detach();
 }
 
 bool CreateSafeOutput(const std::string& final_name, SafeOutput* out) {

@@ -20,8 +20,9 @@ namespace brima_cli {
 
 // Blocks the three signals, starts the watcher and notes the process's umask (for outputs
 // that have no source to take their permission bits from). Called once, before any other
-// thread starts.
-void PrepareSafeOutputs();
+// thread starts. `on_signal` (may be null) runs in the watcher after the files are removed,
+// before the process ends: the progress line is wiped there.
+void PrepareSafeOutputs(void (*on_signal)());
 
 struct SafeOutput {
     std::string final_name;    // where the data goes in the end

@@ -8,6 +8,7 @@ so the test does not depend on the machine's speed."""
 import fcntl
 import os
 import pty
+import signal
 import struct
 import subprocess
 import termios
@@ -23,14 +24,17 @@ WIPE_TAIL = b'\r'
 
 
 def feed_slowly(path, data, seconds):
-    """Writes data into the FIFO in pieces spread over `seconds`."""
+    """Writes data into the FIFO in pieces spread over `seconds`, until the reader goes."""
     pieces = 25
     step = len(data) // pieces + 1
-    with open(path, 'wb') as fifo:
-        for i in range(0, len(data), step):
-            fifo.write(data[i:i + step])
-            fifo.flush()
-            time.sleep(seconds / pieces)
+    try:
+        with open(path, 'wb') as fifo:
+            for i in range(0, len(data), step):
+                fifo.write(data[i:i + step])
+                fifo.flush()
+                time.sleep(seconds / pieces)
+    except BrokenPipeError:
+        return  # the reader was stopped on purpose
 
 
 def run(args, columns=80, fifo=None, stdout=subprocess.DEVNULL, stderr_terminal=True,
@@ -130,6 +134,35 @@ feeder.join()
 os.close(controller)
 check.holds('restoring slowly shows a line', len(drawn_lines(bytes(received))) >= 1
             and proc.returncode == 0 and read('r.out') == DATA, bytes(received)[-200:])
+
+# A signal while the line is shown: the line is wiped before brima ends.
+os.mkfifo('sig.fifo')
+feeder = threading.Thread(target=feed_slowly, args=('sig.fifo', DATA, FEED_SECONDS))
+feeder.start()
+controller, terminal = pty.openpty()
+received = bytearray()
+proc = subprocess.Popen([env.brima_path, '-o', 'sig.cmp', 'sig.fifo'], stdout=subprocess.DEVNULL,
+                        stderr=terminal)
+os.close(terminal)
+signalled = False
+while True:
+    try:
+        chunk = os.read(controller, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    received.extend(chunk)
+    if not signalled and b'brima: sig.fifo' in received:
+        proc.send_signal(signal.SIGTERM)
+        signalled = True
+proc.wait()
+feeder.join()
+os.close(controller)
+check.holds('a signal wipes the line before brima ends',
+            signalled and proc.returncode == -signal.SIGTERM
+            and bytes(received).endswith(b'\r') and bytes(received)[-2:-1] == b' '
+            and not os.path.exists('sig.cmp'), bytes(received)[-100:])
 
 # None when quiet, when standard error is not a terminal, or with standard streams.
 status, shown = run(['-q', '-o', 'q.cmp', 'q.fifo'], fifo='q.fifo')
