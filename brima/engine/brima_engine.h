@@ -27,6 +27,7 @@ inline constexpr uint32_t MODE_BINARY = 0;  // literals as 8 plain bits
 inline constexpr uint32_t MODE_TEXT = 1;    // literals under the fixed literal code
 
 // Decoded symbol numbers: 0..255 literal, 256..772 copy of length (symbol - 254).
+inline constexpr uint32_t FIRST_COPY_SYMBOL = 256;  // the copy of length 2
 inline constexpr uint32_t SYMBOL_END = 773;
 inline constexpr uint32_t SYMBOL_ERROR = 774;
 

@@ -29,7 +29,6 @@
 namespace brima {
 
 // --- The symbol code table ----------------------------------------------------------------
-inline constexpr uint32_t COMPRESS_FIRST_COPY_SYMBOL = 256;  // copy of length 2
 inline constexpr uint32_t COMPRESS_END_SYMBOL = SYMBOL_END;  // 773
 
 struct SymbolCodeTable {
@@ -51,7 +50,7 @@ constexpr SymbolCodeTable BuildSymbolCodeTable(uint32_t mode) {
             t.codes[b] = static_cast<uint16_t>(b * 2u);
         }
     }
-    uint32_t symbol = COMPRESS_FIRST_COPY_SYMBOL;
+    uint32_t symbol = FIRST_COPY_SYMBOL;
     for (uint32_t group = 0; group < 16; ++group) {
         const uint32_t code_len = LengthCodeLength[group];
         const uint32_t extra_bits = LengthExtraBits[group];
@@ -71,9 +70,9 @@ inline constexpr SymbolCodeTable TextSymbolCodes = BuildSymbolCodeTable(MODE_TEX
 // Every group covers exactly the lengths LengthBase gives it, and the last symbol is the end
 // code: flag 1, seven 0 bits of group 15, eight 1 bits of extra value 255.
 constexpr bool GroupsMatchLengthBase() {
-    uint32_t symbol = COMPRESS_FIRST_COPY_SYMBOL;
+    uint32_t symbol = FIRST_COPY_SYMBOL;
     for (uint32_t group = 0; group < 16; ++group) {
-        if (symbol - COMPRESS_FIRST_COPY_SYMBOL != LengthBase[group]) return false;
+        if (symbol - FIRST_COPY_SYMBOL != LengthBase[group]) return false;
         symbol += 1u << LengthExtraBits[group];
     }
     return symbol == COMPRESS_SYMBOLS;
@@ -150,7 +149,7 @@ struct TokenBits {
     // The copy's symbol (flag, length code, extra bits), distance code and low distance bits
     // go out as one field of at most 16 + 8 + 6 bits.
     void Copy(uint32_t length, uint32_t value) {
-        const uint32_t symbol = COMPRESS_FIRST_COPY_SYMBOL + length - COMPRESS_MIN_COPY;
+        const uint32_t symbol = FIRST_COPY_SYMBOL + length - COMPRESS_MIN_COPY;
         const uint32_t low_bits = length == COMPRESS_MIN_COPY ? 2 : work->dict_bits;
         const uint32_t high = value >> low_bits;
         const uint32_t symbol_bits = work->symbol_lengths[symbol];

@@ -90,14 +90,14 @@ uint32_t DecodeSymbol(DecompressWork* w) {
         const unsigned i = kLengthDecode[w->bit_buffer & 0xFF];
         if (!ConsumeBits(w, LengthCodeLength[i])) return SYMBOL_ERROR;
         const unsigned extra = LengthExtraBits[i];
-        if (extra == 0) return i + 256;
+        if (extra == 0) return i + FIRST_COPY_SYMBOL;
         const unsigned e = w->bit_buffer & ((1u << extra) - 1);
         // The end code's last bit lies in the last loaded byte: its extra bits are 8, and
         // fewer than 16 bits are loaded and not consumed.
         const bool end = IsEndCode(i, e);
         if (end) w->stream_bytes = w->delivered_before + w->in_pos;
         if (!ConsumeBits(w, extra) && !end) return SYMBOL_ERROR;
-        return LengthBase[i] + e + 256;
+        return LengthBase[i] + e + FIRST_COPY_SYMBOL;
     }
     if (!ConsumeBits(w, 1)) return SYMBOL_ERROR;
     if (w->mode == MODE_BINARY) {
@@ -241,13 +241,13 @@ inline const uint8_t* SelectIfZero(uint32_t key, uintptr_t a, uintptr_t b) {
 // the rest lands in places that later output overwrites. Source and destination never pass
 // the window: a token starts before FLUSH_AT, and its source lies at least one byte back.
 inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
-    uint8_t block[16];
-    std::memcpy(block, src, 16);
-    std::memcpy(dst, block, 16);
-    std::memcpy(block, src + 16, 16);
-    std::memcpy(dst + 16, block, 16);
+    constexpr std::size_t HALF = fast::BLOCK_COPY / 2;
+    uint8_t block[HALF];
+    std::memcpy(block, src, HALF);
+    std::memcpy(dst, block, HALF);
+    std::memcpy(block, src + HALF, HALF);
+    std::memcpy(dst + HALF, block, HALF);
 }
-static_assert(fast::BLOCK_COPY == 32);
 static_assert(FLUSH_AT - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 
 // The fast loop's state: the bit buffer (`count` valid bits, the next at bit 0; above them may
@@ -429,8 +429,8 @@ uint32_t DecodeTokens(DecompressWork* w) {
             HandToByteReader(f, c, w);
             v = DecodeSymbol(w);
             if (v >= SYMBOL_END) break;
-            if (v >= 256) {
-                const uint32_t length = v - 254;
+            if (v >= FIRST_COPY_SYMBOL) {
+                const uint32_t length = v - FIRST_COPY_SYMBOL + COMPRESS_MIN_COPY;
                 const uint32_t distance = DecodeDistance(w, length);
                 if (distance == 0) {
                     v = SYMBOL_ERROR;

@@ -13,6 +13,8 @@
 #include "tests/engine/compress_harness.h"
 #include "tests/engine/compress_inputs.h"
 #include "tests/engine/compressor_stream_check.h"
+#include "tests/engine/known_streams.h"
+#include "tests/engine/stream_builder.h"
 
 namespace brima::test {
 namespace {
@@ -70,27 +72,12 @@ TEST(CompressArguments, BadDictionarySizeOrModeReturnsItsCodeAndCallsNothing) {
 // ---------------------------------------------------------------------------------------
 // Whole streams
 
-struct StreamCase {
-    const char* name;
-    std::vector<uint8_t> input;
-    uint32_t mode;
-    uint32_t dict_size;
-    std::vector<uint8_t> stream;
-};
-
 TEST(CompressStreams, KnownInputsGiveTheirStreamsByteForByte) {
-    const StreamCase cases[] = {
-        {"a binary 4096", Bytes("a"), MODE_BINARY, 4096, {0x00, 0x06, 0xC2, 0x02, 0xFE, 0x01}},
-        {"A binary 4096", Bytes("A"), MODE_BINARY, 4096, {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01}},
-        {"a text 1024", Bytes("a"), MODE_TEXT, 1024, {0x01, 0x04, 0x4E, 0xC0, 0x3F}},
-        {"ten a binary 4096", Bytes("aaaaaaaaaa"), MODE_BINARY, 4096,
-         {0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83, 0x80, 0x7F}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CompressRun run = RunCompress(c.input, c.mode, c.dict_size);
+    for (const KnownStream& known : KnownStreams()) {
+        SCOPED_TRACE(known.name);
+        const CompressRun run = RunCompress(known.data, known.mode, known.dict_size);
         EXPECT_EQ(run.result, RESULT_OK);
-        EXPECT_EQ(run.stream, c.stream);
+        EXPECT_EQ(run.stream, known.stream);
     }
 }
 
@@ -100,10 +87,8 @@ TEST(CompressStreams, EmptyInputTakesOneReadAndOneWriteOfTheFourByteStream) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(dict));
             const CompressRun run = RunCompress({}, mode, dict);
             EXPECT_EQ(run.result, RESULT_OK);
-            const std::vector<uint8_t> expected = {static_cast<uint8_t>(mode),
-                                                   static_cast<uint8_t>(DictBits(dict)), 0x01,
-                                                   0xFF};
-            EXPECT_EQ(run.stream, expected);
+            EXPECT_EQ(run.stream, EmptyStream(static_cast<uint8_t>(mode),
+                                              static_cast<uint8_t>(DictBits(dict))));
             const std::vector<CallRecord> calls = {
                 {'R', BlockOffset(dict, 0), 4096, 0, false},
                 {'W', OutBufferOffset(), 4, 0, true},

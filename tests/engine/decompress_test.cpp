@@ -13,6 +13,7 @@
 
 #include "brima/engine/brima_engine.h"
 #include "tests/engine/decompress_harness.h"
+#include "tests/engine/known_streams.h"
 #include "tests/engine/stream_builder.h"
 
 namespace brima::test {
@@ -84,29 +85,15 @@ TEST_F(DecompressTest, FirstReadOfFourBytesGoesOnReadingTheStream) {
                                                WriteEvent({0x41})}));
 }
 
-TEST_F(DecompressTest, SingleBinaryLiteral) {
-    const Bytes input = {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01};
-    EXPECT_EQ(StreamBuilder(0, 6).Literal(0x41).End().Bytes(), input);
-    const DecompressRun run = Run(input);
-    EXPECT_EQ(run.result, RESULT_OK);
-    EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(6), ReadEvent(0), WriteEvent({0x41})}));
-}
-
-TEST_F(DecompressTest, SingleTextLiteralOfFiveBits) {
-    const Bytes input = {0x01, 0x04, 0x4E, 0xC0, 0x3F};
-    EXPECT_EQ(StreamBuilder(1, 4).Literal(0x61).End().Bytes(), input);
-    const DecompressRun run = Run(input);
-    EXPECT_EQ(run.result, RESULT_OK);
-    EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(5), ReadEvent(0), WriteEvent({0x61})}));
-}
-
-TEST_F(DecompressTest, TwoLiteralsAndAnOverlappingCopy) {
-    const Bytes input = {0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83, 0x80, 0x7F};
-    EXPECT_EQ(StreamBuilder(0, 6).Literal(0x61).Literal(0x61).Copy(8, 2).End().Bytes(), input);
-    const DecompressRun run = Run(input);
-    EXPECT_EQ(run.result, RESULT_OK);
-    EXPECT_EQ(run.log,
-              (std::vector<CallEvent>{ReadEvent(8), ReadEvent(0), WriteEvent(Bytes(10, 0x61))}));
+TEST_F(DecompressTest, KnownStreamsGiveTheirBytesAfterALastReadOfNothing) {
+    for (const KnownStream& known : KnownStreams()) {
+        SCOPED_TRACE(known.name);
+        const DecompressRun run = Run(known.stream);
+        EXPECT_EQ(run.result, RESULT_OK);
+        const auto size = static_cast<uint32_t>(known.stream.size());
+        EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(size), ReadEvent(0),
+                                                   WriteEvent(known.data)}));
+    }
 }
 
 // --- Header checks --------------------------------------------------------------------------
