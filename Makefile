@@ -5,8 +5,10 @@ JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python).
-PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3
+# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python;
+# the editor needs GTK 3, and its tests an X server, a session bus and the accessibility bus).
+PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 \
+            libgtk-3-dev xvfb dbus at-spi2-core python3-pyatspi
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 

@@ -3,8 +3,10 @@
 #   PREFIX/lib (CMAKE_INSTALL_LIBDIR)  libbrima.so, libtalvenor.so, liblumarex.so, and the
 #                                      platform and process-function libraries that
 #                                      LUMAREX and the host link
-#   PREFIX/bin                         brima (the command-line front end), the host editor
-#   PREFIX/share/man/man1              brima.1
+#   PREFIX/bin                         brima (the command-line front end), the scripted host
+#                                      lumar-host and the editor lumar
+#   PREFIX/share/man/man1              brima.1, lumar.1
+#   PREFIX/share/applications          lumar.desktop (the editor's files: component "lumar")
 #
 # Every rule is guarded by if(TARGET ...), so the file works whatever parts of the project are
 # configured. The REXX libraries keep their plain names (Regina loads module BRIMA as
@@ -35,16 +37,26 @@ if(TARGET lumarex)
   set_target_properties(lumarex PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-# Programs. The front end links only static libraries and needs no RUNPATH; the host links
-# the platform library and finds it in the lib folder beside its bin folder.
+# Programs. The front end links only static libraries and needs no RUNPATH; the hosts link
+# the platform library and find it in the lib folder beside their bin folder.
 foreach(program brima_cli lumar-host)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-if(TARGET lumar-host)
-  file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-  set_target_properties(lumar-host PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+foreach(program lumar-host lumar)
+  if(TARGET ${program})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  endif()
+endforeach()
+# The editor is a component of its own ("lumar", a package of its own for `make deb`).
+if(TARGET lumar)
+  install(TARGETS lumar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT lumar)
 endif()
 
 if(TARGET brima_cli)
