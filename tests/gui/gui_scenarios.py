@@ -102,7 +102,7 @@ def scenario_example_tools_on_a_file(run):
     compressed = read_file(session.path("notes.txt.cmp"))
     check(0 < len(compressed) < len(content), "compressed size %d" % len(compressed))
     brima = os.path.join(os.path.dirname(run.options.lumar), "brima")
-    subprocess.run([brima, "decompress", session.path("notes.txt.cmp"), session.path("restored.txt")], check=True)
+    subprocess.run([brima, "-d", "-o", session.path("restored.txt"), session.path("notes.txt.cmp")], check=True)
     check(read_file(session.path("restored.txt")) == content.encode(), "the compressed file restores")
 
     session.choose(window, "Tools", "Uuencode the file (TALVENOR)")
