@@ -39,8 +39,8 @@ inline constexpr std::size_t WINDOW_TEXT_DIGITS = 8;
 inline constexpr std::size_t WINDOW_TEXT_LENGTH = WINDOW_TEXT_PREFIX.size() + WINDOW_TEXT_DIGITS;
 // Writes the window text of frame, with its NUL, into text.
 inline void FormatWindowText(HWND frame, char (&text)[WINDOW_TEXT_LENGTH + 1]) {
-    std::snprintf(text, sizeof text, "?HWND%08lx",
-                  static_cast<unsigned long>(frame) & 0xffffffffUL);
+    std::snprintf(text, sizeof text, "%.*s%08lx", static_cast<int>(WINDOW_TEXT_PREFIX.size()),
+                  WINDOW_TEXT_PREFIX.data(), static_cast<unsigned long>(frame) & 0xffffffffUL);
 }
 inline constexpr ULONG OPEN_FRAME_MESSAGE = WM_USER + 1;
 
