@@ -50,7 +50,7 @@ clean:
 # gzip, then peak memory up to a 1 GiB file. A Release build of its own in build-bench.
 # BENCH_QUICK=1 shrinks the file runs so a run stays short.
 BENCH_BUILD    ?= build-bench
-BENCH_PACKAGES := zlib1g-dev liblz4-dev libzstd-dev gzip
+BENCH_PACKAGES := libdeflate-dev zlib1g-dev liblz4-dev libzstd-dev gzip
 
 bench:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"

@@ -1,7 +1,7 @@
-// Resetting and sweeping the compressor's search chain and pair table. Links need no reset: a
+// Resetting and sweeping the compressor's window index (its chains and pair table). Links need no reset: a
 // walk only follows the link of an offset it has reached from a head, and that link was
 // written when the offset was linked.
-#include "brima/engine/compress_chains.h"
+#include "brima/engine/compress_index.h"
 
 namespace brima {
 namespace {
@@ -23,14 +23,18 @@ void ResetChains(CompressWork* work, uint32_t first_offset) {
     work->chain_linked = first_offset;
     work->chain_floor = first_offset;
     work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
-    // Every entry starts CHAIN_HORIZON behind the first offset: far beyond any reach.
+    // Every head starts CHAIN_HORIZON behind the first offset: far beyond any reach. The pair
+    // table is left as it was (its 128 KiB would cost a small call more than all its work):
+    // FindMatch takes an entry only where the window holds the pair at it, and an entry that
+    // no linking of this call wrote cannot point at such an offset, as linking it would have.
     const uint16_t empty = static_cast<uint16_t>(first_offset - CHAIN_HORIZON);
     for (uint16_t& head : work->triple_head) head = empty;
-    for (uint16_t& head : work->pair_last) head = empty;
+    for (uint16_t& head : work->quint_head) head = empty;
 }
 
 void SweepChainHeads(CompressWork* work, uint32_t newest) {
     SweepTable(work->triple_head, CompressWork::TRIPLE_HASH_SIZE, newest);
+    SweepTable(work->quint_head, CompressWork::TRIPLE_HASH_SIZE, newest);
     SweepTable(work->pair_last, 1u << 16, newest);
     work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
 }
