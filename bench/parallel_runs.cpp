@@ -157,7 +157,8 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
     }
     const std::string load_after = LoadAverage();
     for (Row& row : rows) {
-        if (row.name == "CompressStreamParallel") row.same = FilesIdentical(single.output, row.output);
+        if (row.name == "CompressStreamParallel")
+            row.same = FilesIdentical(single.output, row.output);
     }
 
     std::printf("\none large file on many cores: %zu MiB (%.1f MB) file, %s corpus repeated, "

@@ -73,7 +73,9 @@ struct TokenMark {
 
 struct Chunk {
     // Written by the reading thread before the chunk is handed out, read-only afterwards.
-    std::vector<uint8_t> input;  // CHUNK_PREFIX bytes before the first block, then the blocks
+    // CHUNK_PREFIX bytes before the first block, then the blocks; left unset until read into,
+    // so a chunk's memory is touched only as far as input reaches it.
+    std::unique_ptr<uint8_t[]> input;
     uint32_t first_block = 0;    // number of its first block in the stream
     uint32_t blocks = 0;         // blocks read into it, the last maybe short
     uint32_t last_got = 0;       // bytes of the last block
@@ -108,7 +110,7 @@ ParseEnd ParseChunk(CompressWork* work, const Chunk& chunk, uint64_t entry, Sink
     const uint32_t dict = work->dict_size;
     const uint32_t data = dict + COMPRESS_LOOKAHEAD;  // a block's first offset
     uint8_t* const window = work->window;
-    const uint8_t* const blocks = chunk.input.data() + CHUNK_PREFIX;
+    const uint8_t* const blocks = chunk.input.get() + CHUNK_PREFIX;
 
     // The window as CompressStream has it before the block is read: zero where it has
     // written nothing, the bytes before the block, and past them what the previous block left.
@@ -235,23 +237,15 @@ void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
     }
 }
 
-// The worker threads and the queue of chunks waiting for one.
+// The worker threads and the queue of chunks waiting for one. Threads are started as chunks
+// come, up to the count asked for, so a short input starts no more than it has chunks.
 class ChunkWorkers {
 public:
-    // Starts up to `count` threads, each with a work area prepared like `model`; throws when
-    // not even one can be had (memory or threads), after stopping those started.
-    ChunkWorkers(const CompressWork& model, uint32_t count) {
-        try {
-            for (uint32_t k = 0; k < count; ++k) {
-                auto area = std::make_unique_for_overwrite<CompressWork>();
-                PrepareCompressWork(nullptr, AppendToChunk, area.get(), nullptr, model.mode,
-                                    model.dict_size);
-                areas_.push_back(std::move(area));
-                threads_.emplace_back([this, w = areas_.back().get()] { Run(w); });
-            }
-        } catch (...) {
-            if (threads_.empty()) throw;
-        }
+    // Starts the first thread, with a work area prepared for the call's mode and dictionary
+    // size; throws when it cannot be had (memory or threads).
+    ChunkWorkers(const CompressWork& model, uint32_t count)
+        : mode_(model.mode), dict_size_(model.dict_size), wanted_(count) {
+        StartOne();
     }
     ~ChunkWorkers() {
         {
@@ -271,6 +265,14 @@ public:
             queue_.push_back(chunk);
         }
         work_ready_.notify_one();
+        ++submitted_;
+        if (threads_.size() < wanted_ && threads_.size() < submitted_) {
+            try {
+                StartOne();
+            } catch (...) {
+                wanted_ = static_cast<uint32_t>(threads_.size());  // go on with those there are
+            }
+        }
     }
 
     void WaitDone(Chunk* chunk) {
@@ -279,6 +281,13 @@ public:
     }
 
 private:
+    void StartOne() {
+        auto area = std::make_unique_for_overwrite<CompressWork>();
+        PrepareCompressWork(nullptr, AppendToChunk, area.get(), nullptr, mode_, dict_size_);
+        areas_.push_back(std::move(area));
+        threads_.emplace_back([this, w = areas_.back().get()] { Run(w); });
+    }
+
     void Run(CompressWork* work) {
         for (;;) {
             Chunk* chunk = nullptr;
@@ -303,7 +312,12 @@ private:
     std::condition_variable chunk_done_;
     std::deque<Chunk*> queue_;
     bool closing_ = false;
-    std::vector<std::unique_ptr<CompressWork>> areas_;
+    // The caller's thread alone starts threads and reads these.
+    uint32_t mode_;
+    uint32_t dict_size_;
+    uint32_t wanted_;         // threads to have at most
+    std::size_t submitted_ = 0;  // chunks handed out so far
+    std::vector<std::unique_ptr<CompressWork>> areas_;  // one per thread, in its order
     std::vector<std::thread> threads_;
 };
 
@@ -334,11 +348,11 @@ void ReadChunk(CompressWork* work, Chunk* chunk, const Chunk* before, uint32_t f
     chunk->blocks = 0;
     chunk->last_got = 0;
     chunk->input_ended = false;
-    uint8_t* const blocks = chunk->input.data() + CHUNK_PREFIX;
+    uint8_t* const blocks = chunk->input.get() + CHUNK_PREFIX;
     if (before != nullptr) {
-        const uint8_t* end = before->input.data() + CHUNK_PREFIX +
+        const uint8_t* end = before->input.get() + CHUNK_PREFIX +
                              std::size_t{before->blocks} * COMPRESS_INPUT_BLOCK;
-        std::memcpy(chunk->input.data(), end - CHUNK_PREFIX, CHUNK_PREFIX);
+        std::memcpy(chunk->input.get(), end - CHUNK_PREFIX, CHUNK_PREFIX);
     }
     while (chunk->blocks < chunk_blocks) {
         uint8_t* const block = blocks + std::size_t{chunk->blocks} * COMPRESS_INPUT_BLOCK;
@@ -385,7 +399,7 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
     try {
         chunks.resize(CHUNKS_PER_THREAD * threads + CHUNKS_BEYOND_THREADS);
         for (Chunk& chunk : chunks) {
-            chunk.input.resize(ChunkInputBytes(chunk_blocks));
+            chunk.input = std::make_unique_for_overwrite<uint8_t[]>(ChunkInputBytes(chunk_blocks));
             chunk.bits.reserve(ChunkBitBytes(chunk_blocks));
             chunk.marks.reserve(ChunkMarks());
         }

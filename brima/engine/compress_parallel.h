@@ -10,8 +10,9 @@
 // own, not in the work area.
 //
 // Unlike CompressStream, a parallel call allocates: chunk buffers and one work area per
-// thread, a fixed amount for the thread count (ParallelCompressMemory), whatever the input's
-// size. If that memory or the threads cannot be had, the call is CompressStream itself.
+// thread, at most a fixed amount for the thread count (ParallelCompressMemory), whatever the
+// input's size; threads are started as chunks come, so a short input uses few. If the memory
+// or a first thread cannot be had, the call is CompressStream itself.
 #pragma once
 
 #include <cstdint>
