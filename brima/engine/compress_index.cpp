@@ -23,13 +23,14 @@ void ResetChains(CompressWork* work, uint32_t first_offset) {
     work->chain_linked = first_offset;
     work->chain_floor = first_offset;
     work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
-    // Every head starts CHAIN_HORIZON behind the first offset: far beyond any reach. The pair
-    // table is left as it was (its 128 KiB would cost a small call more than all its work):
-    // FindMatch takes an entry only where the window holds the pair at it, and an entry that
-    // no linking of this call wrote cannot point at such an offset, as linking it would have.
+    // Every head and pair entry starts CHAIN_HORIZON behind the first offset: far beyond any
+    // reach. (FindMatch would take a pair entry only where the window holds the pair at it,
+    // which an entry no linking of this call wrote cannot do; but the work area may be
+    // uninitialised memory, and its values are never read before this call wrote them.)
     const uint16_t empty = static_cast<uint16_t>(first_offset - CHAIN_HORIZON);
     for (uint16_t& head : work->triple_head) head = empty;
     for (uint16_t& head : work->quint_head) head = empty;
+    for (uint16_t& entry : work->pair_last) entry = empty;
 }
 
 void SweepChainHeads(CompressWork* work, uint32_t newest) {
