@@ -60,6 +60,22 @@ inline uint32_t ChainDistance(uint32_t at, uint32_t from) {
 
 inline uint32_t ChainSlot(uint32_t at) { return at & (CompressWork::CHAIN_SIZE - 1); }
 
+// Whether pair_last[key]'s row holds positions of this call (else no pair of it is linked).
+inline constexpr uint32_t PAIR_ROW_SIZE = 256;
+inline bool PairRowReady(const CompressWork* work, uint32_t key) {
+    const uint32_t row = key / PAIR_ROW_SIZE;
+    return ((work->pair_rows_ready[row >> 6] >> (row & 63)) & 1) != 0;
+}
+
+// Readies key's row before its first entry is written: every entry "far behind" `at`.
+inline void ReadyPairRow(CompressWork* work, uint32_t key, uint32_t at) {
+    const uint32_t row = key / PAIR_ROW_SIZE;
+    const uint16_t far_behind = static_cast<uint16_t>(at - CHAIN_HORIZON);
+    uint16_t* entries = work->pair_last + row * PAIR_ROW_SIZE;
+    for (uint32_t k = 0; k < PAIR_ROW_SIZE; ++k) entries[k] = far_behind;
+    work->pair_rows_ready[row >> 6] |= uint64_t{1} << (row & 63);
+}
+
 // Empties the chain and the pair table; offsets from first_offset on will be linked.
 void ResetChains(CompressWork* work, uint32_t first_offset);
 
@@ -90,7 +106,9 @@ inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
         uint16_t& quint = quint_head[QuintHash(window + p)];
         work->quint_prev[ChainSlot(at)] = quint;
         quint = static_cast<uint16_t>(at);
-        pair_last[PairKey(window + p)] = static_cast<uint16_t>(at);
+        const uint32_t pair = PairKey(window + p);
+        if (!PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
+        pair_last[pair] = static_cast<uint16_t>(at);
     }
     work->chain_linked = end;
     const uint32_t linked = end - first;

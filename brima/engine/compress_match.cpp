@@ -103,7 +103,9 @@ uint32_t FindMatch(CompressWork* work, uint32_t pos) {
 
     // The nearest offset of pos's pair, needed when no candidate reaches 3 bytes; looked up
     // first so that the load overlaps the walks.
-    const uint32_t pair_distance = ChainDistance(w.at, work->pair_last[PairKey(here)]);
+    const uint32_t pair = PairKey(here);
+    const uint32_t pair_distance =
+        PairRowReady(work, pair) ? ChainDistance(w.at, work->pair_last[pair]) : 0;
 
     // Every candidate of QUINT bytes or more is on pos's five-byte chain: if one is found
     // there, the best of that chain is the best of all. Otherwise no candidate is longer than

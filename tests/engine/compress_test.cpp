@@ -402,6 +402,44 @@ TEST(CompressWorkArea, LeftoversInTheWorkAreaDoNotChangeTheStream) {
     }
 }
 
+struct MemoryEnds {
+    const std::vector<uint8_t>* input;
+    std::size_t read = 0;
+    std::vector<uint8_t> stream;
+};
+
+uint32_t ReadMemoryEnd(uint8_t* buffer, uint32_t* size, void* user) {
+    auto* ends = static_cast<MemoryEnds*>(user);
+    const std::size_t n = std::min<std::size_t>(*size, ends->input->size() - ends->read);
+    std::copy_n(ends->input->data() + ends->read, n, buffer);
+    ends->read += n;
+    return static_cast<uint32_t>(n);
+}
+
+void WriteMemoryEnd(uint8_t* buffer, uint32_t* size, void* user) {
+    auto* ends = static_cast<MemoryEnds*>(user);
+    ends->stream.insert(ends->stream.end(), buffer, buffer + *size);
+}
+
+// A work area straight from the heap: the compressor takes no decision on a byte of it that
+// the call did not write. Run under valgrind (a ctest of its own), which reports any such
+// decision; the sizes reach one block, several, and past the index's first sweep.
+TEST(CompressWorkArea, UninitialisedWorkArea) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{9000}, std::size_t{140000}}) {
+        const std::vector<uint8_t> input = MakeInput(InputShape::Text, size, 3);
+        for (uint32_t dict : kDictSizes) {
+            std::unique_ptr<CompressWork> work(new CompressWork);  // not value-initialised
+            MemoryEnds ends{&input, 0, {}};
+            const uint32_t mode = MODE_TEXT;
+            ASSERT_EQ(CompressStream(ReadMemoryEnd, WriteMemoryEnd, work.get(), &ends, &mode,
+                                     &dict),
+                      RESULT_OK);
+            EXPECT_EQ(ends.stream, RunCompressor(CompressStream, input, 1, dict, {}, 0x00).stream)
+                << size << " " << dict;
+        }
+    }
+}
+
 TEST(CompressReaders, PiecemealReadsGiveTheSameStreamAsWholeBlocks) {
     for (InputShape shape : kAllShapes) {
         for (std::size_t size : {std::size_t{1}, std::size_t{4097}, std::size_t{8710}}) {
