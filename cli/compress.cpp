@@ -4,9 +4,11 @@
 // PKCompressFile writes for the same header, mode and dictionary size. The CRC is the one
 // the compressor computes over its input (the header's CRC), read through the same adapter.
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "brima/engine/compress_best.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/file_adapters.h"
 #include "brima/functions/file_jobs.h"
@@ -21,6 +23,21 @@ namespace brima_cli {
 namespace {
 
 constexpr uint32_t CRC_READ_BLOCK = 64 * 1024;
+// Without -T, a single input file at least this large is compressed on every core (the
+// stream is the same as on one); a smaller one is not worth the threads.
+constexpr off_t PARALLEL_FILE_MIN = 4 << 20;
+
+// Threads for one file's compression: with several files -T counts files at once (each on
+// one thread); with one, -T N gives N threads, and without -T a large regular file gets one
+// per core (0).
+uint32_t ThreadsForFile(const Options& o, const Input& in) {
+    if (o.files.size() > 1) return 1;
+    if (o.threads_given) return o.threads;
+    struct stat st {};
+    const bool large = fstat(fileno(in.file), &st) == 0 && S_ISREG(st.st_mode) &&
+                       st.st_size >= PARALLEL_FILE_MIN;
+    return large ? 0 : 1;
+}
 
 }  // namespace
 
@@ -47,7 +64,14 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     Progress progress;
     StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
                   &in, d.file->stream, true);
-    const brima::CompressJobSettings settings{o.with_header, o.mode, o.dict_size};
+    brima::CompressJobSettings settings{o.with_header, o.mode, o.dict_size};
+    if (o.best) {
+        settings.best = true;
+        if (!o.mode_given) settings.mode = brima::BEST_MODE_AUTO;
+        if (!o.dict_given) settings.dict_size = brima::BEST_DICT_AUTO;
+    } else {
+        settings.threads = ThreadsForFile(o, in);
+    }
     const brima::CompressJobOutcome outcome = brima::CompressFileJob(
         in.file, brima::JobDestination{target, d.file}, settings, ObserverFor(&progress));
     EndProgress(&progress);

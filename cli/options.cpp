@@ -73,7 +73,10 @@ bool CalledAsUnbrima(const char* argv0) {
 // Applies one option with its value; false (with o->error set) when the value is wrong.
 bool Apply(int code, const std::string& spelled, const char* value, Options* o) {
     switch (code) {
-        case 'b': o->mode = brima::MODE_BINARY; return true;
+        case 'b':
+            o->mode = brima::MODE_BINARY;
+            o->mode_given = true;
+            return true;
         case 'c': o->to_stdout = true; return true;
         case 'd': o->action = Action::DECOMPRESS; return true;
         case 'f': o->force = true; return true;
@@ -88,9 +91,7 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
         case OPT_RM: o->remove_source = true; return true;
         case OPT_CRC: o->action = Action::CRC; return true;
         case '9':
-        case OPT_BEST:
-            o->error = "option " + spelled + " is not available yet";
-            return false;
+        case OPT_BEST: o->best = true; return true;
         case 'o':
             if (*value == '\0') {
                 o->error = "option " + spelled + " needs a file name";
@@ -105,6 +106,7 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
                 return false;
             }
             o->dict_size = size;
+            o->dict_given = true;
             return true;
         }
         case 'S': {
@@ -125,6 +127,7 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
             }
             // 0: one per processor.
             o->threads = n != 0 ? n : std::max(1u, std::thread::hardware_concurrency());
+            o->threads_given = true;
             return true;
         }
     }

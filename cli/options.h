@@ -35,9 +35,13 @@ struct Options {
     int verbosity = 1;                // 0 with -q, 2 with -v
     bool with_header = true;          // -n clears it
     uint32_t mode = brima::MODE_TEXT; // -b: MODE_BINARY
+    bool mode_given = false;          // -b was given (else --best chooses the mode)
     uint32_t dict_size = 4096;        // -D: 1024, 2048 or 4096
+    bool dict_given = false;          // -D was given (else --best chooses the size)
+    bool best = false;                // -9, --best: the optimal-parse compressor
     std::string suffix = DEFAULT_SUFFIX;
-    unsigned threads = 1;             // -T: files worked on at once
+    unsigned threads = 1;             // -T: files worked on at once, or threads on one file
+    bool threads_given = false;       // -T was given (else a large single file uses every core)
     std::vector<std::string> files;   // empty: standard input
     std::string error;                // non-empty: a usage error
 };

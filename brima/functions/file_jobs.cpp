@@ -12,6 +12,8 @@
 #include <new>
 
 #include "brima/engine/brima_engine.h"
+#include "brima/engine/compress_best.h"
+#include "brima/engine/compress_parallel.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_adapters.h"
@@ -133,17 +135,32 @@ RunStatus StatusAfterRun(JobContext* job, uint32_t code) {
 
 CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
                                    const CompressJobSettings& settings, ReadObserver observer) {
-    std::unique_ptr<CompressWork> work(new (std::nothrow) CompressWork);
-    if (!work) return {FileResult::NoWorkArea, 0, 0};
+    // One work area, of the compressor the settings name.
+    std::unique_ptr<CompressWork> work;
+    std::unique_ptr<CompressBestWork> best_work;
+    if (settings.best) {
+        best_work.reset(new (std::nothrow) CompressBestWork);
+    } else {
+        work.reset(new (std::nothrow) CompressWork);
+    }
+    if (!work && !best_work) return {FileResult::NoWorkArea, 0, 0};
 
     JobContext job = StartJob(source, destination, 1, observer);
     if (settings.with_header) {
         job.preamble = CRC_HEADER_PLACEHOLDER.data();
         job.preamble_size = CRC_HEADER_PLACEHOLDER.size();
     }
-    const uint32_t code = CompressStream(JobRead, JobWrite, work.get(), &job, &settings.mode,
-                                         &settings.dict_size);
+    const uint32_t* mode = &settings.mode;
+    const uint32_t* dict_size = &settings.dict_size;
+    const uint32_t code =
+        best_work               ? CompressStreamBest(JobRead, JobWrite, best_work.get(), &job, mode,
+                                                     dict_size)
+        : settings.threads != 1 ? CompressStreamParallel(JobRead, JobWrite, work.get(), &job,
+                                                         mode, dict_size, settings.threads)
+                                : CompressStream(JobRead, JobWrite, work.get(), &job, mode,
+                                                 dict_size);
     work.reset();
+    best_work.reset();
     const uint32_t crc = ~job.file.crc;
     if (code == RESULT_OK && settings.with_header && !ReadFailed(job.file) &&
         !job.file.write_failed && DestinationReady(&job)) {

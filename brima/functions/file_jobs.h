@@ -51,8 +51,13 @@ struct JobDestination {
 
 struct CompressJobSettings {
     bool with_header;    // write the 12-byte CRC header in front of the stream
-    uint32_t mode;       // MODE_TEXT or MODE_BINARY
-    uint32_t dict_size;  // checked by the engine (it accepts 1024, 2048, 4096)
+    uint32_t mode;       // MODE_TEXT or MODE_BINARY (with best, also BEST_MODE_AUTO)
+    uint32_t dict_size;  // checked by the engine: 1024, 2048, 4096 (with best, BEST_DICT_AUTO)
+    // Which compressor: by default CompressStream, which PKCompressFile runs. threads other
+    // than 1 (0: one per core) runs CompressStreamParallel, whose stream is the same byte for
+    // byte; best runs CompressStreamBest, whose stream is smaller and not the same.
+    uint32_t threads = 1;
+    bool best = false;
 };
 
 struct CompressJobOutcome {

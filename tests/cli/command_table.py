@@ -167,8 +167,6 @@ cases = [
          {'a.txt': A, 'b.txt': B}, {'a.txt': A, 'b.txt': B}, err=['-o', "Try 'brima --help'"]),
     case('an unknown option', ['--fast', 'a.txt'], ERROR, {'a.txt': A}, {'a.txt': A},
          err=['--fast', "Try 'brima --help'"]),
-    case('--best is reserved', ['--best', 'a.txt'], ERROR, {'a.txt': A}, {'a.txt': A},
-         err=['--best', 'not available']),
 ]
 if env.sanitized:
     print('skip the no-memory cases: a preloaded allocator cannot come before the sanitizer')

@@ -68,7 +68,6 @@ usage_errors = [
     ('-o with two files', ['-o', 'x.out', 'in.txt', 'in.txt'], '-o'),
     ('-o with -c', ['-o', 'x.out', '-c', 'in.txt'], '-o'),
     ('-o with -t', ['-t', '-o', 'x.out', 'in.txt.cmp'], '-o'),
-    ('-9 reserved', ['-9', 'in.txt'], '-9'),
     ('a value holding a control character is shown quoted', ['-D', '1\n2', 'in.txt'], "$'\\n'"),
     ('the subcommand of earlier versions', ['compress', 'in.txt', 'x.out'], '-o OUT IN'),
     ('the restoring one', ['decompress', 'in.txt.cmp', 'x.out'], '-d -o OUT IN'),

@@ -1,0 +1,64 @@
+"""One file on many cores, and the best compressor. A single large file is compressed on
+every core by default, and -T N gives it N threads: the file written is the very file of one
+thread (-T 1), and PKCompressFile's. -9/--best writes a smaller stream of the same format,
+which brima -d and PKDecompressFile restore; it chooses mode and dictionary size unless -b or
+-D name them."""
+
+import os
+
+from harness import OK, fresh_folder, read, sample, setup, write
+
+env, check = setup(__doc__)
+
+# Above the size from which a single file is compressed on every core without -T.
+BIG = sample('mixed', 6 * 1024 * 1024 + 12345, 3)
+folder = fresh_folder('cores')
+big = os.path.join(folder, 'big.txt')
+write(big, BIG)
+for options in ([], ['-b'], ['-D', '1024'], ['-n']):
+    one = env.brima('-T', '1', '-c', *options, big)
+    check.equal('-T 1 %s: status 0' % ' '.join(options), one.returncode, OK)
+    for threads in (None, '2', '7', '0'):
+        given = ['-T', threads] if threads else []
+        many = env.brima(*given, '-c', *options, big)
+        check.equal('%s %s: the stream of one thread' % (' '.join(given) or 'no -T',
+                                                         ' '.join(options)),
+                    (many.returncode, many.stdout), (OK, one.stdout))
+
+rexx = os.path.join(folder, 'pk.rexx')
+write(rexx, b"call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'\n"
+            b"call SysLoadCMPFuncs\n"
+            b"parse arg verb source destination\n"
+            b"if verb = 'c' then exit PKCompressFile(source, destination)\n"
+            b"exit PKDecompressFile(source, destination, 'stem.', '1')\n")
+pk = os.path.join(folder, 'big.pk')
+result = env.rexx(rexx, 'c', big, pk)
+check.equal('PKCompressFile compresses', result.returncode, 0)
+check.equal('the default run writes what PKCompressFile writes', env.brima('-c', big).stdout,
+            read(pk))
+
+# The best compressor.
+text = sample('text', 300000, 5)
+best_folder = fresh_folder('best')
+source = os.path.join(best_folder, 'notes.txt')
+write(source, text)
+default = env.brima('-c', source).stdout
+for option in ('--best', '-9'):
+    result = env.brima(option, '-c', source)
+    check.equal('%s: status 0' % option, result.returncode, OK)
+    check.holds('%s: smaller than the default stream' % option,
+                len(result.stdout) < len(default), (len(result.stdout), len(default)))
+    check.equal('%s: chose text mode and 4096 bytes on text' % option, result.stdout[12:14],
+                b'\x01\x06')
+    restored = env.brima('-d', '-c', input=result.stdout)
+    check.equal('%s: brima -d restores it' % option, (restored.returncode, restored.stdout),
+                (OK, text))
+chosen = env.brima('-9', '-b', '-D', '2048', '-c', source).stdout
+check.equal('-9 -b -D 2048: the mode and size asked for', chosen[12:14], b'\x00\x05')
+packed = os.path.join(best_folder, 'notes.txt.cmp')
+check.equal('--best FILE: status 0', env.brima('--best', source).returncode, OK)
+restored = os.path.join(best_folder, 'restored.txt')
+result = env.rexx(rexx, 'd', packed, restored)
+check.equal('PKDecompressFile restores the best stream with its CRC checked',
+            (result.returncode, read(restored)), (0, text))
+check.finish()
