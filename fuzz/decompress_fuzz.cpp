@@ -9,7 +9,7 @@
 //
 // Checked on every input: the result is 0 to 4; every read gets the work area's input buffer
 // and a size word of 2048, and no read follows one that returned 0; every write comes from
-// window + 4096, with exactly 4096 bytes, except one last write of 0 to 4095 bytes for results
+// inside the work area's window, with exactly 4096 bytes, except one last write of 0 to 4095 bytes for results
 // 0 and 4 and none at all for 1 to 3; result and output match the reference decoder (which
 // reads the bytes the format leaves open, before the first output byte, as zero bytes, as the
 // engine does); and a second run, with whole reads and a different fill, gives the same result
@@ -67,9 +67,10 @@ uint32_t Read(uint8_t* buffer, uint32_t* size, void* user_param) {
 void Write(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* io = static_cast<Io*>(user_param);
     FUZZ_CHECK(!io->final_write_seen);
-    FUZZ_CHECK(buffer == io->work->window + DECOMPRESS_OUTPUT_BLOCK);
     const uint32_t n = *size;
     FUZZ_CHECK(n <= DECOMPRESS_OUTPUT_BLOCK);
+    FUZZ_CHECK(buffer >= io->work->window &&
+               buffer + n <= io->work->window + DECOMPRESS_WINDOW_SIZE);
     if (n < DECOMPRESS_OUTPUT_BLOCK) io->final_write_seen = true;
     io->write_sizes.push_back(n);
     io->output.insert(io->output.end(), buffer, buffer + n);

@@ -36,17 +36,23 @@ inline constexpr uint32_t SYMBOL_ERROR = 774;
 // empty input is exactly this long and decodes to no bytes.
 inline constexpr uint32_t SHORTEST_STREAM = 4;
 
-// Decompressor sizes: 4096 bytes of history, 4096 of pending output, and the 517 bytes by
-// which a copy starting on the last pending place may run over.
-inline constexpr uint32_t DECOMPRESS_WINDOW_SIZE = 8709;
+// Decompressor sizes. The window holds 4096 bytes of history, then DECOMPRESS_OUTPUT_SPAN
+// bytes of output that is written 4096 bytes at a time as it completes, then the 517 bytes by
+// which a copy starting on the last place may run over. Only when the span is full are the
+// last 4096 bytes moved back to the front as history, so the move costs 4096 bytes per span of
+// output rather than per 4096 bytes; the writes stay 4096 bytes each, and one last 0..4095.
 inline constexpr uint32_t DECOMPRESS_INPUT_BLOCK = 2048;
 inline constexpr uint32_t DECOMPRESS_OUTPUT_BLOCK = 4096;
+inline constexpr uint32_t DECOMPRESS_OUTPUT_SPAN = 16 * DECOMPRESS_OUTPUT_BLOCK;
+inline constexpr uint32_t DECOMPRESS_WINDOW_SIZE =
+    DECOMPRESS_OUTPUT_BLOCK + DECOMPRESS_OUTPUT_SPAN + 517;
 
 // The decompressor's work area: the caller's memory for one call (it may be uninitialised);
 // nothing in it is of use after the call.
 struct DecompressWork {
     uint32_t mode;        // mode byte of the stream (0 or 1)
     uint32_t out_pos;     // index in window of the next output byte
+    uint32_t write_pos;   // index in window of the first output byte not yet written
     uint32_t dict_bits;   // dictionary-size byte (4, 5 or 6)
     uint32_t dict_mask;   // (1 << dict_bits) - 1
     uint32_t bit_buffer;  // byte-wise reader: unconsumed stream bits, next bit at bit 0
@@ -56,8 +62,9 @@ struct DecompressWork {
     void* user_param;     // the caller's, handed back to both functions
     ReadFunc read_fn;
     WriteFunc write_fn;
-    // 4096 bytes of history, up to 4096 of output not yet written (from 4096 on), then room
-    // for a copy that starts on the last of those places.
+    // 4096 bytes of history, then output from 4096 on: written up to write_pos, not yet
+    // written from there to out_pos (under 4096 bytes between flushes), then room for a copy
+    // that starts on the last place of the span.
     uint8_t window[DECOMPRESS_WINDOW_SIZE];
     uint8_t in_buffer[DECOMPRESS_INPUT_BLOCK];  // compressed input as the last read gave it
     uint64_t delivered_before;  // bytes the reads delivered before the block now in in_buffer

@@ -10,15 +10,15 @@
 // bytes.
 //
 // The fast path is why the decompressor is fast. Per table look-up it decodes a whole token:
-// the next 13 stream bits index a primary table (one per mode and dictionary-size byte) whose
+// the next 14 stream bits index a primary table (one per mode and dictionary-size byte) whose
 // entry gives the bits the token takes and a record number; the record gives the output
 // length, where the low distance bits lie and the distance base. Every literal and every copy
-// whose flag, length code, extra bits and distance code lie in those 13 bits is decoded
-// without a branch between literals and copies, two tokens per refill; the others (a long
-// text literal, a copy whose codes run past the 13 bits) take one look-up more on a branch of
-// their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it
-// always holds at least 56 bits, enough for the longest token (30 bits), or for two common
-// ones (19 bits each), with 8 bits to spare.
+// whose flag, length code, extra bits and distance code lie in those 14 bits is decoded
+// without a branch between literals and copies, two tokens per refill; 14 bits hold every
+// text literal and every copy of 2 to 9 bytes. The others (a copy whose codes run past the 14 bits) take one look-up more on a
+// branch of their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load,
+// so it always holds at least 56 bits, enough for the longest token (30 bits), or for two
+// common ones (20 bits each), with 8 bits to spare.
 //
 // What keeps it exact and its reads safe:
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
@@ -26,10 +26,11 @@
 //   the byte-wise reader would have found every byte the token needs already delivered: no
 //   read call falls inside a token it decodes. When fewer bytes are left it hands the same
 //   bit position back to the byte-wise reader, for one token at a time.
-// - It stops at FLUSH_AT, where the window is flushed after the same tokens as the format's
-//   own loop. A token starts below FLUSH_AT, and a copy adds at most 518 bytes, so its writes
-//   (and the 32-byte blocks of the fast copy, which may run up to 31 bytes past a token into
-//   places later output overwrites) stay inside the window.
+// - It stops where the next 4096 bytes of output are complete, so each is written after the
+//   same tokens as the format's own loop. The window is moved only when its span is full (see
+//   DECOMPRESS_OUTPUT_SPAN). A token starts below the span's end, and a copy adds at most 518
+//   bytes, so its writes (and the 32-byte blocks of the fast copy, which may run up to 31
+//   bytes past a token into places later output overwrites) stay inside the window.
 // - A literal or a copy of up to 32 bytes moves one block of 32 bytes (a literal's block comes
 //   from a ramp of byte values); a copy whose distance is shorter than its length and than 16,
 //   or longer than 32 bytes, is made by CopyMatch: blocks of 32 or 8 where the distance
@@ -139,9 +140,10 @@ uint32_t DecodeDistance(DecompressWork* w, uint32_t length) {
     return d + 1;
 }
 
+// Writes the size bytes of output from write_pos on.
 void WriteOut(DecompressWork* w, uint32_t size) {
     uint32_t size_word = size;
-    w->write_fn(w->window + DECOMPRESS_OUTPUT_BLOCK, &size_word, w->user_param);
+    w->write_fn(w->window + w->write_pos, &size_word, w->user_param);
 }
 
 // --- Fast path ----------------------------------------------------------------------------
@@ -156,8 +158,10 @@ inline constexpr unsigned REFILLED_BITS = WORD_BITS - 8;
 inline constexpr unsigned LOOK_AHEAD_BITS = 8;
 // Bytes that must be delivered beyond the load position for a refill's 8-byte load.
 inline constexpr uint32_t REFILL_BYTES = 8;
-// The first output block's end: tokens start below it and the block is flushed at it.
-inline constexpr uint32_t FLUSH_AT = 2 * DECOMPRESS_OUTPUT_BLOCK;
+// The end of the window's span of output: tokens start below it, and when the output
+// written reaches it the last 4096 bytes are moved back to the front as history.
+inline constexpr uint32_t SPAN_END = DECOMPRESS_OUTPUT_BLOCK + DECOMPRESS_OUTPUT_SPAN;
+static_assert(DECOMPRESS_OUTPUT_SPAN % DECOMPRESS_OUTPUT_BLOCK == 0);
 
 // A refill leaves enough for the longest token, or for two common ones, with the look-ahead
 // still left; a special second token waits for the next refill.
@@ -239,7 +243,7 @@ inline const uint8_t* SelectIfZero(uint32_t key, uintptr_t a, uintptr_t b) {
 // before it is written and in ascending order. For a distance of at least 16, or of at least
 // the length, that gives the token's bytes (the second block may read what the first wrote);
 // the rest lands in places that later output overwrites. Source and destination never pass
-// the window: a token starts before FLUSH_AT, and its source lies at least one byte back.
+// the window: a token starts before SPAN_END, and its source lies at least one byte back.
 inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
     constexpr std::size_t HALF = fast::BLOCK_COPY / 2;
     uint8_t block[HALF];
@@ -248,7 +252,7 @@ inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
     std::memcpy(block, src + HALF, HALF);
     std::memcpy(dst + HALF, block, HALF);
 }
-static_assert(FLUSH_AT - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
+static_assert(SPAN_END - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 
 // The fast loop's state: the bit buffer (`count` valid bits, the next at bit 0; above them may
 // lie bits of the byte at `ip`, which the next refill loads again identically), the next input
@@ -271,7 +275,7 @@ struct FastSetting {
     const uint8_t* in;       // in_buffer
     const uint8_t* ip_last;  // the last load position with REFILL_BYTES delivered from it
     uint8_t* window;
-    uint8_t* out_end;        // FLUSH_AT
+    uint8_t* out_end;        // where the next 4096 bytes of output are complete
 };
 
 // The same stream position in the byte-wise reader: 8 + (count mod 8) bits of look-ahead, the
@@ -364,7 +368,7 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
     f.out += length;
 }
 
-// Decodes whole tokens while the output has not reached FLUSH_AT, refilling from in_buffer
+// Decodes whole tokens while the output has not reached out_end, refilling from in_buffer
 // while REFILL_BYTES delivered bytes lie ahead of the load position. Every token is decoded
 // with at least LOOK_AHEAD_BITS more bits in the buffer than it takes, so the byte-wise reader
 // would find every byte it needs for it already delivered: no read call can fall inside any
@@ -401,11 +405,13 @@ uint32_t DecodeTokens(DecompressWork* w) {
                   w->in_buffer,
                   nullptr,
                   window,
-                  window + FLUSH_AT};
+                  nullptr};
     // Until the first flush the history is not output, and copies zero what they reach of it.
     uint32_t zeroed = DECOMPRESS_OUTPUT_BLOCK;
     bool first_block = true;
     uint32_t op = DECOMPRESS_OUTPUT_BLOCK;
+    w->write_pos = DECOMPRESS_OUTPUT_BLOCK;
+    c.out_end = window + w->write_pos + DECOMPRESS_OUTPUT_BLOCK;
     FastState f{};
     TakeFromByteReader(f, c, w);
     uint32_t v;
@@ -444,16 +450,23 @@ uint32_t DecodeTokens(DecompressWork* w) {
             }
             TakeFromByteReader(f, c, w);
         }
-        if (op >= FLUSH_AT) {
+        if (op >= w->write_pos + DECOMPRESS_OUTPUT_BLOCK) {
             w->out_pos = op;
             WriteOut(w, DECOMPRESS_OUTPUT_BLOCK);
-            std::memmove(window, window + DECOMPRESS_OUTPUT_BLOCK, op - DECOMPRESS_OUTPUT_BLOCK);
-            op -= DECOMPRESS_OUTPUT_BLOCK;
+            w->write_pos += DECOMPRESS_OUTPUT_BLOCK;
+            if (w->write_pos == SPAN_END) {
+                // The span is full: its last 4096 bytes become the history at the front.
+                const uint32_t shift = SPAN_END - DECOMPRESS_OUTPUT_BLOCK;
+                std::memmove(window, window + shift, op - shift);
+                op -= shift;
+                w->write_pos = DECOMPRESS_OUTPUT_BLOCK;
+            }
+            c.out_end = window + w->write_pos + DECOMPRESS_OUTPUT_BLOCK;
             first_block = false;
         }
     }
     w->out_pos = op;
-    WriteOut(w, op - DECOMPRESS_OUTPUT_BLOCK);
+    WriteOut(w, op - w->write_pos);
     return v;
 }
 

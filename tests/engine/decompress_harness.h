@@ -3,8 +3,8 @@
 //
 // Each read is logged with the size word it found and the count it returned, each write with
 // its size and bytes. Both functions check the engine's call conventions (read: buffer is the
-// work area's in_buffer, size word is its in_pos and holds 2048; write: buffer is window +
-// 4096) and then scribble on the size word, which the decompressor must ignore; the read also
+// work area's in_buffer, size word is its in_pos and holds 2048; write: at most 4096 bytes,
+// all inside the work area's window) and then scribble on the size word, which the decompressor must ignore; the read also
 // fills the rest of in_buffer with junk, which the decompressor must not use.
 #pragma once
 
@@ -96,8 +96,8 @@ public:
     static void Write(uint8_t* buffer, uint32_t* size, void* user_param) {
         auto* io = static_cast<RecordingIo*>(user_param);
         const uint32_t n = *size;
-        const bool ok = buffer == io->work_->window + DECOMPRESS_OUTPUT_BLOCK &&
-                        n <= DECOMPRESS_OUTPUT_BLOCK;
+        const bool ok = n <= DECOMPRESS_OUTPUT_BLOCK && buffer >= io->work_->window &&
+                        buffer + n <= io->work_->window + DECOMPRESS_WINDOW_SIZE;
         std::vector<uint8_t> data(buffer, buffer + std::min(n, DECOMPRESS_OUTPUT_BLOCK));
         io->run_->output.insert(io->run_->output.end(), data.begin(), data.end());
         io->run_->log.push_back({CallEvent::WRITE, n, 0, std::move(data), ok});
