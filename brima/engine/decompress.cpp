@@ -10,15 +10,15 @@
 // bytes.
 //
 // The fast path is why the decompressor is fast. Per table look-up it decodes a whole token:
-// the next 14 stream bits index a primary table (one per mode and dictionary-size byte) whose
+// the next 13 stream bits index a primary table (one per mode and dictionary-size byte) whose
 // entry gives the bits the token takes and a record number; the record gives the output
 // length, where the low distance bits lie and the distance base. Every literal and every copy
-// whose flag, length code, extra bits and distance code lie in those 14 bits is decoded
-// without a branch between literals and copies, two tokens per refill; 14 bits hold every
-// text literal and every copy of 2 to 9 bytes. The others (a copy whose codes run past the 14 bits) take one look-up more on a
-// branch of their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load,
-// so it always holds at least 56 bits, enough for the longest token (30 bits), or for two
-// common ones (20 bits each), with 8 bits to spare.
+// whose flag, length code, extra bits and distance code lie in those 13 bits is decoded
+// without a branch between literals and copies, two tokens per refill; the others (a long
+// text literal, a copy whose codes run past the 13 bits) take one look-up more on a branch of
+// their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it
+// always holds at least 56 bits, enough for the longest token (30 bits), or for two common
+// ones (19 bits each), with 8 bits to spare.
 //
 // What keeps it exact and its reads safe:
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every

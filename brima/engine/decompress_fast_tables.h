@@ -23,15 +23,10 @@
 
 namespace brima::fast {
 
-// 14 bits: every literal fits, and so does every copy of 2 to 9 bytes (length codes without
-// extra bits), whatever its distance code. The table is 32 KiB; one more bit
-// would double it past the first-level cache.
-inline constexpr unsigned FAST_BITS = 14;
+inline constexpr unsigned FAST_BITS = 13;
 inline constexpr uint32_t FAST_MASK = (1u << FAST_BITS) - 1;
-// Longest literal token: flag bit and a 13-bit code. While FAST_BITS covers it, no literal is
-// long and the long-literal records and second table are empty; they serve a narrower table.
+// Longest literal token: flag bit and a 13-bit code.
 inline constexpr unsigned LONG_LITERAL_BITS = 14;
-static_assert(FAST_BITS <= LONG_LITERAL_BITS, "the second table takes the bits left over");
 inline constexpr unsigned SUB_BITS = LONG_LITERAL_BITS - FAST_BITS;
 // Longest token: flag, 7-bit length code, 8 extra bits, 8-bit distance code, 6 low bits.
 inline constexpr unsigned LONGEST_TOKEN_BITS = 30;
