@@ -73,11 +73,15 @@ std::size_t ReadAheadBytes(ReadAhead* r, uint8_t* to, std::size_t want) {
         if (r->delivered < slot.count) continue;
         if (slot.last) {
             r->ended = true;
-            r->failed = slot.error != 0;
-            r->error = slot.error;
+            r->end_error = slot.error;
         } else {
             HandBack(r);
         }
+    }
+    // Asked past the last byte: here a direct read would have met the failure.
+    if (got < want && r->end_error != 0) {
+        r->failed = true;
+        r->error = r->end_error;
     }
     return got;
 }

@@ -13,8 +13,8 @@
 // other stream (and a ring or thread that cannot be had); the caller then reads the stream
 // itself as before.
 //
-// A failed read is told where it happened: the bytes before it are delivered, then the
-// failure, with the errno of that read. Bytes beyond what the caller asked for are read but
+// A failed read is told where it happened: the bytes before it are delivered, and the failure,
+// with the errno of that read, once the caller asks for more. Bytes beyond what the caller asked for are read but
 // never looked at, so an error there is never reported.
 #pragma once
 
@@ -45,6 +45,7 @@ struct ReadAhead {
     bool holding = false;          // that block has been taken from the ring
     std::size_t delivered = 0;     // its bytes handed out so far
     bool ended = false;            // the last block is out: every later read delivers nothing
+    int end_error = 0;             // errno of the read that ended the source (0: its end)
     int error = 0;                 // errno of the failed read, once the caller has reached it
     bool failed = false;           // the caller has reached a failed read
 };
