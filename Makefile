@@ -1,12 +1,17 @@
 # Entry points for users and CI. `make test` and `make demo` work on a fresh Debian machine:
-# they install what is missing, configure, build and run.
+# they install what is missing, configure, build and run. Each step prints one line saying
+# what it does; the build shows one line per target (no per-file lines, no folder changes),
+# warnings and errors as the compiler gives them.
+MAKEFLAGS += --no-print-directory
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python).
-PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3
+# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python;
+# the editor needs GTK 3, and its tests an X server, a session bus and the accessibility bus).
+PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 \
+            libgtk-3-dev xvfb dbus at-spi2-core python3-pyatspi
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 
@@ -20,18 +25,22 @@ deps:
 	fi
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@echo "== configuring into $(BUILD)/"
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF \
+	  --log-level=WARNING
 
 build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	@echo "== building into $(BUILD)/ with $(JOBS) jobs"
+	@cmake --build $(BUILD) -j $(JOBS)
 
 test: deps
-	$(MAKE) build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) build
+	@echo "== running the tests (a failing test prints its output)"
+	@ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
 
 demo: deps
-	$(MAKE) build
-	LD_LIBRARY_PATH=$(CURDIR)/$(BUILD)/lib BUILD=$(CURDIR)/$(BUILD) sh examples/run-demo.sh
+	@$(MAKE) build
+	@sh examples/run-demo.sh $(CURDIR)/$(BUILD)
 
 clean:
 	rm -rf $(BUILD)
@@ -90,13 +99,14 @@ soak: deps
 	$(MAKE) build
 	tests/soak/soak.sh $(CURDIR)/$(BUILD) $(SOAK_DIR) $(SOAK_SIZE)
 
-# Installing: the three libraries and the platform library into PREFIX/lib, brima and the host
-# editor into PREFIX/bin, brima.1 into PREFIX/share/man/man1 (cmake/Install.cmake). Installed
-# as root, a PREFIX whose lib folder the loader does not search is registered in
-# /etc/ld.so.conf.d; for the default PREFIX ldconfig is run. `make uninstall` removes exactly
-# what the last install from $(BUILD) wrote, as listed in its install_manifest.txt.
+# Installing: the three libraries and the platform library into PREFIX/lib, brima, unbrima and
+# the host editor into PREFIX/bin, brima.1 into PREFIX/share/man/man1 (cmake/Install.cmake).
+# Nothing outside PREFIX is written: for the default PREFIX ldconfig is run, for another one
+# the install prints how to let the interpreter find PREFIX/lib. `make uninstall` removes
+# exactly what the last install from $(BUILD) wrote, as listed in its install_manifest.txt,
+# and the folders the install created when they are left empty.
 install: build
-	REXXLIBS_REGISTER_LIBDIR=1 cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall:
 	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/Uninstall.cmake

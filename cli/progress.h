@@ -1,36 +1,50 @@
 // The progress line of `brima` on standard error.
 //
-// It is shown only when standard error is a terminal and the input is a regular file of more
-// than PROGRESS_THRESHOLD bytes (a pipe has no known length, and small files finish before a
-// line would be worth reading). The line is rewritten in place with a carriage return each
-// time the whole percentage changes, and ended with a newline when the run is over, so an
-// error message that follows starts on a line of its own.
+// Shown only for long work that someone watches: standard error is a terminal, the run is not
+// quiet, neither standard input nor standard output carries the data (in a pipe the terminal
+// belongs to the pipeline), and one file is worked on at a time. It first appears once the
+// file has taken PROGRESS_DELAY, so short work never shows one, and is redrawn in place at
+// most every PROGRESS_INTERVAL: bytes read, the share of the input when its size is known,
+// speed, and the share of space saved so far (1 - compressed / original, as gzip counts it). It fits the terminal's width,
+// dropping detail on a narrow one (40 columns still show name, share and bytes), and is wiped
+// when the file is done, so the next message starts on a clean line, and when a signal ends
+// the run.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "brima/functions/file_jobs.h"
 
 namespace brima_cli {
 
-inline constexpr uint64_t PROGRESS_THRESHOLD = 64ull * 1024 * 1024;
+struct Input;
+
+inline constexpr std::chrono::milliseconds PROGRESS_DELAY{1000};
+inline constexpr std::chrono::milliseconds PROGRESS_INTERVAL{200};
 
 struct Progress {
-    bool active = false;  // decided once by StartProgress
-    std::string label;    // "compressing big.iso"
-    uint64_t total = 0;   // bytes of input expected
-    int shown = -1;       // last percentage written, -1 before the first
+    bool wanted = false;          // decided by StartProgress
+    std::string name;             // the file, as shown in messages
+    const Input* input = nullptr; // bytes read so far
+    std::FILE* output = nullptr;  // bytes written so far (ftell), or null
+    bool compressing = false;     // the input is the original side (else the compressed one)
+    uint64_t total = 0;           // the input's size; 0 when unknown
+    std::chrono::steady_clock::time_point start, last_draw;
+    std::size_t drawn = 0;        // length of the line on the terminal now (0: none)
 };
 
-// Decides whether a line is shown and returns the record in its starting state.
-Progress StartProgress(std::string label, uint64_t input_size);
-// An observer for the file jobs that updates the line from the count of bytes read.
-brima::ReadObserver ObserverFor(Progress* progress);
-// Updates the line for bytes read so far (nothing when inactive).
-void UpdateProgress(Progress* progress, uint64_t bytes_read);
-// Ends the line (nothing when inactive). A run that completed shows 100% first: the
-// decompressor stops at the stream's end code and may leave the last bytes of a file unread.
-void FinishProgress(Progress* progress, bool completed);
+// Decides whether a line may be shown for this file; `allowed` is the run's part of the
+// decision (not quiet, no pipe, one file at a time).
+void StartProgress(Progress* p, bool allowed, std::string name, const Input* input,
+                   std::FILE* output, bool compressing);
+// An observer for the file jobs that redraws the line when it is due.
+brima::ReadObserver ObserverFor(Progress* p);
+// Wipes the line (nothing when none is shown).
+void EndProgress(Progress* p);
+// Wipes whatever line is shown now, from any thread (the signal watcher's last act).
+void WipeShownProgress();
 
 }  // namespace brima_cli

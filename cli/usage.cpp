@@ -2,8 +2,9 @@
 #include "cli/usage.h"
 
 #include <cstdio>
+#include <string>
 
-#include "cli/results.h"
+#include "cli/report.h"
 
 #ifndef BRIMA_VERSION
 #error "the build defines BRIMA_VERSION"
@@ -13,29 +14,42 @@ namespace brima_cli {
 namespace {
 
 constexpr const char HELP_TEXT[] =
-    "Usage: brima compress [-n] [-b] [-d SIZE] IN OUT\n"
-    "       brima decompress [-n] IN OUT\n"
-    "       brima crc [FILE...]\n"
-    "       brima --help | --version\n"
+    "Usage: brima [OPTION]... [FILE]...\n"
+    "Compress each FILE into FILE.cmp, keeping FILE: the BRIMA stream behind a\n"
+    "CRC-32 header, byte for byte as the REXX function PKCompressFile writes it.\n"
+    "With no FILE, or when FILE is -, read standard input, write standard output.\n"
     "\n"
-    "Compresses a file into the BRIMA stream format and back, byte for byte as the REXX\n"
-    "functions PKCompressFile and PKDecompressFile do. IN or OUT may be '-' for standard\n"
-    "input or output.\n"
+    "What to do (the last one given counts):\n"
+    "  -d, --decompress      restore FILE.cmp to FILE (also when called as unbrima)\n"
+    "  -t, --test            decode each FILE and check its CRC; write nothing\n"
+    "  -l, --list            list compressed and original size, space saved, CRC,\n"
+    "                        mode, dictionary size and name (decodes each FILE)\n"
+    "      --crc             print the CRC-32 of each FILE as sha256sum prints sums\n"
+    "Where the result goes:\n"
+    "  -c, --stdout          write to standard output; keep every FILE\n"
+    "  -o, --output=NAME     write the one FILE's result to NAME (- for stdout)\n"
+    "  -S, --suffix=.SUF     use .SUF instead of .cmp\n"
+    "  -f, --force           overwrite outputs; write compressed data to a terminal\n"
+    "  -k, --keep            keep each FILE (the default)\n"
+    "      --rm              remove each FILE once its result is complete and synced\n"
+    "How to compress:\n"
+    "  -n, --no-header       no CRC header: the stream alone (also when restoring)\n"
+    "  -b, --binary          code literals as plain bytes instead of text mode\n"
+    "  -D, --dictionary=SIZE dictionary size 1024, 2048 or 4096 (the default)\n"
+    "Running:\n"
+    "  -T, --threads=N       work on N files at once (0: one per processor); output\n"
+    "                        and messages still come in the order of the files\n"
+    "  -v, --verbose         one line per file with the space saved\n"
+    "  -q, --quiet           no warnings and no progress line\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n"
     "\n"
-    "compress     writes the 12-byte CRC header and then the stream (text mode, 4096-byte\n"
-    "             dictionary unless told otherwise)\n"
-    "  -n, --no-header        write the stream alone, without the CRC header\n"
-    "  -b, --binary           binary literal mode instead of text mode\n"
-    "  -d, --dictionary SIZE  dictionary size: 1024, 2048 or 4096 (default)\n"
-    "decompress   restores the data and checks it against the header's CRC\n"
-    "  -n, --no-header        IN holds the stream alone, without the CRC header\n"
-    "crc          prints the CRC-32 of each FILE (standard input when none is named) as\n"
-    "             eight lower-case hexadecimal digits, two blanks and the name\n"
+    "An existing output is never overwritten without -f. Each output is written\n"
+    "into a temporary file beside it and renamed into place once complete; a\n"
+    "failure or an interrupt removes it. A restored file whose CRC does not match\n"
+    "is not kept. Files laid end to end (cat a.cmp b.cmp) are restored as one.\n"
     "\n"
-    "Exit status: 0 success; 1 unsupported dictionary size, or bad dictionary-size byte;\n"
-    "2 bad mode byte; 3 input too short; 4 stream truncated; 20 source cannot be opened or\n"
-    "read; 21 destination cannot be created or written; 22 out of memory; 30 CRC mismatch\n"
-    "(the output is kept); 64 usage error.\n";
+    "Exit status: 0 success, 1 an error, 2 a warning (such as trailing garbage).\n";
 
 }  // namespace
 
@@ -44,7 +58,7 @@ void PrintHelp() { std::fputs(HELP_TEXT, stdout); }
 void PrintVersion() { std::printf("brima %s\n", BRIMA_VERSION); }
 
 void PrintUsageError(std::string_view error) {
-    ReportError("", error);
+    std::fputs(MessageLine("", error).c_str(), stderr);
     std::fputs("Try 'brima --help' for more information.\n", stderr);
 }
 

@@ -1,5 +1,5 @@
-// The texts `brima` prints about itself: --help, --version, and the hint after a usage error.
-// The version is the project's, given by the build (BRIMA_VERSION).
+// The texts `brima` prints about itself: --help, --version, and a usage error with the
+// pointer to --help. The version is the project's, given by the build (BRIMA_VERSION).
 #pragma once
 
 #include <string_view>
@@ -8,7 +8,7 @@ namespace brima_cli {
 
 void PrintHelp();
 void PrintVersion();
-// "brima: <error>" and a pointer to --help, on standard error.
+// "brima: <error>" and "Try 'brima --help' for more information." on standard error.
 void PrintUsageError(std::string_view error);
 
 }  // namespace brima_cli

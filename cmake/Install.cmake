@@ -3,8 +3,11 @@
 #   PREFIX/lib (CMAKE_INSTALL_LIBDIR)  libbrima.so, libtalvenor.so, liblumarex.so, and the
 #                                      platform and process-function libraries that
 #                                      LUMAREX and the host link
-#   PREFIX/bin                         brima (the command-line front end), the host editor
-#   PREFIX/share/man/man1              brima.1
+#   PREFIX/bin                         brima (the command-line front end), unbrima (a link
+#                                      to it), the scripted host lumar-host and the editor
+#                                      lumar
+#   PREFIX/share/man/man1              brima.1, lumar.1
+#   PREFIX/share/applications          lumar.desktop (the editor's files: component "lumar")
 #
 # Every rule is guarded by if(TARGET ...), so the file works whatever parts of the project are
 # configured. The REXX libraries keep their plain names (Regina loads module BRIMA as
@@ -12,17 +15,64 @@
 # library through a RUNPATH relative to their own folder ($ORIGIN), never through the build
 # tree, so an installed tree works wherever it is copied.
 #
-# The loader: for a prefix whose lib folder is on the loader's search path (Debian's
-# /usr/local/lib for the default prefix), a live install as root runs ldconfig afterwards.
-# For any other prefix the libraries are found with LD_LIBRARY_PATH=PREFIX/lib, unless the
-# install is the system-wide one of `make install` (which sets REXXLIBS_REGISTER_LIBDIR=1):
-# that run, live and as root, writes /etc/ld.so.conf.d/rexx-function-libraries.conf naming the
-# folder and runs ldconfig. The entry is recorded in install_manifest.txt like every other
-# file, so `make uninstall` removes it again. A scratch install (the tests use one) changes
-# nothing outside its prefix.
+# The loader: nothing outside PREFIX is ever written. For a prefix whose lib folder the loader
+# searches (Debian's /usr/local/lib for the default prefix), a live install as root runs
+# ldconfig afterwards. For any other prefix the install prints how to let the interpreter
+# find the libraries (LD_LIBRARY_PATH, or the line to add to the loader's configuration);
+# the programs find what they link by their RUNPATH.
+#
+# The folders: before the first file is written, the install notes which of the folders it
+# writes into (and their parents up to PREFIX itself) do not exist yet, in install_folders.txt
+# beside the install manifest (install_folders_<component>.txt for a component install), so
+# that `make uninstall` removes exactly those again when they are left empty.
 include(GNUInstallDirs)
 
-set(REXXLIBS_LDCONF_ENTRY /etc/ld.so.conf.d/rexx-function-libraries.conf)
+# The folders below the prefix that the install writes into, each with its parents: those of
+# the rules below, and those of the engine library's rules (brima/library), read from there.
+set(install_destinations ${CMAKE_INSTALL_LIBDIR} ${CMAKE_INSTALL_BINDIR}
+    ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET brimaengine)
+  get_directory_property(engine_cmake_dir DIRECTORY ${PROJECT_SOURCE_DIR}/brima/library
+                         DEFINITION cmake_dir)
+  list(APPEND install_destinations ${CMAKE_INSTALL_INCLUDEDIR} ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+       ${engine_cmake_dir})
+endif()
+if(TARGET lumar)
+  list(APPEND install_destinations ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
+set(REXXLIBS_INSTALL_FOLDERS "")
+foreach(dir ${install_destinations})
+  while(NOT dir STREQUAL "" AND NOT dir STREQUAL "." AND NOT IS_ABSOLUTE "${dir}")
+    list(APPEND REXXLIBS_INSTALL_FOLDERS "${dir}")
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES REXXLIBS_INSTALL_FOLDERS)
+# The step itself runs first of all install steps (the top-level CMakeLists.txt installs the
+# script written here before any folder adds its rules), so it sees the prefix as it was.
+file(WRITE ${CMAKE_BINARY_DIR}/install_folders.cmake "
+  set(record \"${CMAKE_BINARY_DIR}/install_folders.txt\")
+  if(CMAKE_INSTALL_COMPONENT)
+    set(record \"${CMAKE_BINARY_DIR}/install_folders_\${CMAKE_INSTALL_COMPONENT}.txt\")
+  endif()
+  # A repeated install keeps what an earlier one created (uninstall removes the record).
+  set(created \"\")
+  if(EXISTS \"\${record}\")
+    file(STRINGS \"\${record}\" created)
+  endif()
+  foreach(dir . ${REXXLIBS_INSTALL_FOLDERS})
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}\")
+    if(dir STREQUAL \".\")
+      set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    endif()
+    if(NOT EXISTS \"\${path}\")
+      list(APPEND created \"\${path}\")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES created)
+  list(JOIN created \"\\n\" lines)
+  file(WRITE \"\${record}\" \"\${lines}\\n\")
+")
 
 # Shared libraries that the interpreter loads or that our programs link.
 foreach(lib brima talvenor lumarex platform rexx_process)
@@ -35,23 +85,35 @@ if(TARGET lumarex)
   set_target_properties(lumarex PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-# Programs. The front end links only static libraries and needs no RUNPATH; the host links
-# the platform library and finds it in the lib folder beside its bin folder.
+# Programs. The front end links only static libraries and needs no RUNPATH; the hosts link
+# the platform library and find it in the lib folder beside their bin folder.
 foreach(program brima_cli lumar-host)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-if(TARGET lumar-host)
-  file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-  set_target_properties(lumar-host PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+foreach(program lumar-host lumar)
+  if(TARGET ${program})
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  endif()
+endforeach()
+# The editor is a component of its own ("lumar", a package of its own for `make deb`).
+if(TARGET lumar)
+  install(TARGETS lumar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT lumar)
 endif()
 
 if(TARGET brima_cli)
+  # The build's unbrima is a symbolic link to brima and is installed as one.
+  install(FILES $<TARGET_FILE_DIR:brima_cli>/unbrima DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/cli/brima.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# After the files: the loader's cache, or the folder's registration (see the top of this file).
+# After the files: the loader's cache, or how to reach a folder it does not search.
 install(CODE "
   include(\"${PROJECT_SOURCE_DIR}/cmake/LoaderPath.cmake\")
   set(libdir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\")
@@ -59,14 +121,11 @@ install(CODE "
   loader_searches(\"\${libdir}\" searched)
   if(live AND searched)
     refresh_loader_cache()
-  elseif(live AND \"\$ENV{REXXLIBS_REGISTER_LIBDIR}\" STREQUAL \"1\")
-    message(STATUS \"Registering \${libdir} in ${REXXLIBS_LDCONF_ENTRY}\")
-    file(WRITE \"${REXXLIBS_LDCONF_ENTRY}\" \"# rexx-function-libraries\\n\${libdir}\\n\")
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${REXXLIBS_LDCONF_ENTRY}\")
-    refresh_loader_cache()
   elseif(NOT searched)
-    message(STATUS \"\${libdir} is not on the loader's path: run programs with \"
-                   \"LD_LIBRARY_PATH=\${libdir}\")
+    message(STATUS \"\${libdir} is not on the loader's path. For regina to find the \"
+                   \"libraries, run REXX programs with LD_LIBRARY_PATH=\${libdir}, or add \"
+                   \"the folder to the loader's configuration (as root):\\n\"
+                   \"  echo \${libdir} > /etc/ld.so.conf.d/rexx-function-libraries.conf && ldconfig\")
   endif()
 ")
 

@@ -1,10 +1,12 @@
 # cmake -DMANIFEST=<build>/install_manifest.txt -P cmake/Uninstall.cmake
 #
 # Removes exactly the files an install wrote, as listed in its manifest (one absolute path a
-# line; a DESTDIR install lists its staged paths), and nothing else: folders stay, since other
-# software may share them. A file that is already gone is reported and skipped. When a live
-# uninstall as root removed a library from a folder on the loader's path, or the loader
-# configuration entry of a system-wide install, the loader's cache is rebuilt.
+# line; a DESTDIR install lists its staged paths), and nothing else. Then the folders that
+# install created (listed in install_folders*.txt beside the manifest, see Install.cmake) are
+# removed when they are left empty, deepest first; a folder that existed before, or that holds
+# anything else, stays. A file that is already gone is reported and skipped. When a live
+# uninstall as root removed a library from a folder on the loader's path, or a loader
+# configuration entry that an older install wrote, the loader's cache is rebuilt.
 include(${CMAKE_CURRENT_LIST_DIR}/LoaderPath.cmake)
 
 if(NOT DEFINED MANIFEST OR NOT EXISTS "${MANIFEST}")
@@ -37,6 +39,24 @@ foreach(file IN LISTS files)
     message(STATUS "Already gone: ${file}")
   endif()
 endforeach()
+
+# The folders install created, deepest first, each removed only when empty.
+string(REPLACE "install_manifest" "install_folders" folders_record "${MANIFEST}")
+if(EXISTS "${folders_record}")
+  file(STRINGS "${folders_record}" created)
+  list(SORT created)
+  list(REVERSE created)
+  foreach(dir IN LISTS created)
+    if(IS_DIRECTORY "${dir}" AND NOT IS_SYMLINK "${dir}")
+      file(GLOB entries LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+      if(entries STREQUAL "")
+        message(STATUS "Removing the empty folder ${dir}")
+        file(REMOVE_RECURSE "${dir}")
+      endif()
+    endif()
+  endforeach()
+  file(REMOVE "${folders_record}")
+endif()
 
 installing_live_as_root(live)
 if(live AND touches_loader)

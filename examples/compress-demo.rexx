@@ -8,7 +8,12 @@
 parse arg folder .
 if folder \== '' then call directory folder
 
-call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'
+/* RxFuncAdd answers 0 once the library is loaded, another number when it is not found. */
+if RxFuncAdd('SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs') \== 0 then do
+  say 'BRIMA did not load: libbrima.so is not on the loader''s path'
+  say '(run with LD_LIBRARY_PATH=build/lib, or after make install)'
+  exit 1
+end
 call SysLoadCMPFuncs
 
 /* A small report to work on. */

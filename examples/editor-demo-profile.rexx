@@ -5,7 +5,12 @@
 parse source . . me
 here = left(me, lastpos('/', me))
 
-call RxFuncAdd 'LUMARExLoadFuncs', 'LUMAREX', 'LUMARExLoadFuncs'
+/* RxFuncAdd answers 0 once the library is loaded, another number when it is not found. */
+if RxFuncAdd('LUMARExLoadFuncs', 'LUMAREX', 'LUMARExLoadFuncs') \== 0 then do
+  say 'LUMAREX did not load: liblumarex.so is not on the loader''s path'
+  say '(run with LD_LIBRARY_PATH=build/lib, or after make install)'
+  exit 1
+end
 call LUMARExLoadFuncs
 
 say 'profile: registering menu items (1 means registered)'

@@ -1,12 +1,21 @@
 #!/bin/sh
 # editor-demo.sh [WORKDIR]: runs the demo host editor with LUMAREX. It shows a window's menu
 # bar before and after the editor's REXX profile adds a Tools menu, chooses two of the new
-# items, and shows what their macros printed and wrote. Needs BUILD (the build directory, whose
-# bin/ holds lumar-host) and LD_LIBRARY_PATH holding the build's lib/. The macros write into
-# WORKDIR/editor-demo, or into a scratch directory removed at the end.
+# items, and shows what their macros printed and wrote. It runs the lumar-host found on PATH
+# (an install, or `make demo`), else the one in build/bin beside this folder, with that
+# build's lib/ on the loader's path. The macros write into WORKDIR/editor-demo, or into a
+# scratch directory removed at the end.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-: "${BUILD:?set BUILD to the build directory}"
+host=$(command -v lumar-host || true)
+if [ -z "$host" ]; then
+    host=$here/../build/bin/lumar-host
+    export LD_LIBRARY_PATH="$here/../build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+fi
+if [ ! -x "$host" ]; then
+    echo "editor-demo.sh: no lumar-host on PATH or in build/bin (run make build first)" >&2
+    exit 1
+fi
 if [ $# -gt 0 ]; then
     work=$1
 else
@@ -16,7 +25,7 @@ fi
 mkdir -p "$work/editor-demo"
 cd "$work/editor-demo"
 
-"$BUILD/bin/lumar-host" \
+"$host" \
     --note "== The editor opens window 1. Its menu bar before any profile has run:" \
     --open --print 1 \
     --note "" --note "== The editor runs its REXX profile, which adds items through LUMAREX:" \

@@ -11,7 +11,12 @@ if folder \== '' then if directory(folder) == '' then do
   exit 1
 end
 
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
+/* RxFuncAdd answers 0 once the library is loaded, another number when it is not found. */
+if RxFuncAdd('SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs') \== 0 then do
+  say 'TALVENOR did not load: libtalvenor.so is not on the loader''s path'
+  say '(run with LD_LIBRARY_PATH=build/lib, or after make install)'
+  exit 1
+end
 call SysLoadUUFuncs
 
 /* A small binary file to work on: every byte value, then a line of text. */

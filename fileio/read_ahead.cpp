@@ -44,6 +44,7 @@ void HandBack(ReadAhead* r) {
 bool StartReadAhead(std::FILE* source, BlockHook on_delivered, void* hook_param, ReadAhead* r) {
     if (!IsRegularFile(source) || !AllocateRing(&r->ring, READ_AHEAD_BLOCKS)) return false;
     r->source = source;
+    r->start = ftello(source);
     r->on_delivered = on_delivered;
     r->hook_param = hook_param;
     try {
@@ -70,6 +71,7 @@ std::size_t ReadAheadBytes(ReadAhead* r, uint8_t* to, std::size_t want) {
         std::memcpy(to + got, BlockAt(&r->ring, r->block) + r->delivered, n);
         got += n;
         r->delivered += n;
+        r->delivered_total += n;
         if (r->delivered < slot.count) continue;
         if (slot.last) {
             r->ended = true;
@@ -93,6 +95,7 @@ void FinishReadAhead(ReadAhead* r) {
         r->on_delivered(BlockAt(&r->ring, r->block), r->delivered, r->hook_param);
     r->holding = false;
     r->delivered = 0;
+    if (r->start >= 0) fseeko(r->source, r->start + static_cast<off_t>(r->delivered_total), SEEK_SET);
 }
 
 }  // namespace fileio

@@ -13,6 +13,9 @@
 // other stream (and a ring or thread that cannot be had); the caller then reads the stream
 // itself as before.
 //
+// When reading ahead ends, the stream is set back to just behind the bytes delivered, where
+// direct reads would have left it, so a caller can read on from there (what follows a stream).
+//
 // A failed read is told where it happened: the bytes before it are delivered, and the failure,
 // with the errno of that read, once the caller asks for more. Bytes beyond what the caller asked for are read but
 // never looked at, so an error there is never reported.
@@ -21,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 #include <thread>
 
 #include "fileio/block_ring.h"
@@ -36,6 +40,7 @@ using BlockHook = void (*)(const uint8_t* bytes, std::size_t count, void* param)
 
 struct ReadAhead {
     std::FILE* source = nullptr;
+    off_t start = -1;  // the stream's position when reading ahead began (-1: unknown)
     BlockRing ring;
     std::thread reader;
     BlockHook on_delivered = nullptr;  // caller's thread, each block once its bytes are out
@@ -44,6 +49,7 @@ struct ReadAhead {
     uint64_t block = 0;            // number of the block being delivered
     bool holding = false;          // that block has been taken from the ring
     std::size_t delivered = 0;     // its bytes handed out so far
+    uint64_t delivered_total = 0;  // bytes handed out in all
     bool ended = false;            // the last block is out: every later read delivers nothing
     int end_error = 0;             // errno of the read that ended the source (0: its end)
     int error = 0;                 // errno of the failed read, once the caller has reached it
@@ -55,7 +61,8 @@ struct ReadAhead {
 bool StartReadAhead(std::FILE* source, BlockHook on_delivered, void* hook_param, ReadAhead* r);
 // Copies up to want bytes, as one fread would: fewer only at the end or at a failed read.
 std::size_t ReadAheadBytes(ReadAhead* r, uint8_t* to, std::size_t want);
-// Stops the thread and shows the hook the delivered part of the block in hand.
+// Stops the thread, shows the hook the delivered part of the block in hand and sets the stream
+// just behind the bytes delivered.
 void FinishReadAhead(ReadAhead* r);
 
 }  // namespace fileio

@@ -1,8 +1,8 @@
 // Fuzz target: TALVENOR's data-line coder (talvenor::DecodeLine, talvenor::EncodeLine).
 //
 // Input: one control byte, then the payload. Control bit 0 clear: the payload is one line as
-// the reader hands it over (any bytes, CR and LF included, up to a whole line piece). Set: the
-// payload's first bytes (at most 45) are one line of data to encode.
+// the reader hands it over (any bytes, CR and LF included, up to what the line buffer keeps).
+// Set: the payload's first bytes (at most 45) are one line of data to encode.
 //
 // Decoding writes into an exactly sized heap block of 63 bytes, the most a length character can
 // ask for, and must match the rule computed here: the count is the first character's value
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // An exactly sized copy, so reading past the payload is a heap overrun.
     const std::vector<uint8_t> payload(data + 1, data + size);
     if ((data[0] & 1) == 0) {
-        const std::size_t n = std::min(payload.size(), talvenor::MAX_LINE_PIECE);
+        const std::size_t n = std::min(payload.size(), talvenor::MAX_LINE_KEPT);
         FuzzDecode(std::string_view(reinterpret_cast<const char*>(payload.data()), n));
     } else {
         FuzzEncode(payload.data(), payload.size());

@@ -1,19 +1,17 @@
 // Server window, frames and their procedures.
 //
 // Frames are opened from whichever thread sends to the server window, and their procedures
-// run on whichever thread sends to them, so the frame list and update counts are behind
+// run on whichever thread sends to them, so the frame tables and update counts are behind
 // framesLock; the lock is never held while a message is sent. The frame class's own procedure
-// is the same for every frame and is saved once, on the first subclassing.
+// is the same for every frame and is saved once, on the first subclassing. The setup is
+// written once before the server window exists, and only read afterwards.
 #include "host/editor_windows.h"
 
 #include <atomic>
-#include <cstdio>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
-#include "host/host_menus.h"
-#include "host/host_output.h"
 #include "lumarex/host_contract.h"
 
 namespace host {
@@ -22,8 +20,9 @@ namespace {
 
 struct FrameList {
     std::mutex lock;
-    std::vector<HWND> frames;          // frame number - 1
-    std::map<HWND, int> menuUpdates;   // WM_UPDATEFRAME received, per frame
+    std::vector<HWND> byNumber;                // frame number - 1; NULLHANDLE once closed
+    std::unordered_map<HWND, int> numbers;     // open frames and their numbers
+    std::unordered_map<HWND, int> menuUpdates; // WM_UPDATEFRAME received, per open frame
 };
 
 FrameList& Frames() {
@@ -31,12 +30,13 @@ FrameList& Frames() {
     return list;
 }
 
+FrameSetup frameSetup{ScriptedHostMenus(), nullptr};
+std::atomic<HWND> serverWindow{NULLHANDLE};
 std::atomic<PFNWP> frameClassProc{nullptr};
 
-MRESULT FrameProcFor(const char* kind, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_COMMAND)
-        PrintLine("%s procedure: command %u at frame %d", kind,
-                  static_cast<unsigned>(SHORT1FROMMP(mp1)), FrameNumber(hwnd));
+MRESULT FrameProcFor(FrameRequest kind, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND && frameSetup.command != nullptr)
+        frameSetup.command(hwnd, kind, SHORT1FROMMP(mp1));
     if (msg == WM_UPDATEFRAME) {
         std::lock_guard guard(Frames().lock);
         ++Frames().menuUpdates[hwnd];
@@ -46,18 +46,18 @@ MRESULT FrameProcFor(const char* kind, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
 }
 
 MRESULT EXPENTRY EditorFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    return FrameProcFor("editor", hwnd, msg, mp1, mp2);
+    return FrameProcFor(FrameRequest::EDITOR, hwnd, msg, mp1, mp2);
 }
 
 MRESULT EXPENTRY ViewerFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    return FrameProcFor("viewer", hwnd, msg, mp1, mp2);
+    return FrameProcFor(FrameRequest::VIEWER, hwnd, msg, mp1, mp2);
 }
 
 HWND OpenFrame(FrameRequest kind) {
     const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lumar editor", WS_VISIBLE, 0, 0,
                                        0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     if (frame == NULLHANDLE) return NULLHANDLE;
-    if (kind != FrameRequest::BARE && !BuildEditorMenuBar(frame)) {
+    if (kind != FrameRequest::BARE && !BuildMenuBar(frame, frameSetup.menus)) {
         WinDestroyWindow(frame);
         return NULLHANDLE;
     }
@@ -65,7 +65,8 @@ HWND OpenFrame(FrameRequest kind) {
     PFNWP expected = nullptr;
     frameClassProc.compare_exchange_strong(expected, previous, std::memory_order_acq_rel);
     std::lock_guard guard(Frames().lock);
-    Frames().frames.push_back(frame);
+    Frames().byNumber.push_back(frame);
+    Frames().numbers[frame] = static_cast<int>(Frames().byNumber.size());
     return frame;
 }
 
@@ -85,28 +86,49 @@ MRESULT EXPENTRY ServerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
+void SetFrameSetup(const FrameSetup& setup) { frameSetup = setup; }
+
 HWND CreateServerWindow(const std::string& className) {
+    if (serverWindow.load() != NULLHANDLE) return NULLHANDLE;
     if (!WinRegisterClass(NULLHANDLE, className.c_str(), ServerProc, 0, 0)) return NULLHANDLE;
-    return WinCreateWindow(HWND_DESKTOP, className.c_str(), "", 0, 0, 0, 0, 0, NULLHANDLE,
-                           HWND_TOP, 0, nullptr, nullptr);
+    const HWND server = WinCreateWindow(HWND_DESKTOP, className.c_str(), "", 0, 0, 0, 0, 0,
+                                        NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    serverWindow.store(server);
+    return server;
+}
+
+HWND ServerWindow() { return serverWindow.load(); }
+
+HWND AskForFrame(FrameRequest request, HWND existing) {
+    const HWND server = serverWindow.load();
+    if (server == NULLHANDLE) return NULLHANDLE;
+    return HWNDFROMMR(WinSendMsg(server, lumarex::OPEN_FRAME_MESSAGE,
+                                 MPFROMLONG(static_cast<ULONG>(request)), MPFROMHWND(existing)));
+}
+
+bool CloseFrame(HWND frame) {
+    {
+        std::lock_guard guard(Frames().lock);
+        auto found = Frames().numbers.find(frame);
+        if (found == Frames().numbers.end()) return false;
+        Frames().byNumber[static_cast<std::size_t>(found->second - 1)] = NULLHANDLE;
+        Frames().numbers.erase(found);
+        Frames().menuUpdates.erase(frame);
+    }
+    WinDestroyWindow(frame);
+    return true;
 }
 
 int FrameNumber(HWND frame) {
     std::lock_guard guard(Frames().lock);
-    for (std::size_t i = 0; i < Frames().frames.size(); ++i)
-        if (Frames().frames[i] == frame) return static_cast<int>(i + 1);
-    return 0;
+    auto found = Frames().numbers.find(frame);
+    return found != Frames().numbers.end() ? found->second : 0;
 }
 
 HWND FrameHandle(int number) {
     std::lock_guard guard(Frames().lock);
-    if (number < 1 || static_cast<std::size_t>(number) > Frames().frames.size()) return NULLHANDLE;
-    return Frames().frames[static_cast<std::size_t>(number - 1)];
-}
-
-int FrameCount() {
-    std::lock_guard guard(Frames().lock);
-    return static_cast<int>(Frames().frames.size());
+    if (number < 1 || static_cast<std::size_t>(number) > Frames().byNumber.size()) return NULLHANDLE;
+    return Frames().byNumber[static_cast<std::size_t>(number - 1)];
 }
 
 int MenuUpdates(HWND frame) {
@@ -115,14 +137,18 @@ int MenuUpdates(HWND frame) {
     return found != Frames().menuUpdates.end() ? found->second : 0;
 }
 
-void DestroyEditorWindows(HWND server) {
+void DestroyEditorWindows() {
     std::vector<HWND> frames;
     {
         std::lock_guard guard(Frames().lock);
-        frames.swap(Frames().frames);
+        for (HWND frame : Frames().byNumber)
+            if (frame != NULLHANDLE) frames.push_back(frame);
+        Frames().byNumber.clear();
+        Frames().numbers.clear();
         Frames().menuUpdates.clear();
     }
     for (HWND frame : frames) WinDestroyWindow(frame);
+    const HWND server = serverWindow.exchange(NULLHANDLE);
     if (server != NULLHANDLE) WinDestroyWindow(server);
 }
 

@@ -1,40 +1,22 @@
-// The host's menu layout as one table, and the menu bar built from it.
+// Building a platform menu bar from a host's menu table; the scripted host's table.
 #include "host/host_menus.h"
 
 #include <array>
-
-#include "lumarex/host_contract.h"
 
 namespace host {
 
 namespace {
 
-struct ItemRow {
-    USHORT id;
-    PCSZ text;  // null for a separator
-};
+constexpr std::array<MenuItemRow, 5> SCRIPTED_FILE = {{
+    {101, "~New", nullptr}, {102, "~Open...", nullptr}, {103, "~Save", nullptr},
+    {104, nullptr, nullptr}, {105, "E~xit", nullptr}}};
+constexpr std::array<MenuItemRow, 4> SCRIPTED_EDIT = {{
+    {201, "~Undo", nullptr}, {202, "Cu~t", nullptr}, {203, "~Copy", nullptr}, {204, "~Paste", nullptr}}};
+constexpr std::array<MenuItemRow, 1> SCRIPTED_HELP = {{{301, "~About", nullptr}}};
 
-struct SubmenuRow {
-    USHORT id;
-    PCSZ title;
-    std::array<ItemRow, 5> items;  // rows with id 0 are unused
-};
-
-constexpr std::array<SubmenuRow, 3> MENU_BAR = {{
-    {10, "~File", {{{101, "~New"}, {102, "~Open..."}, {103, "~Save"}, {104, nullptr}, {105, "E~xit"}}}},
-    {11, "~Edit", {{{201, "~Undo"}, {202, "Cu~t"}, {203, "~Copy"}, {204, "~Paste"}, {0, nullptr}}}},
-    {12, "~Help", {{{301, "~About"}, {0, nullptr}, {0, nullptr}, {0, nullptr}, {0, nullptr}}}},
-}};
-
-constexpr bool IdsBelowRegistry() {
-    for (const SubmenuRow& submenu : MENU_BAR) {
-        if (submenu.id >= lumarex::FIRST_ITEM_ID) return false;
-        for (const ItemRow& item : submenu.items)
-            if (item.id >= lumarex::FIRST_ITEM_ID) return false;
-    }
-    return true;
-}
-static_assert(IdsBelowRegistry(), "the host's commands must not take registry ids");
+constexpr std::array<SubmenuRow, 3> SCRIPTED_MENU_BAR = {{
+    {10, "~File", SCRIPTED_FILE}, {11, "~Edit", SCRIPTED_EDIT}, {12, "~Help", SCRIPTED_HELP}}};
+static_assert(IdsBelowRegistry(SCRIPTED_MENU_BAR), "the host's commands must not take registry ids");
 
 void Insert(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ text) {
     MENUITEM item{};
@@ -47,16 +29,22 @@ void Insert(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ text) {
 
 }  // namespace
 
-bool BuildEditorMenuBar(HWND frame) {
+const MenuItemRow* FindMenuCommand(MenuTable table, USHORT id) {
+    for (const SubmenuRow& submenu : table)
+        for (const MenuItemRow& item : submenu.items)
+            if (item.id == id && item.text != nullptr) return &item;
+    return nullptr;
+}
+
+bool BuildMenuBar(HWND frame, MenuTable table) {
     const HWND bar = WinCreateWindow(frame, WC_MENU, "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP,
                                      FID_MENU, nullptr, nullptr);
     if (bar == NULLHANDLE) return false;
-    for (const SubmenuRow& row : MENU_BAR) {
+    for (const SubmenuRow& row : table) {
         const HWND submenu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, bar, HWND_TOP,
                                              row.id, nullptr, nullptr);
         if (submenu == NULLHANDLE) return false;
-        for (const ItemRow& item : row.items) {
-            if (item.id == 0) continue;
+        for (const MenuItemRow& item : row.items) {
             if (item.text == nullptr)
                 Insert(submenu, item.id, MIS_SEPARATOR, NULLHANDLE, nullptr);
             else
@@ -66,5 +54,7 @@ bool BuildEditorMenuBar(HWND frame) {
     }
     return true;
 }
+
+MenuTable ScriptedHostMenus() { return SCRIPTED_MENU_BAR; }
 
 }  // namespace host

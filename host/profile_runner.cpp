@@ -1,20 +1,21 @@
-// Profiles through RexxStart. The result string, when the interpreter leaves one, is its
-// memory and goes back to it.
+// Profiles through the process functions' StartProgram, so the process's functions (the host's
+// own among them) are known on whichever thread runs one. The result string, when the
+// interpreter leaves one, is its memory and goes back to it.
 #include "host/profile_runner.h"
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "host/host_output.h"
 #include "platform/dos.h"
-#include "rexx/rexx_api.h"
+#include "rexx/process_functions.h"
 
 namespace host {
 
 namespace {
 
-constexpr const char* ENVIRONMENT_NAME = "CMD";
 constexpr ULONG PROFILE_STACK_BYTES = 0;  // the platform's least, which the interpreter needs
 
 std::atomic<bool> threadFailed{false};
@@ -25,24 +26,39 @@ VOID APIENTRY ProfileThread(ULONG parameter) {
     delete file;
 }
 
+// The interpreter looks for a name without a folder along its own search path, not in the
+// current folder, so a program that is there is named by its absolute path.
+std::string ProgramPath(const std::string& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return file;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return error ? file : absolute.string();
+}
+
 }  // namespace
 
-bool RunProfile(const std::string& file) {
+ProgramRun RunProgram(const std::string& file) {
+    const std::string program = ProgramPath(file);
     RXSTRING result;
     result.strptr = nullptr;
     result.strlength = 0;
-    SHORT returnCode = 0;
+    ProgramRun run;
     std::fflush(stdout);
-    const APIRET rc = RexxStart(0, nullptr, file.c_str(), nullptr, ENVIRONMENT_NAME, RXCOMMAND,
-                                nullptr, &returnCode, &result);
+    run.interpreterResult = rexx::StartProgram(0, nullptr, program.c_str(), nullptr, rexx::COMMAND_ENVIRONMENT,
+                                               RXCOMMAND, nullptr, &run.returnCode, &result);
     std::fflush(stdout);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
-    if (rc != 0) {
-        PrintLine("profile %s failed: interpreter error %ld", file.c_str(), static_cast<long>(rc));
+    return run;
+}
+
+bool RunProfile(const std::string& file) {
+    const ProgramRun run = RunProgram(file);
+    if (run.interpreterResult != 0) {
+        PrintLine("profile %s failed: interpreter error %ld", file.c_str(), static_cast<long>(run.interpreterResult));
         return false;
     }
-    PrintLine("profile %s returned %d", file.c_str(), returnCode);
-    return returnCode == 0;
+    PrintLine("profile %s returned %d", file.c_str(), run.returnCode);
+    return run.returnCode == 0;
 }
 
 bool StartProfileThread(const std::string& file) {

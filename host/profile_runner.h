@@ -4,7 +4,18 @@
 
 #include <string>
 
+#include "rexx/rexx_api.h"
+
 namespace host {
+
+struct ProgramRun {
+    APIRET interpreterResult = 0;  // RexxStart's answer: 0 when the program ran to its end
+    SHORT returnCode = 0;          // the program's return code, when it ran
+};
+
+// Runs the program to its end. A file named without a folder is looked for in the current
+// folder first.
+ProgramRun RunProgram(const std::string& file);
 
 // Runs the program and reports "profile FILE returned RC" (or the interpreter's failure).
 // True when it ran and returned 0.

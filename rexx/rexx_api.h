@@ -21,6 +21,12 @@
     extern "C" __attribute__((visibility("default"), alias(#name))) APIRET alias_name(        \
         PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING)
 
+// Row makers for a library's function table written as one list, LIST(ROW) calling ROW(name)
+// for each function in order: LIST(REXX_DECLARE_ENTRY) declares the entry points, and
+// {LIST(REXX_FUNCTION_NAME)} gives the names in that order.
+#define REXX_DECLARE_ENTRY(name) REXX_ENTRY APIRET name(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
+#define REXX_FUNCTION_NAME(name) #name,
+
 namespace rexx {
 
 // What an external function returns to the interpreter.

@@ -1,5 +1,5 @@
 // What every TALVENOR entry point needs from its call: file-name arguments copied into buffers
-// of the call's own, and the result texts.
+// of the call's own, and the result texts (given back with rexx::Answer).
 //
 // The names live in the call's frame, never in storage shared by the process, so encode and
 // decode calls may run side by side on several threads. A name argument is refused (the call is
@@ -32,11 +32,5 @@ bool CopyNameArgument(const rexx::Arg& arg, NameBuffer* out);
 inline constexpr std::string_view RESULT_OK = "0";
 inline constexpr std::string_view RESULT_FAILED = "1";
 inline constexpr std::string_view RESULT_NOT_REMOVED = "-1";
-
-// Writes text as the call's result and returns the valid-call code.
-inline APIRET Answer(PRXSTRING result, std::string_view text) {
-    rexx::SetResult(result, text);
-    return rexx::VALID_CALL;
-}
 
 }  // namespace talvenor

@@ -3,10 +3,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
-#include "talvenor/file_streams.h"
+#include "fileio/open.h"
 #include "talvenor/line_reader.h"
 #include "talvenor/messages.h"
+#include "talvenor/received_file.h"
 
 namespace talvenor {
 namespace {
@@ -15,74 +19,85 @@ namespace {
 int RefusalErrorNumber(NameCheck check) {
     switch (check) {
         case NameCheck::EMPTY: return ENOENT;
-        case NameCheck::TOO_LONG: return ENAMETOOLONG;
-        case NameCheck::HOLDS_NUL: return EINVAL;
+        case NameCheck::TOO_LONG:
+        case NameCheck::COMPONENT_TOO_LONG: return ENAMETOOLONG;
+        case NameCheck::HOLDS_NUL:
+        case NameCheck::HOLDS_LINE_END:
+        case NameCheck::EDGE_BLANK: return EINVAL;
         case NameCheck::ABSOLUTE:
         case NameCheck::PARENT_COMPONENT: return EACCES;
+        case NameCheck::NOT_A_FILE: return EISDIR;
         case NameCheck::ACCEPTED: break;
     }
     return 0;
 }
 
-// Reads up to the begin line; false at the end of the file (or a read error) without one.
-bool FindBeginLine(std::FILE* source, LineBuffer* line) {
+// Reads up to the begin line; nullopt at the end of the file (or a read error) without one.
+// The begin line's name is a piece of line.
+std::optional<BeginLine> FindBeginLine(std::FILE* source, LineBuffer* line) {
     while (ReadLine(source, line)) {
-        if (IsBeginLine(line->view())) return true;
+        if (const std::optional<BeginLine> begin = ParseBeginLine(line->view())) return begin;
     }
-    return false;
+    return std::nullopt;
 }
 
-// Decodes the data lines that follow the begin line into output.
-bool DecodeBody(std::FILE* source, std::FILE* output, LineBuffer* line) {
+enum class BodyEnd { DATA_ENDED, FILE_ENDED, READ_FAILED, WRITE_FAILED };
+
+// Decodes the data lines that follow the begin line into output, up to the zero-length line
+// or the end line.
+BodyEnd DecodeBody(std::FILE* source, std::FILE* output, LineBuffer* line) {
     std::uint8_t bytes[MAX_DECODED_BYTES];
     while (ReadLine(source, line)) {
-        if (IsEndLine(line->view())) break;
+        if (IsEndLine(line->view())) return BodyEnd::DATA_ENDED;
         const std::size_t count = DecodeLine(line->view(), bytes);
-        if (count == 0) break;
-        if (!WriteAll(output, bytes, count)) return false;
+        if (count == 0) return BodyEnd::DATA_ENDED;
+        if (std::fwrite(bytes, 1, count, output) != count) return BodyEnd::WRITE_FAILED;
     }
-    return !std::ferror(source);
+    return std::ferror(source) ? BodyEnd::READ_FAILED : BodyEnd::FILE_ENDED;
 }
 
-// Opens the output named by the begin line in line; false (with both messages) when refused.
-bool OpenNamedOutput(const LineBuffer& line, std::FILE* source, StdFile* output) {
-    const std::string_view name = BeginLineName(line.view());
-    const NameCheck check = line.complete ? CheckReceivedName(name) : NameCheck::TOO_LONG;
+// Opens the output that the begin line names, beneath the current directory; false (with
+// both messages) when refused. A begin line that was cut has a name too long to hold.
+bool OpenNamedOutput(const BeginLine& begin, bool cut, std::FILE* source, fileio::File* output) {
+    const NameCheck check = cut ? NameCheck::TOO_LONG : CheckName(begin.name);
     if (check != NameCheck::ACCEPTED) {
-        ReportOutputNotOpened(name, RefusalErrorNumber(check));
+        ReportOutputNotOpened(begin.name, RefusalErrorNumber(check));
         return false;
     }
     NameBuffer output_name;
-    CopyName(name, &output_name);  // fits: the check above bounds its length and refuses NULs
-    if (IsSameFile(output_name.text, source)) {
-        ReportOutputNotOpened(name, EBUSY);
+    CopyName(begin.name, &output_name);  // fits: the check above bounds its length
+    const int fd = OpenReceivedFile(AT_FDCWD, output_name.text, begin.mode, fileno(source));
+    std::FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (stream == nullptr) {
+        const int error = errno;
+        if (fd >= 0) close(fd);
+        ReportOutputNotOpened(begin.name, error);
         return false;
     }
-    if (!OpenOutput(output_name.text, output)) {
-        ReportOutputNotOpened(name, errno);
-        return false;
-    }
+    fileio::Adopt(stream, output);
     return true;
 }
 
 }  // namespace
 
 int DecodeFile(const NameBuffer& source_name) {
-    StdFile source;
-    if (!OpenSource(source_name.text, &source)) {
+    fileio::File source;
+    if (fileio::OpenSource(source_name.view(), &source) != 0) {
         ReportDecodeSourceNotOpened(source_name.view());
         return 1;
     }
     LineBuffer line;
-    if (!FindBeginLine(source.file, &line)) {
+    const std::optional<BeginLine> begin = FindBeginLine(source.stream, &line);
+    if (!begin) {
         ReportNoBeginLine();
         return 1;
     }
-    StdFile output;
-    if (!OpenNamedOutput(line, source.file, &output)) return 1;
-    const bool decoded = DecodeBody(source.file, output.file, &line);
-    const bool closed = output.Close();
-    return decoded && closed ? 0 : 1;
+    fileio::File output;
+    if (!OpenNamedOutput(*begin, line.cut, source.stream, &output)) return 1;
+    const BodyEnd end = DecodeBody(source.stream, output.stream, &line);
+    const bool closed = output.Close() == 0;
+    if (end == BodyEnd::FILE_ENDED) ReportShortFile(source_name.view());
+    return end == BodyEnd::DATA_ENDED && closed ? 0 : 1;
 }
 
 }  // namespace talvenor

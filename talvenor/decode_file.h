@@ -1,12 +1,13 @@
 // DecodeFile: finds the uuencoded data in a text file and writes the decoded file under the
 // name that the data's begin line gives.
 //
-// Lines before the begin line are skipped. The name comes from outside, so it must stay below
-// the current directory: an empty or absolute name, one with a ".." component, one too long for
-// a name buffer, one from a begin line cut into pieces, and the source file itself are refused
-// like an output file that cannot be opened. Decoding ends at the first line whose length
-// character gives 0, at the end line, or at the end of the file. All working data, the line
-// buffer included, belongs to the call.
+// Lines before the begin line are skipped, and so is every line that only looks like one. The
+// name comes from outside, so it must stay below the current directory: a name CheckName
+// refuses, one from a begin line longer than the line buffer keeps, and the source file itself
+// are refused like an output file that cannot be opened. Decoding ends at the first line whose
+// length character gives 0 or at the end line; a text that ends before either is a short file,
+// and the bytes decoded up to there stay in the output. All working data, the line buffer
+// included, belongs to the call.
 #pragma once
 
 #include "talvenor/call_support.h"
@@ -14,8 +15,8 @@
 namespace talvenor {
 
 // 0 when a file was decoded; 1 (with a message where one is due) when the source cannot be
-// opened, holds no begin line, the output cannot be opened or is refused, or reading or writing
-// failed.
+// opened, holds no begin line, the output cannot be opened or is refused, the text is short,
+// or reading or writing failed.
 int DecodeFile(const NameBuffer& source);
 
 }  // namespace talvenor

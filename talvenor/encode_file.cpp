@@ -3,8 +3,9 @@
 #include "talvenor/encode_file.h"
 
 #include <cstdint>
+#include <sys/stat.h>
 
-#include "talvenor/file_streams.h"
+#include "fileio/open.h"
 #include "talvenor/messages.h"
 
 namespace talvenor {
@@ -22,30 +23,30 @@ std::size_t ReadUpTo(std::FILE* file, std::uint8_t* bytes, std::size_t count) {
 }
 
 bool WriteText(std::FILE* file, std::string_view text) {
-    return WriteAll(file, text.data(), text.size());
-}
-
-bool WriteBeginLine(std::FILE* file, std::string_view remote_name) {
-    return WriteText(file, BEGIN_PREFIX) && WriteText(file, WRITTEN_MODE) &&
-           WriteText(file, " ") && WriteText(file, remote_name) && WriteText(file, "\n");
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
 bool WriteDataLine(std::FILE* file, const std::uint8_t* bytes, std::size_t count) {
     char line[ENCODED_LINE_CHARS + 1];
     std::size_t size = EncodeLine(bytes, count, line);
     line[size++] = '\n';
-    return WriteAll(file, line, size);
+    return WriteText(file, {line, size});
 }
 
-// Data lines of the whole source, the zero-length line and the end line.
+// The permission bits of the open source; FALLBACK_MODE when they cannot be read.
+unsigned SourceMode(std::FILE* source) {
+    struct stat st {};
+    if (fstat(fileno(source), &st) != 0) return FALLBACK_MODE;
+    return static_cast<unsigned>(st.st_mode) & PERMISSION_BITS;
+}
+
+// Data lines of the whole source, the zero-length line and the end line. An empty source has
+// no data line, so its text is the zero-length line and the end line alone.
 bool WriteBody(std::FILE* source, std::FILE* output) {
     std::uint8_t bytes[LINE_BYTES];
-    bool wrote_a_line = false;
     for (;;) {
         const std::size_t got = ReadUpTo(source, bytes, LINE_BYTES);
-        if (got == 0 && wrote_a_line) break;
-        if (!WriteDataLine(output, bytes, got)) return false;
-        wrote_a_line = true;
+        if (got > 0 && !WriteDataLine(output, bytes, got)) return false;
         if (got < LINE_BYTES) break;
     }
     if (std::ferror(source)) return false;
@@ -56,19 +57,22 @@ bool WriteBody(std::FILE* source, std::FILE* output) {
 }  // namespace
 
 int EncodeFile(const EncodeNames& names) {
-    if (AreSameFile(names.source.text, names.output.text)) return 1;
-    StdFile output;
-    if (!OpenOutput(names.output.text, &output)) return 1;
-    StdFile source;
-    if (!OpenSource(names.source.text, &source)) {
+    fileio::File source;
+    if (fileio::OpenSource(names.source.view(), &source) != 0) {
         ReportEncodeSourceNotOpened(names.source.view());
-        output.Close();
         return 1;
     }
-    const bool written = WriteBeginLine(output.file, names.remote_name.view()) &&
-                         WriteBody(source.file, output.file);
+    fileio::File output;
+    if (fileio::OpenDestination(names.output.view(), source.stream, &output).status !=
+        fileio::DestinationStatus::Opened) {
+        return 1;
+    }
+    const unsigned mode = SourceMode(source.stream);
+    const bool written =
+        WriteText(output.stream, FormatBeginLine(mode, names.remote_name.view())) &&
+        WriteBody(source.stream, output.stream);
     source.Close();
-    const bool closed = output.Close();
+    const bool closed = output.Close() == 0;
     return written && closed ? 0 : 1;
 }
 

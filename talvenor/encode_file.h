@@ -1,8 +1,10 @@
 // EncodeFile: writes the uuencoded text of one file into another.
 //
-// The text is the begin line "begin 777 <remote name>", data lines of 45 bytes (the last holds
-// the rest; an empty source gives one line of 0 bytes), the one-space line and "end", each
-// ended by a line feed. All working data belongs to the call.
+// The text is the begin line "begin <mode> <remote name>" with the source's own permission bits
+// as three octal digits, data lines of 45 bytes (the last holds the rest; an empty source has
+// none), the one-space line and "end", each ended by a line feed. The source is opened first,
+// so a call that cannot read it leaves the destination as it was. All working data belongs to
+// the call.
 #pragma once
 
 #include "talvenor/call_support.h"
@@ -15,9 +17,9 @@ struct EncodeNames {
     NameBuffer output;       // the file to write
 };
 
-// 0 when the whole text was written; 1 when the output cannot be created (then nothing else is
-// done, and a source that is the output file itself is never truncated), the source cannot be
-// opened (message on stderr; the output stays, empty), or reading or writing failed.
+// 0 when the whole text was written; 1 when the source cannot be opened (message on stderr; the
+// output is not touched), the output cannot be opened or is the source itself (no message; the
+// source is left whole), or reading or writing failed.
 int EncodeFile(const EncodeNames& names);
 
 }  // namespace talvenor

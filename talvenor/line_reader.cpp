@@ -6,22 +6,19 @@ namespace talvenor {
 
 bool ReadLine(std::FILE* file, LineBuffer* line) {
     line->size = 0;
-    line->complete = true;
-    while (line->size < MAX_LINE_PIECE) {
-        const int c = getc_unlocked(file);
-        if (c == EOF) break;
-        line->text[line->size++] = static_cast<char>(c);
+    line->cut = false;
+    bool read_any = false;
+    for (int c; (c = getc_unlocked(file)) != EOF;) {
+        read_any = true;
+        if (line->size < MAX_LINE_KEPT) {
+            line->text[line->size++] = static_cast<char>(c);
+        } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            line->cut = true;
+        }
         if (c == '\n') break;
     }
     line->text[line->size] = '\0';
-    if (line->size == MAX_LINE_PIECE && line->text[line->size - 1] != '\n') {
-        const int next = getc_unlocked(file);
-        if (next != EOF) {
-            ungetc(next, file);
-            line->complete = false;
-        }
-    }
-    return line->size > 0;
+    return read_any;
 }
 
 }  // namespace talvenor

@@ -1,8 +1,9 @@
-// Reading a text one line at a time into a line buffer of the call's own.
+// Reading a text one whole line at a time into a line buffer of the call's own.
 //
-// A line is handed over with its line feed. A line longer than MAX_LINE_PIECE characters comes
-// in pieces of at most that size, each taken as a line of its own; the buffer is never written
-// past its end. Characters are counted, not NUL-terminated, so a NUL inside a line is a
+// A line runs to its line feed or to the end of the file, whatever its length. The buffer
+// keeps its first MAX_LINE_KEPT characters, with the line feed when it fits; the rest of a
+// longer line is read over and dropped, so memory stays bounded while a line of any length is
+// still one line. Characters are counted, not NUL-terminated, so a NUL inside a line is a
 // character like any other.
 #pragma once
 
@@ -16,15 +17,16 @@ namespace talvenor {
 
 struct LineBuffer {
     char text[LINE_BUFFER_SIZE] = {};
-    std::size_t size = 0;
-    // False when the piece was cut at MAX_LINE_PIECE characters and more of the line follows.
-    bool complete = true;
+    std::size_t size = 0;  // characters kept in text
+    // True when characters were dropped that are not blanks (spaces, tabs) or line ends: what
+    // the line says did not fit.
+    bool cut = false;
 
     std::string_view view() const { return {text, size}; }
 };
 
-// Reads the next line or piece; false at the end of the file or on a read error, when nothing
-// was read. The stream's error flag tells the two apart.
+// Reads the next line; false at the end of the file or on a read error, when nothing was
+// read. The stream's error flag tells the two apart.
 bool ReadLine(std::FILE* file, LineBuffer* line);
 
 }  // namespace talvenor

@@ -25,6 +25,11 @@ void ReportNoBeginLine() {
     std::fflush(stderr);
 }
 
+void ReportShortFile(std::string_view source_name) {
+    std::fprintf(stderr, "uudecode: %.*s: short file\n", Width(source_name), source_name.data());
+    std::fflush(stderr);
+}
+
 void ReportOutputNotOpened(std::string_view name, int error_number) {
     std::fprintf(stderr, "uudecode: could not open output file %.*s\n", Width(name), name.data());
     std::fflush(stderr);

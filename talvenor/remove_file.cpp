@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "talvenor/call_support.h"
+#include "talvenor/function_table.h"
 
 namespace {
 
@@ -33,6 +34,6 @@ REXX_ENTRY APIRET UURemoveFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING
     if (argc != 1) return rexx::INCORRECT_CALL;
     const rexx::Arg name = rexx::GetArg(argc, argv, 0);
     if (name.omitted()) return rexx::INCORRECT_CALL;
-    return Answer(result, RemoveNamedFile(name.view()) ? RESULT_OK : RESULT_NOT_REMOVED);
+    return rexx::Answer(result, RemoveNamedFile(name.view()) ? RESULT_OK : RESULT_NOT_REMOVED);
 }
 REXX_ENTRY_ALIAS(UURemoveFile, UUREMOVEFILE);

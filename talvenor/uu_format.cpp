@@ -1,4 +1,4 @@
-// Line encoder, line decoder, begin/end line recognition and the received-name check.
+// Line encoder, line decoder, the begin line written and read, the end line, the name check.
 //
 // The encoder and the decoder work on whole groups of three bytes and four characters; a short
 // last group is computed as if the missing bytes (or characters) were 0 and is cut to the
@@ -14,8 +14,16 @@ std::size_t DataEnd(std::string_view line) {
     return cut == std::string_view::npos ? line.size() : cut;
 }
 
+// Bits of a begin line's octal number that are kept while it is read: any number of digits
+// is taken, and nothing above the set-id and sticky bits means anything.
+constexpr unsigned MODE_BITS_KEPT = 07777;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+
 std::string_view WithoutLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    while (!line.empty() && IsLineEnd(line.back())) line.remove_suffix(1);
     return line;
 }
 
@@ -57,38 +65,63 @@ std::size_t DecodeLine(std::string_view line, std::uint8_t* out) {
     return count;
 }
 
-bool IsWritableRemoteName(std::string_view name) {
-    return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
 bool IsEndLine(std::string_view line) { return WithoutLineEnd(line) == END_WORD; }
 
-bool IsBeginLine(std::string_view line) { return line.starts_with(BEGIN_PREFIX); }
-
-std::string_view BeginLineName(std::string_view line) {
-    std::size_t pos = 0;
-    auto skip = [&](bool spaces) {
-        while (pos < line.size() && (line[pos] == ' ') == spaces) ++pos;
-    };
-    skip(false);  // the word begin
-    skip(true);
-    skip(false);  // the mode
-    skip(true);
-    const std::size_t end = line.find_first_of("\r\n", pos);
-    return line.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+std::string FormatBeginLine(unsigned mode, std::string_view name) {
+    std::string line(BEGIN_WORD);
+    line += ' ';
+    for (int shift = 6; shift >= 0; shift -= 3) {
+        line += static_cast<char>('0' + ((mode & PERMISSION_BITS) >> shift & 7u));
+    }
+    line += ' ';
+    line += name;
+    line += '\n';
+    return line;
 }
 
-NameCheck CheckReceivedName(std::string_view name) {
+std::optional<BeginLine> ParseBeginLine(std::string_view line) {
+    if (!line.starts_with(BEGIN_WORD)) return std::nullopt;
+    std::size_t pos = BEGIN_WORD.size();
+    // Skips a run of characters of one kind; false when the run is empty.
+    auto skip_run = [&](auto is_kind) {
+        const std::size_t start = pos;
+        while (pos < line.size() && is_kind(line[pos])) ++pos;
+        return pos > start;
+    };
+    if (!skip_run(IsBlank)) return std::nullopt;
+    const std::size_t mode_start = pos;
+    if (!skip_run(IsOctalDigit)) return std::nullopt;
+    BeginLine begin;
+    for (std::size_t i = mode_start; i < pos; ++i) {
+        begin.mode = (begin.mode << 3 | static_cast<unsigned>(line[i] - '0')) & MODE_BITS_KEPT;
+    }
+    if (!skip_run(IsBlank)) return std::nullopt;
+    std::string_view name = line.substr(pos);
+    while (!name.empty() && (IsBlank(name.back()) || IsLineEnd(name.back()))) name.remove_suffix(1);
+    if (name.empty()) return std::nullopt;
+    begin.name = name;
+    return begin;
+}
+
+NameCheck CheckName(std::string_view name) {
     if (name.empty()) return NameCheck::EMPTY;
     if (name.size() > MAX_NAME_CHARS) return NameCheck::TOO_LONG;
     if (name.find('\0') != std::string_view::npos) return NameCheck::HOLDS_NUL;
+    if (name.find_first_of("\r\n") != std::string_view::npos) return NameCheck::HOLDS_LINE_END;
+    if (IsBlank(name.front()) || IsBlank(name.back())) return NameCheck::EDGE_BLANK;
     if (name.front() == '/') return NameCheck::ABSOLUTE;
+    NameCheck found = NameCheck::ACCEPTED;
+    std::string_view last;
     for (std::size_t start = 0; start <= name.size();) {
         std::size_t slash = name.find('/', start);
         if (slash == std::string_view::npos) slash = name.size();
-        if (name.substr(start, slash - start) == "..") return NameCheck::PARENT_COMPONENT;
+        last = name.substr(start, slash - start);
+        if (last == "..") return NameCheck::PARENT_COMPONENT;
+        if (last.size() > MAX_COMPONENT_CHARS) found = NameCheck::COMPONENT_TOO_LONG;
         start = slash + 1;
     }
+    if (found != NameCheck::ACCEPTED) return found;
+    if (last.empty() || last == ".") return NameCheck::NOT_A_FILE;
     return NameCheck::ACCEPTED;
 }
 

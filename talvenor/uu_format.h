@@ -1,9 +1,9 @@
 // The uuencoded text form as TALVENOR writes and reads it, as pure functions over memory.
 //
-// Nothing here touches a file: the encoder and decoder of one data line, the recognition of
-// the begin and end lines, the name taken from a begin line, and the check that such a received
-// name stays below the current directory. Keeping them free of I/O lets the unit tests and the
-// fuzz targets drive exactly the code that UUEncode and UUDecode run.
+// Nothing here touches a file: the encoder and decoder of one data line, the begin line
+// written and read, the end line, and the one check of the names that go into begin lines and
+// come out of them. Keeping them free of I/O lets the unit tests and the fuzz targets drive
+// exactly the code that UUEncode and UUDecode run.
 //
 // Every character of the text carries a 6-bit value plus 32. We write the value 0 as a space;
 // on reading, (character - 32) AND 63 is taken, so a backquote stands for 0 as well.
@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace talvenor {
@@ -22,19 +24,27 @@ inline constexpr std::size_t ENCODED_LINE_CHARS = 1 + (LINE_BYTES * 4 + 2) / 3;
 // A length character read back can ask for up to 63 bytes.
 inline constexpr std::size_t MAX_DECODED_BYTES = 63;
 
-// The line buffer of the reader: at most 1023 characters of one line and a terminating NUL;
-// a longer line is handed over in pieces of that size.
+// The line buffer of the reader: the first 1023 characters of a line and a terminating NUL.
+// A data line needs far fewer (a length character and at most 84 data characters); the rest
+// of a longer line is read over and dropped. A begin line must fit whole.
 inline constexpr std::size_t LINE_BUFFER_SIZE = 1024;
-inline constexpr std::size_t MAX_LINE_PIECE = LINE_BUFFER_SIZE - 1;
+inline constexpr std::size_t MAX_LINE_KEPT = LINE_BUFFER_SIZE - 1;
 
 // A file name argument fits a 260-byte buffer: at most 259 characters and the NUL.
 inline constexpr std::size_t NAME_BUFFER_SIZE = 260;
 inline constexpr std::size_t MAX_NAME_CHARS = NAME_BUFFER_SIZE - 1;
+// The longest name of one folder or file that Linux file systems hold.
+inline constexpr std::size_t MAX_COMPONENT_CHARS = 255;
 
-// The begin line we write is BEGIN_PREFIX, WRITTEN_MODE, a space, the name and a line feed.
-inline constexpr std::string_view BEGIN_PREFIX = "begin ";
-inline constexpr std::string_view WRITTEN_MODE = "777";
+// A begin line is BEGIN_WORD, blanks, an octal mode, blanks and a name; we write one blank
+// each time and the mode as three octal digits. END_WORD alone on its line ends the text.
+inline constexpr std::string_view BEGIN_WORD = "begin";
 inline constexpr std::string_view END_WORD = "end";
+// The permission bits a begin line carries: read, write and execute for owner, group and
+// others; never set-id or sticky bits.
+inline constexpr unsigned PERMISSION_BITS = 0777;
+// The mode written for a source whose own permission bits cannot be read.
+inline constexpr unsigned FALLBACK_MODE = 0644;
 
 // The character for a 6-bit value (only its low six bits are used): 32 to 95.
 constexpr char EncodeValue(unsigned value) { return static_cast<char>(32 + (value & 63u)); }
@@ -55,29 +65,39 @@ std::size_t EncodeLine(const std::uint8_t* bytes, std::size_t count, char* out);
 // line that ends the data.
 std::size_t DecodeLine(std::string_view line, std::uint8_t* out);
 
-// True when a name can stand in a begin line we write: it holds no CR, LF or NUL, which
-// would cut the line short or split it.
-bool IsWritableRemoteName(std::string_view name);
-
 // True for the line that ends the data: the word "end", alone or followed by CR/LF only.
 bool IsEndLine(std::string_view line);
 
-// True when the line's first six characters are "begin ".
-bool IsBeginLine(std::string_view line);
+// The begin line we write: "begin", a space, the mode's permission bits as three octal
+// digits, a space, the name and a line feed.
+std::string FormatBeginLine(unsigned mode, std::string_view name);
 
-// The output name of a begin line: after the word begin, the spaces, the mode and the spaces,
-// up to the first CR or LF or the end of the line. May be empty; may hold spaces.
-std::string_view BeginLineName(std::string_view line);
+// What a begin line says. A begin line starts at the start of its line with "begin", then
+// one or more blanks (spaces or tabs), one or more octal digits, one or more blanks and a name
+// that is not empty; the name runs to the end of the line, and the blanks, CRs and LFs that
+// end the line are not part of it. Any other line is text around the data.
+struct BeginLine {
+    unsigned mode = 0;      // low twelve bits of the octal number; PERMISSION_BITS are used
+    std::string_view name;  // a piece of the line itself
+};
+// The begin line's mode and name; nullopt for any other line.
+std::optional<BeginLine> ParseBeginLine(std::string_view line);
 
-// Whether a name received in a begin line may be used for the output file.
+// Whether a name may be written into a begin line and used for a received file: the names
+// UUEncode writes are exactly those UUDecode takes unchanged, and each of them stays below the
+// current directory. A refusal names the first rule in this order that the name breaks.
 enum class NameCheck {
     ACCEPTED,
-    EMPTY,             // nothing to open
-    TOO_LONG,          // more than MAX_NAME_CHARS characters
-    HOLDS_NUL,         // the file system cannot name it
-    ABSOLUTE,          // would write outside the current directory
-    PARENT_COMPONENT,  // a ".." component would climb out of it
+    EMPTY,               // nothing to open
+    TOO_LONG,            // more than MAX_NAME_CHARS characters
+    HOLDS_NUL,           // no file system can name it
+    HOLDS_LINE_END,      // a CR or LF would end or split its begin line
+    EDGE_BLANK,          // a leading or trailing blank would be read as the line's spacing
+    ABSOLUTE,            // would write outside the current directory
+    PARENT_COMPONENT,    // a ".." component would climb out of it
+    COMPONENT_TOO_LONG,  // a folder or file name of more than MAX_COMPONENT_CHARS characters
+    NOT_A_FILE,          // ends in "/" or "." and so names a folder
 };
-NameCheck CheckReceivedName(std::string_view name);
+NameCheck CheckName(std::string_view name);
 
 }  // namespace talvenor

@@ -66,6 +66,8 @@ struct DecompressWork {
     uint8_t length_lengths[16];
     uint8_t length_extra[16];
     uint16_t length_base[16];
+    uint64_t delivered_before;  // bytes the reads delivered before the block now in in_buffer
+    uint64_t stream_bytes;      // what DecompressStreamCounted reports; see there
 };
 
 // Compressor sizes.
@@ -121,6 +123,16 @@ struct CompressWork {
 // Restores one stream. Returns RESULT_OK, or 1..4 as listed above.
 uint32_t DecompressStream(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* work,
                           void* user_param);
+
+// DecompressStream, which also tells where the stream ended: with RESULT_OK, *stream_bytes is
+// the number of input bytes from the stream's first byte through the byte that holds the end
+// code's last bit (the zero bits that complete that byte belong to the stream). The read
+// function may have delivered more than that; those bytes are the caller's to recover, as it
+// knows what it delivered: they follow the stream, for example a further stream, or garbage.
+// With any other result *stream_bytes is the number of bytes the read function delivered.
+// The same read and write calls as DecompressStream, in the same order and sizes.
+uint32_t DecompressStreamCounted(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* work,
+                                 void* user_param, uint64_t* stream_bytes);
 
 // Writes the whole stream for the input, end code included. mode and dict_size are read once.
 // Returns RESULT_OK, RESULT_BAD_DICTIONARY_SIZE or RESULT_BAD_MODE.

@@ -39,6 +39,7 @@ static_assert(sizeof(DecompressWork::literal_first) == sizeof(LiteralTables::fir
 // Loads the next block into in_buffer; the size word handed over is in_pos, set to 2048.
 // A count above the block (outside the read function's contract) is taken as the block.
 uint32_t ReadBlock(DecompressWork* w) {
+    w->delivered_before += w->in_count;
     w->in_pos = DECOMPRESS_INPUT_BLOCK;
     uint32_t got = w->read_fn(w->in_buffer, &w->in_pos, w->user_param);
     if (got > DECOMPRESS_INPUT_BLOCK) got = DECOMPRESS_INPUT_BLOCK;
@@ -73,6 +74,9 @@ uint32_t DecodeSymbol(DecompressWork* w) {
         const unsigned extra = w->length_extra[i];
         if (extra == 0) return i + 256;
         const unsigned e = w->bit_buffer & ((1u << extra) - 1);
+        // The end code's last bit lies in the last loaded byte: its extra bits are 8, and
+        // fewer than 16 bits are loaded and not consumed.
+        if (i + e == END_GROUP + END_EXTRA) w->stream_bytes = w->delivered_before + w->in_pos;
         if (!ConsumeBits(w, extra) && i + e != END_GROUP + END_EXTRA) return SYMBOL_ERROR;
         return w->length_base[i] + e + 256;
     }
@@ -234,7 +238,7 @@ static_assert(fast::BLOCK_COPY == 32);
 // decoded here. Returns false at the end code.
 inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const uint8_t* in,
                           uint8_t* window, const uint16_t* table, const fast::TokenRecord* records,
-                          unsigned dict_bits) {
+                          unsigned dict_bits, uint64_t& end_in_block) {
     using namespace fast;
     const uint16_t* const sub = kSub.data();
     const uint16_t* const distance_table = kDistance.data();
@@ -246,6 +250,7 @@ inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const 
     uint8_t* out = window + op;
     uint8_t* const out_end = window + 2 * DECOMPRESS_OUTPUT_BLOCK;
     bool ended = false;
+    uint64_t stream_end = 0;  // bytes of in_buffer through the end code's last, once ended
 
     // A long literal, or a copy whose codes run past the entry's bits.
     auto special = [&](const TokenRecord& t) __attribute__((always_inline)) {
@@ -267,6 +272,9 @@ inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const 
                      static_cast<uint32_t>((bits >> head) & ((1u << extra) - 1));
             taken = head + extra;
             if (length == END_LENGTH) [[unlikely]] {
+                // The bits before the end code: all loaded ones but the `count` unconsumed.
+                const uint64_t end_bit = uint64_t{static_cast<uint32_t>(ip - in)} * 8 - count + taken;
+                stream_end = (end_bit + 7) / 8;
                 ended = true;
                 return;
             }
@@ -339,6 +347,7 @@ inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const 
     r.count = count;
     r.pos = static_cast<uint32_t>(ip - in);
     op = static_cast<uint32_t>(out - window);
+    end_in_block = stream_end;
     return !ended;
 }
 
@@ -354,8 +363,10 @@ uint32_t DecodeTokens(DecompressWork* w) {
     uint32_t v;
     for (;;) {
         if (w->in_count - r.pos >= 8) [[likely]] {
+            uint64_t end_in_block = 0;
             if (!DecodeFastRun(r, op, w->in_count, w->in_buffer, window, table, records,
-                               dict_bits)) {
+                               dict_bits, end_in_block)) {
+                w->stream_bytes = w->delivered_before + end_in_block;
                 v = SYMBOL_END;
                 break;
             }
@@ -391,14 +402,13 @@ uint32_t DecodeTokens(DecompressWork* w) {
     return v;
 }
 
-}  // namespace
-
-uint32_t DecompressStream(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* work,
-                          void* user_param) {
-    DecompressWork* w = work;
+// The whole call but the report of where the stream ended.
+uint32_t Decompress(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* w, void* user_param) {
     w->read_fn = read_fn;
     w->write_fn = write_fn;
     w->user_param = user_param;
+    w->delivered_before = 0;
+    w->in_count = 0;
     if (ReadBlock(w) < SHORTEST_STREAM) return RESULT_SHORT_INPUT;
     w->mode = w->in_buffer[0];
     w->dict_bits = w->in_buffer[1];
@@ -425,6 +435,21 @@ uint32_t DecompressStream(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* 
     std::memcpy(w->distance_decode, byte_tables::kDistanceDecode.data(),
                 sizeof w->distance_decode);
     return DecodeTokens(w) == SYMBOL_ERROR ? RESULT_TRUNCATED : RESULT_OK;
+}
+
+}  // namespace
+
+uint32_t DecompressStream(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* work,
+                          void* user_param) {
+    return Decompress(read_fn, write_fn, work, user_param);
+}
+
+uint32_t DecompressStreamCounted(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* work,
+                                 void* user_param, uint64_t* stream_bytes) {
+    const uint32_t result = Decompress(read_fn, write_fn, work, user_param);
+    *stream_bytes =
+        result == RESULT_OK ? work->stream_bytes : work->delivered_before + work->in_count;
+    return result;
 }
 
 }  // namespace brima

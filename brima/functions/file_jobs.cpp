@@ -171,7 +171,7 @@ CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination
 
 DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destination,
                                        bool with_header, ReadObserver observer) {
-    DecompressJobOutcome outcome{FileResult::Ok, 0, 0, {}, {}};
+    DecompressJobOutcome outcome{FileResult::Ok, 0, 0, {}, {}, 0};
     if (with_header) {
         errno = 0;
         const CrcHeader header = ReadCrcHeader(source);
@@ -195,7 +195,8 @@ DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destina
 
     JobContext job = StartJob(source, destination, 0, observer);
     StageSourceOf(&job);
-    const uint32_t code = DecompressStream(JobRead, JobWrite, work.get(), &job);
+    const uint32_t code =
+        DecompressStreamCounted(JobRead, JobWrite, work.get(), &job, &outcome.stream_bytes);
     work.reset();
     // A stream that was found valid creates its destination even when it holds no data.
     if (code == RESULT_OK || code == RESULT_TRUNCATED) DestinationReady(&job);

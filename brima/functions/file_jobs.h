@@ -75,6 +75,9 @@ struct DecompressJobOutcome {
     uint32_t crc;                 // CRC-32 of the bytes written; meaningful for Ok, CrcMismatch
     std::string computed_text;    // ComputedCrcText(crc), for Ok and CrcMismatch
     std::string header_crc_text;  // the header's CRC text (with a header only)
+    uint64_t stream_bytes;        // input bytes the stream took, header not counted (for Ok
+                                  // and CrcMismatch); what the reads delivered beyond it
+                                  // follows the stream (DecompressStreamCounted)
 };
 
 // Restores the stream at source's position into the destination. With with_header the source

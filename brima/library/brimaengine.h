@@ -58,6 +58,11 @@ enum brima_result {
 #define BRIMA_MODE_BINARY 0u
 #define BRIMA_MODE_TEXT 1u
 
+/* For the best compressor: choose the mode, or the dictionary size, that gives the smaller
+ * stream (decided on the first 256 KiB of the input). */
+#define BRIMA_MODE_AUTO 0xFFFFFFFFu
+#define BRIMA_DICTIONARY_AUTO 0u
+
 /* Length of the CRC header; a header-carrying file is this header followed by a stream. */
 #define BRIMA_HEADER_SIZE 12u
 
@@ -70,6 +75,7 @@ typedef void (*brima_write_fn)(uint8_t *buffer, uint32_t *size, void *user);
 
 typedef struct brima_compress_work brima_compress_work;     /* opaque */
 typedef struct brima_decompress_work brima_decompress_work; /* opaque */
+typedef struct brima_best_work brima_best_work;             /* opaque; about 1 MiB */
 
 /* "1.0.0", and 10000 * major + 100 * minor + patch, of the library actually loaded. */
 BRIMA_API const char *brima_version(void);
@@ -85,6 +91,9 @@ BRIMA_API brima_compress_work *brima_compress_work_create(void);
 BRIMA_API brima_decompress_work *brima_decompress_work_create(void);
 BRIMA_API void brima_compress_work_free(brima_compress_work *work);
 BRIMA_API void brima_decompress_work_free(brima_decompress_work *work);
+BRIMA_API size_t brima_best_work_size(void);
+BRIMA_API brima_best_work *brima_best_work_create(void);
+BRIMA_API void brima_best_work_free(brima_best_work *work);
 
 /* Streaming: the whole stream of one input, end code included, through the caller's
  * functions. dictionary_size is 1024, 2048 or 4096 (4096 finds the most). */
@@ -95,6 +104,14 @@ BRIMA_API int brima_compress_stream(brima_read_fn read, brima_write_fn write,
  * ignored. */
 BRIMA_API int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
                                       brima_decompress_work *work, void *user);
+
+/* The best compressor: the same stream format (every decoder reads it), the fewest bits the
+ * fixed codes allow, several times slower than brima_compress_stream. mode may be
+ * BRIMA_MODE_AUTO and dictionary_size BRIMA_DICTIONARY_AUTO. Its streams are not those of
+ * PKCompressFile, which keeps writing the default compressor's. */
+BRIMA_API int brima_compress_best_stream(brima_read_fn read, brima_write_fn write,
+                                         brima_best_work *work, void *user, unsigned mode,
+                                         unsigned dictionary_size);
 
 /* The largest stream that brima_compress writes for size input bytes in the given mode
  * (the stream of incompressible input is all literals); 0 when that does not fit a size_t.
@@ -108,6 +125,12 @@ BRIMA_API size_t brima_compress_bound(size_t size, unsigned mode);
 BRIMA_API int brima_compress(const void *in, size_t in_size, void *out, size_t out_capacity,
                              size_t *out_size, unsigned mode, unsigned dictionary_size,
                              brima_compress_work *work);
+
+/* brima_compress with the best compressor; brima_compress_bound(in_size, BRIMA_MODE_TEXT)
+ * is always enough, whatever mode it chooses. */
+BRIMA_API int brima_compress_best(const void *in, size_t in_size, void *out,
+                                  size_t out_capacity, size_t *out_size, unsigned mode,
+                                  unsigned dictionary_size, brima_best_work *work);
 
 /* One-shot restoration of the stream in in[0..in_size) into out. On BRIMA_OK, *out_size is
  * the number of bytes restored. When they do not fit, BRIMA_OUTPUT_TOO_SMALL, and *out_size

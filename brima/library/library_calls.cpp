@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "brima/engine/brima_engine.h"
+#include "brima/engine/compress_best.h"
 #include "brima/functions/crc32.h"
 
 struct brima_compress_work {
@@ -19,6 +20,9 @@ struct brima_compress_work {
 };
 struct brima_decompress_work {
     brima::DecompressWork engine;
+};
+struct brima_best_work {
+    brima::CompressBestWork engine;
 };
 
 // The engine's codes are the first result numbers of the C header, and its callbacks have the
@@ -29,6 +33,8 @@ static_assert(BRIMA_BAD_MODE == brima::RESULT_BAD_MODE);
 static_assert(BRIMA_SHORT_INPUT == brima::RESULT_SHORT_INPUT);
 static_assert(BRIMA_TRUNCATED == brima::RESULT_TRUNCATED);
 static_assert(BRIMA_MODE_BINARY == brima::MODE_BINARY && BRIMA_MODE_TEXT == brima::MODE_TEXT);
+static_assert(BRIMA_MODE_AUTO == brima::BEST_MODE_AUTO);
+static_assert(BRIMA_DICTIONARY_AUTO == brima::BEST_DICT_AUTO);
 static_assert(std::is_same_v<brima_read_fn, brima::ReadFunc>);
 static_assert(std::is_same_v<brima_write_fn, brima::WriteFunc>);
 
@@ -90,6 +96,9 @@ brima_decompress_work* brima_decompress_work_create(void) {
 }
 void brima_compress_work_free(brima_compress_work* work) { std::free(work); }
 void brima_decompress_work_free(brima_decompress_work* work) { std::free(work); }
+size_t brima_best_work_size(void) { return sizeof(brima_best_work); }
+brima_best_work* brima_best_work_create(void) { return CreateWork<brima_best_work>(); }
+void brima_best_work_free(brima_best_work* work) { std::free(work); }
 
 int brima_compress_stream(brima_read_fn read, brima_write_fn write, brima_compress_work* work,
                           void* user, unsigned mode, unsigned dictionary_size) {
@@ -98,6 +107,15 @@ int brima_compress_stream(brima_read_fn read, brima_write_fn write, brima_compre
     const uint32_t engine_size = dictionary_size;
     return static_cast<int>(
         brima::CompressStream(read, write, &work->engine, user, &engine_mode, &engine_size));
+}
+
+int brima_compress_best_stream(brima_read_fn read, brima_write_fn write, brima_best_work* work,
+                               void* user, unsigned mode, unsigned dictionary_size) {
+    if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
+    const uint32_t engine_mode = mode;
+    const uint32_t engine_size = dictionary_size;
+    return static_cast<int>(brima::CompressStreamBest(read, write, &work->engine, user,
+                                                      &engine_mode, &engine_size));
 }
 
 int brima_decompress_stream(brima_read_fn read, brima_write_fn write,

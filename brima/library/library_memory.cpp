@@ -77,23 +77,51 @@ size_t brima_compress_bound(size_t size, unsigned mode) {
     return STREAM_HEAD_BYTES + (size * bits + END_CODE_BITS + 7) / 8;
 }
 
-int brima_compress(const void* in, size_t in_size, void* out, size_t out_capacity,
-                   size_t* out_size, unsigned mode, unsigned dictionary_size,
-                   brima_compress_work* work) {
+}  // extern "C"
+
+namespace {
+
+// One compressor's one-shot call: the caller's buffers as the stream's two ends.
+template <typename Work, typename Stream>
+int CompressInMemory(const void* in, size_t in_size, void* out, size_t out_capacity,
+                     size_t* out_size, Work* work, Work* (*create)(), void (*release)(Work*),
+                     Stream stream) {
     if ((in == nullptr && in_size > 0) || out == nullptr || out_size == nullptr) {
         return BRIMA_BAD_ARGUMENT;
     }
     MemoryPipe pipe{static_cast<const uint8_t*>(in), in_size, 0, static_cast<uint8_t*>(out),
                     out_capacity};
-    const int result = WithWork(work, brima_compress_work_create, brima_compress_work_free,
-                                [&](brima_compress_work* w) {
-                                    return brima_compress_stream(ReadMemory, WriteMemory, w,
-                                                                 &pipe, mode, dictionary_size);
-                                });
+    const int result = WithWork(work, create, release, [&](Work* w) { return stream(w, &pipe); });
     if (result != BRIMA_OK) return result;
     if (pipe.overflow) return BRIMA_OUTPUT_TOO_SMALL;
     *out_size = pipe.out_size;
     return BRIMA_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+int brima_compress(const void* in, size_t in_size, void* out, size_t out_capacity,
+                   size_t* out_size, unsigned mode, unsigned dictionary_size,
+                   brima_compress_work* work) {
+    return CompressInMemory(in, in_size, out, out_capacity, out_size, work,
+                            brima_compress_work_create, brima_compress_work_free,
+                            [&](brima_compress_work* w, MemoryPipe* pipe) {
+                                return brima_compress_stream(ReadMemory, WriteMemory, w, pipe,
+                                                             mode, dictionary_size);
+                            });
+}
+
+int brima_compress_best(const void* in, size_t in_size, void* out, size_t out_capacity,
+                        size_t* out_size, unsigned mode, unsigned dictionary_size,
+                        brima_best_work* work) {
+    return CompressInMemory(in, in_size, out, out_capacity, out_size, work,
+                            brima_best_work_create, brima_best_work_free,
+                            [&](brima_best_work* w, MemoryPipe* pipe) {
+                                return brima_compress_best_stream(ReadMemory, WriteMemory, w,
+                                                                  pipe, mode, dictionary_size);
+                            });
 }
 
 int brima_decompress(const void* in, size_t in_size, void* out, size_t out_capacity,

@@ -169,6 +169,25 @@ TEST_F(FileJobs, EveryBlockBoundaryGivesTheEnginesBytesAndTheExactCrc) {
     }
 }
 
+// A caller may read on behind the stream (another stream, a trailer): the job leaves the source
+// just behind the bytes the engine took, as direct reads would, not where reading ahead went.
+TEST_F(FileJobs, SourceIsLeftBehindTheBytesTheEngineReadNotTheReadAhead) {
+    const Bytes input = Sample(BLOCK + 300);
+    Bytes file = CompressedFile(input);
+    const std::size_t stream_end = file.size();
+    file.resize(stream_end + 8 * BLOCK, 0x55);  // a long trailer, beyond any reading ahead
+    const std::string packed = Write("packed", file);
+    fileio::File in;
+    ASSERT_EQ(fileio::OpenSource(packed, &in), 0);
+    const DecompressJobOutcome d = Decompress(in.stream, Path("restored"), true);
+    ASSERT_EQ(d.result, FileResult::Ok);
+    EXPECT_EQ(12 + d.stream_bytes, stream_end);
+    const off_t at = ftello(in.stream);
+    EXPECT_GE(static_cast<std::size_t>(at), stream_end);
+    EXPECT_LT(static_cast<std::size_t>(at), stream_end + DECOMPRESS_INPUT_BLOCK);
+    EXPECT_EQ(std::fgetc(in.stream), 0x55);
+}
+
 // The process may write files up to limit bytes; writes beyond fail (EFBIG), the one that
 // crosses it is short. Restored at the end of the scope.
 class FileSizeLimit {

@@ -1,6 +1,7 @@
 """Shared pieces of the brima tests: where the programs under test are, a fresh scratch folder
-for each test, running brima (and the interpreter), the sample data, and a checker that prints
-every check it makes and fails the test at the end when one did not hold.
+for each test (and one for each case of a table), running brima (and the interpreter), the
+sample data, and a checker that prints every check it makes and fails the test at the end
+when one did not hold.
 
 Each test script is run by CTest as
   python3 <script> --brima B --regina R --lib L --shim S --version V --scratch D
@@ -17,8 +18,8 @@ import sys
 import zlib
 
 HEADER_WORDS = bytes.fromhex('0000000C00000009')
-PLACEHOLDER = HEADER_WORDS + b'\xff\xff\xff\xff'
-USAGE_STATUS = 64
+# gzip's exit statuses, which brima keeps; a usage error is an error.
+OK, ERROR, WARNING = 0, 1, 2
 
 
 class Checker:
@@ -68,13 +69,16 @@ class Env:
         self.rexx_env = dict(entry.split('=', 1) for entry in args.rexx_env)
 
     def brima(self, *args, input=None, stdin=None, stdout=subprocess.PIPE,
-              stderr=subprocess.PIPE, env_extra=None):
-        """Runs brima with the given arguments; returns the CompletedProcess (bytes)."""
+              stderr=subprocess.PIPE, env_extra=None, cwd=None, program=None):
+        """Runs brima (or `program`, another name of it) with the given arguments; returns
+        the CompletedProcess (bytes)."""
         env = dict(os.environ)
         env.update(env_extra or {})
-        return subprocess.run([self.brima_path] + [str(a) for a in args], input=input,
-                              stdin=stdin, stdout=stdout, stderr=stderr, env=env,
-                              check=False)
+        if input is None and stdin is None:
+            stdin = subprocess.DEVNULL
+        return subprocess.run([program or self.brima_path] + [str(a) for a in args],
+                              input=input, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
+                              cwd=cwd, check=False)
 
     def rexx(self, script, *args):
         """Runs a REXX program under the interpreter with the build's libraries."""
@@ -101,6 +105,19 @@ def setup(description):
     os.makedirs(args.scratch)
     os.chdir(args.scratch)
     return Env(args), Checker()
+
+
+def fresh_folder(name):
+    """An empty folder of its own for one case of a table, below the test's scratch folder."""
+    path = os.path.abspath(os.path.join('cases', name))
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def listing(folder):
+    """Every entry of a folder (hidden ones too: a temporary file left behind shows)."""
+    return sorted(os.listdir(folder))
 
 
 def write(name, data):

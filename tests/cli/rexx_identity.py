@@ -1,8 +1,9 @@
 """brima against PKCompressFile and PKDecompressFile run by the real interpreter: for files of
 several sizes and kinds and every combination of header, mode and dictionary size, brima
 writes byte for byte the file PKCompressFile writes (also through standard output), each
-restores the other's files, and for damaged or missing inputs brima's exit status is the
-REXX function's result."""
+restores the other's files, and for damaged or missing inputs brima fails (exit status 1,
+nothing written) exactly where the REXX function fails; a dictionary size the engine does not
+take is refused by brima before anything is opened."""
 
 import os
 
@@ -27,7 +28,12 @@ combinations += [('1', 'A', 1000), ('0', 'B', 3000)]
 def brima_options(header, mode, dictionary):
     options = [] if header == '1' else ['-n']
     options += [] if mode == 'A' else ['-b']
-    return options + ['-d', str(dictionary)]
+    return options + ['-D', str(dictionary)]
+
+
+def status_for(rexx_result):
+    """brima's exit status where the REXX function answers rexx_result."""
+    return '0' if rexx_result == '0' else '1'
 
 
 cases = []      # lines for pk_cases.rexx
@@ -35,14 +41,14 @@ expected = []   # (what, brima's status, brima's file, the REXX file)
 for name in files:
     for header, mode, dictionary in combinations:
         tag = '%s.%s%s%d' % (name, header, mode, dictionary)
-        r = env.brima('compress', *brima_options(header, mode, dictionary), name, tag + '.b')
+        r = env.brima(*brima_options(header, mode, dictionary), '-o', tag + '.b', name)
         cases.append('C %s %s %d %s %s' % (header, mode, dictionary, name, tag + '.r'))
         expected.append(('compress ' + tag, r.returncode, tag + '.b', tag + '.r'))
 
 # Through standard output (the spool) too.
 for name in files[-3:]:
     with open(name + '.stdout.b', 'wb') as out:
-        r = env.brima('compress', name, '-', stdout=out)
+        r = env.brima('-c', name, stdout=out)
     cases.append('C 1 A 4096 %s %s' % (name, name + '.stdout.r'))
     expected.append(('compress to stdout ' + name, r.returncode, name + '.stdout.b',
                      name + '.stdout.r'))
@@ -66,8 +72,12 @@ def contents(name):
 
 results = run_rexx(cases)
 for what, status, ours, theirs in expected:
-    check.equal(what + ': status is the REXX result', str(status), next(results))
-    check.holds(what + ': same bytes (or both not created)', contents(ours) == contents(theirs))
+    rexx_result = next(results)
+    check.equal(what + ': status follows the REXX result', str(status), status_for(rexx_result))
+    if rexx_result == '1':
+        check.holds(what + ': a refused dictionary size writes nothing', contents(ours) is None)
+    else:
+        check.holds(what + ': same bytes', contents(ours) == contents(theirs))
 
 # Restoring each other's files: brima's files with PKDecompressFile and the REXX files with
 # brima, both against the original data.
@@ -77,11 +87,11 @@ for name in files[1:]:
     for header, mode, dictionary in (('1', 'A', 4096), ('0', 'B', 1024)):
         tag = '%s.%s%s%d' % (name, header, mode, dictionary)
         cases.append('D %s %s %s' % (header, tag + '.b', tag + '.b.restored'))
-        r = env.brima('decompress', *([] if header == '1' else ['-n']), tag + '.r',
-                      tag + '.r.restored')
+        r = env.brima('-d', *([] if header == '1' else ['-n']), '-o', tag + '.r.restored',
+                      tag + '.r')
         restores.append((tag, name, r.returncode))
 
-# Damaged and missing inputs: brima decompress exits with what PKDecompressFile answers.
+# Damaged and missing inputs: brima -d fails where PKDecompressFile does, and leaves no file.
 good = read('text-200003.dat.1A4096.b')
 stream = read('text-200003.dat.0A4096.b')
 damaged = {
@@ -97,12 +107,12 @@ for name, (content, _) in damaged.items():
 damaged['missing.cmp'] = (None, '1')
 faults = []
 for name, (_, header) in damaged.items():
-    r = env.brima('decompress', *([] if header == '1' else ['-n']), name, name + '.b.out')
+    r = env.brima('-d', *([] if header == '1' else ['-n']), '-o', name + '.b.out', name)
     cases.append('D %s %s %s' % (header, name, name + '.r.out'))
-    faults.append((name, r.returncode))
-r = env.brima('decompress', 'flipped.cmp', 'nowhere/x.out')
+    faults.append((name, r.returncode, name + '.b.out'))
+r = env.brima('-d', '-o', 'nowhere/x.out', 'flipped.cmp')
 cases.append('D 1 flipped.cmp nowhere/x.out')
-faults.append(('unwritable destination', r.returncode))
+faults.append(('unwritable destination', r.returncode, 'nowhere/x.out'))
 
 results = run_rexx(cases)
 for tag, name, status in restores:
@@ -110,7 +120,11 @@ for tag, name, status in restores:
                 (next(results), read(tag + '.b.restored')), ('0', read(name)))
     check.equal('brima restores PKCompressFile ' + tag,
                 (status, read(tag + '.r.restored')), (0, read(name)))
-for name, status in faults:
-    check.equal('decompress %s: status is the REXX result' % name, str(status), next(results))
+for name, status, output in faults:
+    rexx_result = next(results)
+    check.equal('decompress %s: status follows the REXX result' % name, str(status),
+                status_for(rexx_result))
+    check.equal('decompress %s: an output only when it succeeded' % name,
+                os.path.exists(output), rexx_result == '0')
 
 check.finish()

@@ -15,6 +15,7 @@
 #define INCL_REXXSAA
 #include <rexxsaa.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -119,6 +120,14 @@ bool AllSucceeded(const std::string& results) {
     return w.size() == 6 && w[0] == "0" && w[1] == "0" && w[4] == "0" && w[5] == "0";
 }
 
+// A file's permission bits as three octal digits, as a begin line carries them.
+std::string ModeDigits(const std::string& name) {
+    struct stat st {};
+    char digits[8] = "?";
+    if (stat(name.c_str(), &st) == 0) std::snprintf(digits, sizeof digits, "%03o", st.st_mode & 0777u);
+    return digits;
+}
+
 int failures = 0;
 
 void Check(bool ok, const std::string& what) {
@@ -176,7 +185,8 @@ int main(int argc, char** argv) {
             Check(o.archive == a.archive, label + ": archive differs from the lone run");
             Check(o.restored == a.restored, label + ": restored file differs from the lone run");
             Check(o.uu_body == a.uu_body, label + ": uuencoded text differs from the lone run");
-            Check(o.uu_begin == "begin 777 " + tag + ".dec\n", label + ": begin line " + o.uu_begin);
+            Check(o.uu_begin == "begin " + ModeDigits("input" + std::to_string(k)) + " " + tag + ".dec\n",
+                  label + ": begin line " + o.uu_begin);
             Check(o.decoded == a.decoded, label + ": decoded file differs from the lone run");
             ++compared;
         }

@@ -24,7 +24,7 @@ do d = 1 to 2
   call check 'PKDecompressFile leaves no destination', existsize('d'd'.out'), -1
   call check 'PKDecompressFile sets no stem', symbol('S.0'), 'LIT'
   call check 'UUEncode from' source, UUEncode(source, 'r.bin', 'e'd'.uu'), '1'
-  call check 'UUEncode leaves its destination empty', existsize('e'd'.uu'), 0
+  call check 'UUEncode creates no destination', existsize('e'd'.uu'), -1
   call check 'UUDecode from' source, UUDecode(source), '1'
   call check 'UURemoveFile of' source, UURemoveFile(source), '-1'
   call check 'the directory is still there', isdir(source), 1

@@ -1,22 +1,21 @@
 /* UUDecode on uuencoded text that no encoder of ours wrote: data lines of 0, 1, 1023, 1024
    and 100,000 characters, the bytes 0 and 255 inside lines, begin lines too long to hold a
    name, and data that stops without its zero-length line or its end line. Each text is also
-   decoded here, by the reading rules: a line is read up to its line feed, a longer one in
-   pieces of 1023 characters, each piece taken as a line of its own; every character counts as
-   (c - 32) AND 63; the first gives the byte count, the data characters run to the first CR or
-   LF, and a missing one counts as 0; decoding stops at a count of 0, at an end line or at the
-   end of the file. UUDecode must give the very same bytes. Then UUEncode and UUDecode carry
-   every byte value, 0 and 255 among them, through unchanged.
+   decoded here, by the reading rules: a line is read up to its line feed, whatever its length;
+   every character counts as (c - 32) AND 63; the first gives the byte count, the data
+   characters run to the first CR or LF, and a missing one counts as 0; decoding stops at a
+   count of 0 or at an end line, and a text that ends before either is short ("1", with the
+   bytes decoded up to there). UUDecode must give the very same bytes and result. Then UUEncode
+   and UUDecode carry every byte value, 0 and 255 among them, through unchanged.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 numeric digits 12
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 
 lf = '0a'x
 cr = '0d'x
-piece_limit = 1023
+buffer_chars = 1023                      /* what the reader keeps of a line: 1023 characters */
 full = 'M' || copies('86)C', 15)           /* 45 bytes: "8" "6" ")" "C" give "abc"... */
 
 /* Data characters of every value, the two extremes among them, in a fixed order. */
@@ -30,9 +29,9 @@ mixed = mixed || '00FF00FF'x
 cases.0 = 0
 call addcase 'empty-line', lf || full || lf || ' ' || lf || 'end' || lf
 call addcase 'one-char', '!' || lf || '#' || lf || ' ' || lf
-call addcase 'line-1023', 'M' || left(copies(mixed, 4), piece_limit - 1) || lf || ' ' || lf
-call addcase 'line-1024', 'M' || left(copies(mixed, 4), piece_limit) || lf || ' ' || lf
-call addcase 'line-1023-then-lf', left(full || copies('X', 1023), piece_limit) || lf || ' ' || lf
+call addcase 'line-1023', 'M' || left(copies(mixed, 4), buffer_chars - 1) || lf || ' ' || lf
+call addcase 'line-1024', 'M' || left(copies(mixed, 4), buffer_chars) || lf || ' ' || lf
+call addcase 'line-1023-then-lf', left(full || copies('X', 1023), buffer_chars) || lf || ' ' || lf
 call addcase 'line-100000', 'M' || left(copies(mixed, 340), 99999) || lf || full || lf
 call addcase 'bytes-0-and-255', '%' || '00FF00FF00FF00'x || lf || 'M' || copies('FF'x, 60) || lf ,
              || '#' || '000000FF'x || cr || lf || ' ' || lf
@@ -50,12 +49,13 @@ do c = 1 to cases.0
   expected = modeldecode(text)
   r = UUDecode(name'.uu')
   tried = tried + 1
-  call check name 'decodes', r, '0'
+  call check name 'result as the reading rules give it', r, model_result
   call check name 'bytes as the reading rules give them', c2x(readfile(name'.bin')), c2x(expected)
 end
 
-/* Names at the limit of 259 characters, and begin lines longer than a line piece, whose name
-   cannot be read whole: nothing is decoded from those. */
+/* Names at the limit of 259 characters, and begin lines longer than the line buffer keeps,
+   whose name cannot be read whole: nothing is decoded from those. Blanks after the name do
+   not count. */
 call mkdirs 'd'
 name259 = 'd/' || copies('./', 128) || 'z'
 call writefile 'name259.uu', 'begin 644' name259 || lf || full || lf || ' ' || lf
@@ -64,7 +64,7 @@ call check 'name of 259 characters: file', length(readfile('d/z')), 45
 call writefile 'name260.uu', 'begin 644' name259'z' || lf || full || lf || ' ' || lf
 call check 'name of 260 characters', UUDecode('name260.uu'), '1'
 tried = tried + 2
-do n = piece_limit - 10 to piece_limit + 10 by 10
+do n = buffer_chars - 10 to buffer_chars + 10 by 10
   name = copies('n', n - length('begin 644 '))
   call writefile 'longbegin.uu', 'begin 644' name || lf || full || lf || ' ' || lf
   call check 'begin line of' n 'characters', UUDecode('longbegin.uu'), '1'
@@ -72,9 +72,12 @@ do n = piece_limit - 10 to piece_limit + 10 by 10
 end
 call writefile 'hugebegin.uu', 'begin 644 ' || copies('h', 100000) || lf || full || lf
 call check 'begin line of 100,000 characters', UUDecode('hugebegin.uu'), '1'
+call writefile 'blankbegin.uu', 'begin 644 blanked.bin' || copies(' ', 5000) || '09'x || '0d0a'x || full || lf || ' ' || lf
+call check 'begin line of 5,000 trailing blanks', UUDecode('blankbegin.uu'), '0'
+call check 'begin line of 5,000 trailing blanks: file', length(readfile('blanked.bin')), 45
 call writefile 'nobegin.uu', copies('x', 100000) || lf || full || lf
 call check 'no begin line', UUDecode('nobegin.uu'), '1'
-tried = tried + 2
+tried = tried + 3
 
 /* Every byte value out and back, as one line and as many. */
 all = xrange('00'x, 'FF'x)
@@ -101,25 +104,28 @@ addcase: procedure expose cases.
   cases.0 = n
   return
 
-/* The bytes a text decodes to by the reading rules (see the top of this file). */
-modeldecode: procedure expose lf cr piece_limit
+/* The bytes a text decodes to by the reading rules (see the top of this file); model_result
+   is set to the result UUDecode must give. The begin lines here are "begin 644 NAME". */
+modeldecode: procedure expose lf cr model_result
   parse arg text
   out = ''
   started = 0
   at = 1
+  model_result = '1'
   do while at <= length(text)
     stop = pos(lf, text, at)
     if stop = 0 then stop = length(text)
-    size = min(stop - at + 1, piece_limit)
-    piece = substr(text, at, size)
-    at = at + size
+    piece = substr(text, at, stop - at + 1)
+    at = stop + 1
     if \started then do
-      started = left(piece, 6) == 'begin '
+      started = left(piece, 10) == 'begin 644 '
       iterate
     end
-    if strip(strip(piece, 'T', lf), 'T', cr) == 'end' then leave
     count = value6(left(piece, 1))
-    if count = 0 then leave
+    if strip(strip(piece, 'T', lf), 'T', cr) == 'end' | count = 0 then do
+      model_result = '0'
+      leave
+    end
     chars = substr(piece, 2)
     cut = verify(chars, cr || lf, 'M')
     if cut > 0 then chars = left(chars, cut - 1)

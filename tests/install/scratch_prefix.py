@@ -4,9 +4,11 @@ Installs the build into a fresh prefix, then uses only what was installed: the l
 holds the prefix's lib folder and nothing else (never the build tree), PATH starts with the
 prefix's bin folder. Checks that exactly the expected files were installed and recorded,
 that no installed program or library refers to the build tree, that the REXX examples and
-the brima binary work from the prefix (brima writing what PKCompressFile writes), that
-LUMAREX and the host find the platform library through their RUNPATH alone, and that the
-uninstall script removes exactly the recorded files."""
+the brima binary and its unbrima link work from the prefix (brima writing what
+PKCompressFile writes), that LUMAREX and the host find the platform library through their
+RUNPATH alone, that an install into a prefix the loader does not search prints how to reach
+it and writes nothing outside the prefix, and that the uninstall script removes exactly the
+recorded files and the folders the install created, where they are left empty."""
 
 import argparse
 import os
@@ -59,13 +61,12 @@ bare_env = {key: value for key, value in prefix_env.items() if key != 'LD_LIBRAR
 rexx_env = dict(prefix_env)
 rexx_env.update(entry.split('=', 1) for entry in args.rexx_env)
 
-# A scratch install never registers its folder with the loader, whatever the caller's setting.
-install_env = {key: value for key, value in os.environ.items()
-               if key != 'REXXLIBS_REGISTER_LIBDIR'}
-r = run([args.cmake, '--install', build, '--prefix', prefix, '--component', 'Unspecified'],
-        env=install_env)
+r = run([args.cmake, '--install', build, '--prefix', prefix, '--component', 'Unspecified'])
 if not check('install into the scratch prefix', r.returncode == 0, r.stderr):
     sys.exit(1)
+check('the install says how the interpreter finds the libraries',
+      ('LD_LIBRARY_PATH=' + libdir).encode() in r.stdout and b'ld.so.conf.d' in r.stdout,
+      r.stdout)
 
 # Exactly the expected files, each recorded in the manifest, nothing outside the prefix.
 expected = sorted(os.path.join(prefix, path) for path in args.installs)
@@ -153,8 +154,8 @@ if os.path.exists(brima):
         f.write(data)
     r = run(['brima', '--version'], env=prefix_env)
     check('brima runs from PATH', r.returncode == 0 and r.stdout.startswith(b'brima '), r)
-    r = run(['brima', 'compress', 'data.txt', 'brima.cmp'], env=prefix_env, cwd=work)
-    check('brima compress from the prefix', r.returncode == 0, r.stderr)
+    r = run(['brima', '-o', 'brima.cmp', 'data.txt'], env=prefix_env, cwd=work)
+    check('brima compresses from the prefix', r.returncode == 0, r.stderr)
     program = os.path.join(work, 'pk.rexx')
     with open(program, 'w') as f:
         f.write("call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'\n"
@@ -165,8 +166,8 @@ if os.path.exists(brima):
     with open(os.path.join(work, 'brima.cmp'), 'rb') as f, \
             open(os.path.join(work, 'rexx.cmp'), 'rb') as g:
         check('installed brima writes what PKCompressFile writes', f.read() == g.read())
-    r = run(['brima', 'decompress', 'brima.cmp', '-'], env=prefix_env, cwd=work)
-    check('brima decompress from the prefix', (r.returncode, r.stdout) == (0, data))
+    r = run(['unbrima', '-c', 'brima.cmp'], env=prefix_env, cwd=work)
+    check('unbrima restores from the prefix', (r.returncode, r.stdout) == (0, data))
 
 # The host editor with LUMAREX: a profile registers a menu item whose macro writes a file,
 # and choosing the item runs it.
@@ -195,6 +196,8 @@ check('uninstall runs', r.returncode == 0, r.stderr)
 left = sorted(os.path.join(folder, name) for folder, _, names in os.walk(prefix)
               for name in names)
 check('uninstall removes exactly the recorded files', left == [foreign], left)
+check('uninstall removes the folders it created that are left empty, and no other',
+      sorted(os.listdir(prefix)) == [args.libdir.split('/')[0]], os.listdir(prefix))
 
 print('%d check(s) failed' % failures if failures else 'all checks passed')
 sys.exit(1 if failures else 0)

@@ -241,6 +241,40 @@ TEST(LibraryStreams, MatchTheOneShotCallsWithCallerSuppliedWorkAreas) {
               BRIMA_BAD_ARGUMENT);
 }
 
+// The best compressor's streams restore through the same call and are never larger.
+TEST(LibraryBest, ChoosesItsOwnModeRestoresAndNeverLosesToTheDefault) {
+    const Bytes inputs[] = {{}, SomeText(60000), RandomBytes(20000, 11)};
+    for (const Bytes& input : inputs) {
+        Bytes stream(brima_compress_bound(input.size(), BRIMA_MODE_TEXT));
+        size_t size = 0;
+        ASSERT_EQ(brima_compress_best(input.data(), input.size(), stream.data(), stream.size(),
+                                      &size, BRIMA_MODE_AUTO, BRIMA_DICTIONARY_AUTO, nullptr),
+                  BRIMA_OK);
+        stream.resize(size);
+        EXPECT_LE(size, Compress(input, BRIMA_MODE_TEXT, 4096).size());
+        EXPECT_LE(size, Compress(input, BRIMA_MODE_BINARY, 4096).size());
+        Bytes restored(input.size() + 1);
+        size_t restored_size = 0;
+        ASSERT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(),
+                                   restored.size(), &restored_size, nullptr),
+                  BRIMA_OK);
+        restored.resize(restored_size);
+        EXPECT_EQ(restored, input);
+    }
+    brima_best_work* work = brima_best_work_create();
+    ASSERT_NE(work, nullptr);
+    const Bytes input = SomeText(100);
+    Bytes out(10);
+    size_t size = 0;
+    EXPECT_EQ(brima_compress_best(input.data(), input.size(), out.data(), out.size(), &size,
+                                  BRIMA_MODE_TEXT, 4096, work),
+              BRIMA_OUTPUT_TOO_SMALL);
+    EXPECT_EQ(brima_compress_best(input.data(), input.size(), out.data(), out.size(), &size,
+                                  BRIMA_MODE_TEXT, 512, work),
+              BRIMA_BAD_DICTIONARY_SIZE);
+    brima_best_work_free(work);
+}
+
 TEST(LibraryCrc, IsZlibsCrcCarriedAcrossCalls) {
     EXPECT_EQ(brima_crc32(0, "123456789", 9), 0xCBF43926u);
     EXPECT_EQ(brima_crc32(0, "", 0), 0u);

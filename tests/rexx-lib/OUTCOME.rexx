@@ -5,6 +5,7 @@
    stem variables that the expression sets are not seen by the caller. */
 options NOEXT_COMMANDS_AS_FUNCS  /* a routine that is not found is error 43, not a command */
 parse arg expression
+options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
 signal on syntax name raised
 interpret 'value =' expression
 return value

@@ -1,14 +1,14 @@
 /* Incorrect calls of every TALVENOR function (wrong argument counts, omitted arguments, names
-   too long for a name buffer or holding a NUL, a remote name that would break its begin line),
-   which raise error 40 and open nothing; UURemoveFile; loading, dropping and the upper-case
+   too long for a name buffer or holding a NUL, remote names that UUDecode would refuse or
+   change), which raise error 40 and open nothing; UURemoveFile; loading, dropping and the upper-case
    entry points.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
 options 'NOEXT_COMMANDS_AS_FUNCS'      /* an unknown function is an error, not a shell command */
 lf = '0a'x
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 call writefile 'in.bin', 'ABC'
+address system 'chmod 640 in.bin'
 call UUEncode 'in.bin', 'good.bin', 'good.uu'
 
 /* Argument counts and omitted arguments. */
@@ -36,29 +36,57 @@ address system 'mkdir -p' copies('d/', 127)
 name259 = copies('d/', 127) || 'abcde'
 name260 = copies('d/', 127) || 'abcdef'
 call check 'name lengths', length(name259) length(name260), '259 260'
-call expect 'UUEncode, source of 260 characters', 40, "UUEncode(name260, 'r', 'x4.uu')"
-call expect 'UUEncode, remote name of 260 characters', 40, "UUEncode('in.bin', name260, 'x5.uu')"
-call expect 'UUEncode, destination of 260 characters', 40, "UUEncode('in.bin', 'r', name260)"
-call expect 'UUDecode, source of 260 characters', 40, "UUDecode(name260)"
+call expect 'UUEncode, source of 260 characters', 40, "UUEncode('"name260"', 'r', 'x4.uu')"
+call expect 'UUEncode, remote name of 260 characters', 40, "UUEncode('in.bin', '"name260"', 'x5.uu')"
+call expect 'UUEncode, destination of 260 characters', 40, "UUEncode('in.bin', 'r', '"name260"')"
+call expect 'UUDecode, source of 260 characters', 40, "UUDecode('"name260"')"
 call check 'too long names create nothing', existsize('x4.uu') existsize('x5.uu') existsize(name260), '-1 -1 -1'
 call check 'destination of 259 characters', UUEncode('in.bin', 'r259', name259), '0'
 call check 'source of 259 characters', UUDecode(name259), '0'
 call check 'decoded from it', readfile('r259'), 'ABC'
 call check 'remote name of 259 characters', UUEncode('in.bin', name259, 'long.uu'), '0'
-call check 'its begin line', linein('long.uu'), 'begin 777' name259
+call check 'its begin line', linein('long.uu'), 'begin 640' name259
 call stream 'long.uu', 'c', 'close'
 
-/* Names no file can have, and remote names that would split the begin line. */
+/* Names no file can have, and remote names that would not come back from their begin line
+   as they were given: error 40, and no text is written. */
+tab = '09'x
+long_component = copies('c', 256)
+remote.0 = 0
+call refusedremote 'NUL in the remote name', 'r' || '00'x
+call refusedremote 'LF in the remote name', 'r' || lf || 'M'
+call refusedremote 'CR in the remote name', 'r' || '0d'x
+call refusedremote 'empty remote name', ''
+call refusedremote 'a leading blank', ' report'
+call refusedremote 'a leading tab', tab || 'report'
+call refusedremote 'a trailing blank', 'report '
+call refusedremote 'a trailing tab', 'report' || tab
+call refusedremote 'blanks only', '   '
+call refusedremote 'an absolute name', '/tmp/report'
+call refusedremote 'the parent folder', '../report'
+call refusedremote 'a .. component inside', 'sub/../report'
+call refusedremote 'a name that is ..', '..'
+call refusedremote 'a component of 256 bytes', long_component
+call refusedremote 'a folder of 256 bytes', long_component'/f'
+call refusedremote 'a name ending in /', 'sub/'
+call refusedremote 'a name that is .', '.'
 call expect 'UUEncode, NUL in the source', 40, "UUEncode('in.bin' || '00'x || 'x', 'r', 'x6.uu')"
 call expect 'UUEncode, NUL in the destination', 40, "UUEncode('in.bin', 'r', 'x7.uu' || '00'x || 'x')"
-call expect 'UUEncode, NUL in the remote name', 40, "UUEncode('in.bin', 'r' || '00'x, 'x8.uu')"
-call expect 'UUEncode, LF in the remote name', 40, "UUEncode('in.bin', 'r' || lf || 'M', 'x9.uu')"
-call expect 'UUEncode, CR in the remote name', 40, "UUEncode('in.bin', 'r' || '0d'x, 'x10.uu')"
 call expect 'UUDecode, NUL in the source', 40, "UUDecode('good.uu' || '00'x)"
-call check 'none of them created a file', existsize('x6.uu') existsize('x7.uu') existsize('x8.uu') existsize('x9.uu') existsize('x10.uu'), '-1 -1 -1 -1 -1'
-call check 'empty remote name is written as given', UUEncode('in.bin', '', 'noname.uu'), '0'
-call check 'its begin line', linein('noname.uu'), 'begin 777 '
-call stream 'noname.uu', 'c', 'close'
+call check 'no text for them', existsize('x6.uu') existsize('x7.uu'), '-1 -1'
+do i = 1 to remote.0
+  call check 'no text for' remote.i, existsize('remote' || i || '.uu'), -1
+end
+call writefile 'kept.uu', 'an existing text'
+call expect 'UUEncode over an existing text, remote name refused', 40, "UUEncode('in.bin', ' x', 'kept.uu')"
+call check 'the existing text is kept', readfile('kept.uu'), 'an existing text'
+/* The longest component, blanks and dots inside, names into folders are taken. */
+call check 'a component of 255 bytes', UUEncode('in.bin', copies('c', 255), 'c255.uu'), '0'
+call check 'its begin line', linein('c255.uu'), 'begin 640' copies('c', 255)
+call stream 'c255.uu', 'c', 'close'
+call check 'inner blanks and dots', UUEncode('in.bin', 'a b' || tab || 'c..d', 'inner.uu'), '0'
+call check 'its begin line', linein('inner.uu'), 'begin 640 a b' || tab || 'c..d'
+call stream 'inner.uu', 'c', 'close'
 call check 'empty source name', UUEncode('', 'r', 'emptysrc.uu'), '1'
 call check 'empty destination name', UUEncode('in.bin', 'r', ''), '1'
 call check 'empty UUDecode source name', UUDecode(''), '1'
@@ -108,12 +136,11 @@ call check 'its output', readfile('good.bin'), 'ABC'
 
 exit testsdone()
 
-expect: procedure expose lf name259 name260
-  parse arg label, want, expression
-  signal on syntax name expect.raised
-  interpret 'r =' expression
-  call check label, 'returned' r, 'error' want
-  return
-expect.raised:
-  call check label, 'error' rc, 'error' want
+/* refusedremote(label, name): UUEncode with that remote name is error 40. */
+refusedremote: procedure expose remote.
+  parse arg label, name
+  n = remote.0 + 1
+  remote.0 = n
+  remote.n = label
+  call expect 'UUEncode,' label, 40, "UUEncode('in.bin', x2c('"c2x(name)"'), 'remote" || n || ".uu')"
   return

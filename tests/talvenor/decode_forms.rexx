@@ -1,15 +1,15 @@
-/* UUDecode through the interpreter: the forms a received text comes in (mail headers, CR LF,
-   backquotes, stripped trailing spaces, missing or bare end lines, lines longer than the line
-   buffer), the texts that hold nothing to decode, and the output names it refuses so that a
-   received text writes only below the current directory.
+/* UUDecode through the interpreter: the forms a received text comes in (mail headers, prose
+   that starts with "begin", CR LF, backquotes, stripped trailing spaces, bare end lines, lines
+   of any length), texts cut off before their end, the texts that hold nothing to decode, the
+   output names and files it refuses so that a received text writes only regular files below
+   the current directory, and the modes of the files it writes.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
 cases = 0
 cr = '0d'x
 lf = '0a'x
 crlf = cr || lf
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 address system 'mkdir -p sub/dir a..b'
 
 /* decodes(label, text, output name, restored bytes) */
@@ -25,8 +25,9 @@ call decodes 'trailing spaces stripped in transit count as zero values',,
   lines(lf, 'begin 644 stripped.bin', '#04(', 'M', ' ', 'end'), 'stripped.bin', 'AB' || copies('00'x, 46)
 call decodes 'filler characters after the needed ones are ignored',,
   lines(lf, 'begin 644 filler.bin', '!00  ', ' ', 'end'), 'filler.bin', 'A'
-call decodes 'text ends without the zero-length line',,
-  'begin 644 noend.bin' || lf || '#04)#' || lf, 'noend.bin', 'ABC'
+call decodes 'an empty file: the zero-length line and end', lines(lf, 'begin 644 empty.bin', ' ', 'end'), 'empty.bin', ''
+call decodes 'an empty file as older texts give it: two one-space lines',,
+  lines(lf, 'begin 777 older.bin', ' ', ' ', 'end'), 'older.bin', ''
 call decodes 'end line without a line end',,
   'begin 644 bare.bin' || lf || '#04)#' || lf || 'end', 'bare.bin', 'ABC'
 call decodes 'end line right after the data is not decoded as data',,
@@ -48,21 +49,63 @@ call decodes 'names that only look like climbing out',,
 call decodes 'a header line longer than the line buffer',,
   lines(lf, 'X-Long:' copies('x', 5000), 'begin 644 longheader.bin', '#04)#', ' ', 'end'),,
   'longheader.bin', 'ABC'
-/* A data line of 1027 characters comes as a piece of 1023 and a piece of 4, each a line. */
-call decodes 'a data line longer than the line buffer is read in pieces',,
-  lines(lf, 'begin 644 pieces.bin', '!00' || copies(' ', 1020) || '!00', ' ', 'end'),,
-  'pieces.bin', 'AA'
+/* Lines of any length are one line each: what follows the characters a data line needs is
+   read over, however long. */
+call decodes 'data lines over 1023 characters with trailing blanks',,
+  lines(lf, 'begin 644 blanks.bin', copies('M' || copies('86)C', 15) || copies(' ', 2000) || lf, 10) || ' ', 'end'),,
+  'blanks.bin', copies('abc', 150)
+call decodes 'data lines over 1023 characters with extra characters',,
+  lines(lf, 'begin 644 extra.bin', copies('!00' || copies('!00', 400) || lf, 3) || ' ', 'end'),,
+  'extra.bin', 'AAA'
+call decodes 'prose that starts with begin is text before the data',,
+  lines(lf, 'begin the meeting at noon', 'begin 644', 'begin 8 x', 'begin 644x y', 'begin 644 meeting.bin', '#04)#', ' ', 'end'),,
+  'meeting.bin', 'ABC'
+call check 'no file is named by the prose', existsize('the meeting at noon') existsize('meeting at noon') existsize('y') existsize('x'), '-1 -1 -1 -1'
+call decodes 'a begin line inside a long header line is not one',,
+  lines(lf, 'X-Long:' copies('x', 1007) || 'begin 644 inside.bin', '#04)#', ' ', 'begin 644 after.bin', '!00', ' ', 'end'),,
+  'after.bin', 'A'
+call check 'the begin line inside it was skipped', existsize('inside.bin'), -1
+call decodes 'a tab after begin and after the mode is a blank',,
+  lines(lf, 'begin' || '09'x || '644' || '09'x || 'tab.bin', '#04)#', ' ', 'end'), 'tab.bin', 'ABC'
+call decodes 'trailing blanks after the name are not part of it',,
+  lines(crlf, 'begin 644 trail.bin  ' || '09'x, '#04)#', ' ', 'end'), 'trail.bin', 'ABC'
 call decodes 'data with CR LF and a full line',,
   lines(crlf, 'begin 644 crlf45.bin', 'M' || copies('X^/C', 15), ' ', 'end'), 'crlf45.bin', copies('E3'x, 45)
-call decodes 'an existing output file is replaced',,
-  lines(lf, 'begin 644 mailed.bin', '!00', ' ', 'end'), 'mailed.bin', 'A'
+
+/* Modes: a new file gets the begin line's permission bits as the umask allows, never set-id
+   or sticky bits; an existing file is written over in place (a hard link to it sees the new
+   content) and takes the same bits. */
+call decodes 'mode 600', lines(lf, 'begin 600 m600.bin', '!00', ' ', 'end'), 'm600.bin', 'A'
+call check 'mode 600: file mode', filemode('m600.bin'), createdmode('600')
+call decodes 'mode 777', lines(lf, 'begin 777 m777.bin', '!00', ' ', 'end'), 'm777.bin', 'A'
+call check 'mode 777: file mode', filemode('m777.bin'), createdmode('777')
+call decodes 'mode 4755: no set-id bit', lines(lf, 'begin 4755 m4755.bin', '!00', ' ', 'end'), 'm4755.bin', 'A'
+call check 'mode 4755: file mode', filemode('m4755.bin'), createdmode('755')
+call decodes 'mode 1777: no sticky bit', lines(lf, 'begin 1777 m1777.bin', '!00', ' ', 'end'), 'm1777.bin', 'A'
+call check 'mode 1777: file mode', filemode('m1777.bin'), createdmode('777')
+call decodes 'mode 0', lines(lf, 'begin 0 m0.bin', '!00', ' ', 'end'), 'm0.bin', 'A'
+call check 'mode 0: file mode', filemode('m0.bin'), '000'
+call writefile 'existing.bin', 'an older and longer file'
+address system 'chmod 600 existing.bin && ln existing.bin existing-link.bin'
+call decodes 'an existing output file is written over',,
+  lines(lf, 'begin 640 existing.bin', '!00', ' ', 'end'), 'existing.bin', 'A'
+call check 'it takes the begin line''s mode', filemode('existing.bin'), createdmode('640')
+call check 'in place: its hard link sees the new content', readfile('existing-link.bin'), 'A'
+
+/* Texts cut off before their zero-length line and end line: "1", and the bytes that arrived
+   stay in the output. */
+call short 'data lines end with the file', 'begin 644 noend.bin' || lf || '#04)#' || lf, 'noend.bin', 'ABC'
+call short 'the last data line has no line end',,
+  'begin 644 nolf.bin' || lf || '#04)#' || lf || '!00', 'nolf.bin', 'ABCA'
+call short 'nothing after the begin line', 'begin 644 nothing.bin' || lf, 'nothing.bin', ''
 
 /* Texts that hold nothing to decode: "1", and no file appears. */
 call fails 'no begin line', lines(lf, 'hello', 'world')
 call fails 'an empty text', ''
 call fails 'Begin in capitals is not a begin line', lines(lf, 'Begin 644 caps.bin', '#04)#', ' ', 'end')
-call fails 'begin without a space is not a begin line', lines(lf, 'begin' || '09'x || '644 tab.bin', '#04)#', ' ', 'end')
-call check 'nothing created for them', existsize('caps.bin') existsize('tab.bin'), '-1 -1'
+call fails 'begin without a blank is not a begin line', lines(lf, 'begin644 glued.bin', '#04)#', ' ', 'end')
+call fails 'a begin line not at the start of its line', lines(lf, ' begin 644 indented.bin', '#04)#', ' ', 'end')
+call check 'nothing created for them', existsize('caps.bin') existsize('glued.bin') existsize('indented.bin'), '-1 -1 -1'
 call check 'missing source', UUDecode('missing.uu'), '1'
 call fails 'output in a folder that does not exist', lines(lf, 'begin 644 no/such/dir.bin', '#04)#', ' ', 'end')
 
@@ -75,9 +118,25 @@ call refused 'the parent folder itself', '..', ''
 call refused 'a name ending in ..', 'sub/..', ''
 call refused 'empty name', '', ''
 call refused 'a name of spaces only', '   ', ''
-refused_text = lines(lf, 'begin 644', '#04)#', ' ', 'end')
-call writefile 'nomode.uu', refused_text
-call check 'no name after the mode: result', UUDecode('nomode.uu'), '1'
+call refused 'a CR inside the name', 'cr' || cr || 'inside.bin', 'cr' || cr || 'inside.bin'
+call refused 'a component of 256 bytes', copies('c', 256), ''
+call refused 'a name ending in /', 'sub/', ''
+call decodes 'a component of 255 bytes', lines(lf, 'begin 644' copies('c', 255), '!00', ' ', 'end'), copies('c', 255), 'A'
+
+/* Links, folders and FIFOs where the output would go: "1", and nothing is written through
+   them or blocks on them. These texts are decoded in jail/, beside the folder elsewhere/. */
+address system 'mkdir -p elsewhere jail/sub/dir && echo kept > elsewhere/target && cd jail &&',
+  'ln -s ../elsewhere link && ln -s ../elsewhere/target victim &&',
+  'ln -s ../elsewhere/new dangling && mkfifo pipe && ln -s dir sub/inner'
+call directory 'jail'
+call refused 'through a link to a folder elsewhere', 'link/evil', '../elsewhere/evil'
+call refused 'a link to a file elsewhere', 'victim', ''
+call check 'that file elsewhere is kept', readfile('../elsewhere/target'), 'kept' || lf
+call refused 'a link to nothing yet', 'dangling', '../elsewhere/new'
+call refused 'a link that stays inside', 'sub/inner/x', 'sub/dir/x'
+call refused 'a folder', 'sub/dir', ''
+call refused 'a FIFO without a reader', 'pipe', ''
+call directory scratch
 
 /* The longest accepted name is 259 characters. */
 address system 'mkdir -p' copies('d/', 127)
@@ -86,7 +145,7 @@ name260 = copies('d/', 127) || 'xyzabc'
 call check 'name lengths', length(name259) length(name260), '259 260'
 call decodes 'a name of 259 characters', lines(lf, 'begin 644' name259, '#04)#', ' ', 'end'), name259, 'ABC'
 call refused 'a name of 260 characters', name260, name260
-/* A begin line longer than the line buffer: its first piece ends inside the name, after
+/* A begin line longer than the line buffer keeps: the buffer ends inside the name, after
    "d/.../xy"; that cut name is not used. */
 cut = 'begin' || copies(' ', 758) || '644' name259
 call check 'the cut falls after d/.../xy', right(left(cut, 1023), 4), 'd/xy'
@@ -118,6 +177,13 @@ decodes: procedure expose cases
   call check label': result', UUDecode(source), '0'
   call check label': size', existsize(output), length(bytes)
   call check label': bytes', readfile(output), bytes
+  return
+
+/* short(label, text, output name, bytes): UUDecode gives "1" and keeps exactly the bytes. */
+short: procedure expose cases
+  parse arg label, text, output, bytes
+  call fails label, text
+  call check label': bytes kept', existsize(output) readfile(output), length(bytes) bytes
   return
 
 /* fails(label, text): UUDecode gives "1". */

@@ -1,20 +1,36 @@
 /* Failed opens, reads and writes through the interpreter: UUEncode and UUDecode answer "1"
    whenever the text or the file was not completely written or the source not completely read,
-   never "0"; the files a failed call leaves behind are the ones it had already created.
+   never "0"; a source that cannot be opened leaves an existing destination exactly as it was,
+   and the files a failed call leaves behind are the ones it had already created.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
 lf = '0a'x
-call RxFuncAdd 'SysLoadUUFuncs', 'TALVENOR', 'SysLoadUUFuncs'
-call SysLoadUUFuncs
+call loadlibs 'TALVENOR'
 call writefile 'small.bin', 'ABC'
 call writefile 'large.bin', copies(xrange('00'x, 'FF'x), 400)      /* 102400 bytes */
 address system 'ln -sf /dev/full full && mkdir -p adir'
 
-/* Sources that cannot be opened. */
+/* Sources that cannot be opened: an existing text keeps its content and mode, and no new one
+   is created. */
+kept = 'an older text' || lf
+call writefile 'missing.uu', kept
+call writefile 'dir.uu', kept
+address system 'chmod 604 missing.uu dir.uu'
 call check 'UUEncode, missing source', UUEncode('missing.bin', 'r', 'missing.uu'), '1'
-call check 'the destination was created and stays empty', existsize('missing.uu'), 0
+call check 'the existing text is kept', readfile('missing.uu') filemode('missing.uu'), kept '604'
 call check 'UUEncode, folder as source', UUEncode('adir', 'r', 'dir.uu'), '1'
-call check 'its destination stays empty', existsize('dir.uu'), 0
+call check 'that existing text is kept', readfile('dir.uu') filemode('dir.uu'), kept '604'
+call check 'UUEncode, missing source, no text yet', UUEncode('missing.bin', 'r', 'new.uu'), '1'
+call check 'no text is created', existsize('new.uu'), -1
+address system 'id -u' with output stem uid.
+if uid.1 \= 0 then do
+  call writefile 'locked.bin', 'secret'
+  call writefile 'locked.uu', kept
+  address system 'chmod 000 locked.bin'
+  call check 'UUEncode, unreadable source', UUEncode('locked.bin', 'r', 'locked.uu'), '1'
+  call check 'the text beside it is kept', readfile('locked.uu'), kept
+end
+else say 'note   running as root, which reads any file: no unreadable source to try'
 call check 'UUDecode, missing source', UUDecode('missing2.uu'), '1'
 call check 'UUDecode, folder as source', UUDecode('adir'), '1'
 

@@ -2,8 +2,10 @@
 """TALVENOR against other uuencode programs: texts that UUEncode writes (run by the real
 interpreter) are read by GNU sharutils' uudecode and by Python's binascii, and texts that they
 write (GNU uuencode with backquotes, binascii with filler characters) are read by UUDecode.
-Files of many sizes and all byte values go both ways and must come back byte for byte; on
-malformed lines (short, blank) UUDecode must give what binascii gives.
+Files of many sizes and all byte values go both ways and must come back byte for byte, with
+their permission bits; on malformed lines (short, blank) UUDecode must give what binascii gives,
+and on data lines of any length, and over an existing file, what GNU uudecode gives. The run
+sets its umask to 022, so that the modes it expects are fixed.
 
 Usage: peers.py --regina PROGRAM --call uu_call.rexx --scratch DIR [--preload LIB]
 The build's lib/ must be on LD_LIBRARY_PATH."""
@@ -17,6 +19,9 @@ import subprocess
 import sys
 
 SIZES = [0, 1, 2, 3, 44, 45, 46, 89, 90, 91, 1000, 65536, 65537, 100003]
+# Source modes, one after the other; none has a bit that the umask 022 takes away except 0o666.
+MODES = [0o644, 0o600, 0o755, 0o640, 0o400, 0o700, 0o666]
+UMASK = 0o022
 
 failures = 0
 
@@ -39,16 +44,16 @@ class Talvenor:
         if preload:
             self.env["LD_PRELOAD"] = preload
 
-    def call(self, *request):
-        run = subprocess.run(self.command + ["|".join(request)], env=self.env,
+    def call(self, *request, cwd=None):
+        run = subprocess.run(self.command + ["|".join(request)], env=self.env, cwd=cwd,
                              capture_output=True, check=False)
         return run.stdout.decode("latin-1").strip()
 
 
-def expected_text(data, name):
+def expected_text(data, name, mode):
     """Our text, built from binascii's line encoder: its filler characters cut off."""
-    lines = [b"begin 777 " + name.encode() + b"\n"]
-    chunks = [data[i:i + 45] for i in range(0, len(data), 45)] or [b""]
+    lines = [b"begin %03o " % mode + name.encode() + b"\n"]
+    chunks = [data[i:i + 45] for i in range(0, len(data), 45)]
     for chunk in chunks:
         line = binascii.b2a_uu(chunk, backtick=False)
         lines.append(line[:1 + (4 * len(chunk) + 2) // 3] + b"\n")
@@ -80,6 +85,10 @@ def binascii_encode(data, name, backtick):
     return b"".join(lines)
 
 
+def mode_of(path):
+    return os.stat(path).st_mode & 0o7777
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()
@@ -99,30 +108,30 @@ def samples():
     yield "ones", b"\xff" * 1000
 
 
-def ours_to_peers(uu, name, data):
+def ours_to_peers(uu, name, data, mode):
     write(name + ".bin", data)
+    os.chmod(name + ".bin", mode)
     remote = name + ".restored"
     check(name + ": UUEncode result", uu.call("UUEncode", name + ".bin", remote, name + ".uu") == "0")
     text = read(name + ".uu")
-    check(name + ": whole text", text == expected_text(data, remote))
+    check(name + ": whole text", text == expected_text(data, remote, mode))
     gnu = subprocess.run(["uudecode", "-o", name + ".gnu", name + ".uu"], capture_output=True, check=False)
-    # The text of an empty file carries two zero-length lines (the last data line, which holds
-    # 0 bytes, and the terminating one); GNU uudecode then looks for "end" one line early and
-    # exits with an error, after it has created the (empty) file.
-    if data:
-        check(name + ": GNU uudecode accepts it", gnu.returncode == 0, gnu.stderr.decode(errors="replace"))
+    check(name + ": GNU uudecode accepts it", gnu.returncode == 0, gnu.stderr.decode(errors="replace"))
     check(name + ": GNU uudecode restores it", os.path.exists(name + ".gnu") and read(name + ".gnu") == data)
+    check(name + ": GNU uudecode gives it the source's mode %o" % mode, mode_of(name + ".gnu") == mode)
     check(name + ": binascii restores it", binascii_decode(text) == data)
 
 
-def peers_to_ours(uu, name, data):
+def peers_to_ours(uu, name, data, mode):
     write(name + ".src", data)
+    os.chmod(name + ".src", mode)
     gnu_name = name + ".from-gnu"
     with open(name + ".gnu.uu", "wb") as f:
         subprocess.run(["uuencode", name + ".src", gnu_name], stdout=f, check=True)
     check(name + ": GNU text ends its data with a backquote line", b"\n`\nend\n" in read(name + ".gnu.uu"))
     check(name + ": UUDecode of GNU uuencode", uu.call("UUDecode", name + ".gnu.uu") == "0")
     check(name + ": restores it", read(gnu_name) == data)
+    check(name + ": with the mode %o as the umask allows" % mode, mode_of(gnu_name) == mode & ~UMASK)
     for backtick in (False, True):
         py_name = name + ".from-py" + ("-bq" if backtick else "")
         write(py_name + ".uu", binascii_encode(data, py_name, backtick))
@@ -139,6 +148,56 @@ MALFORMED = [
     ("largest length character", [b"_" + b"04)#" * 21]),
     ("length character above M, short", [b"]04)#"]),
 ]
+
+
+# Data lines longer than any line buffer, and output files that exist already: UUDecode must
+# give what GNU uudecode gives. Each text is decoded by both, each into a folder of its own.
+FULL_LINE = binascii.b2a_uu(bytes(range(45)), backtick=True).rstrip(b"\n")
+LIKE_GNU = [
+    ("long lines with trailing blanks", [FULL_LINE + b" " * 2000] * 10),
+    ("long lines with extra characters", [FULL_LINE + b"JUNK" * 500] * 10),
+    ("a short line padded far out", [b"!00" + b" " * 5000, b"#04)#" + b"\t" * 3000]),
+]
+
+
+def like_gnu(uu):
+    for label, data_lines in LIKE_GNU:
+        text = b"begin 644 out.bin\n" + b"".join(l + b"\n" for l in data_lines) + b"`\nend\n"
+        results = {}
+        for who in ("gnu", "ours"):
+            folder = label.replace(" ", "-") + "." + who
+            os.makedirs(folder)
+            write(os.path.join(folder, "in.uu"), text)
+            if who == "gnu":
+                run = subprocess.run(["uudecode", "in.uu"], cwd=folder, capture_output=True)
+                ok = run.returncode == 0
+            else:
+                ok = uu.call("UUDecode", "in.uu", cwd=folder) == "0"
+            results[who] = (ok, read(os.path.join(folder, "out.bin")))
+        check(label + ": same result and bytes as GNU uudecode", results["gnu"] == results["ours"],
+              "%r vs %r" % (results["gnu"][1][:60], results["ours"][1][:60]))
+
+    # An existing output file is written over in place and takes the begin line's mode.
+    data = bytes(range(200))
+    for mode in (0o640, 0o755):
+        outcome = {}
+        for who in ("gnu", "ours"):
+            folder = "existing-%o.%s" % (mode, who)
+            os.makedirs(folder)
+            write(os.path.join(folder, "in.uu"), binascii_encode(data, "kept.bin", False)
+                  .replace(b"begin 644", b"begin %o" % mode))
+            write(os.path.join(folder, "kept.bin"), b"an older, longer file" * 20)
+            os.chmod(os.path.join(folder, "kept.bin"), 0o600)
+            os.link(os.path.join(folder, "kept.bin"), os.path.join(folder, "other-name"))
+            if who == "gnu":
+                subprocess.run(["uudecode", "in.uu"], cwd=folder, check=False)
+            else:
+                uu.call("UUDecode", "in.uu", cwd=folder)
+            kept = os.path.join(folder, "kept.bin")
+            outcome[who] = (read(kept), mode_of(kept), read(os.path.join(folder, "other-name")))
+        label = "existing file, mode %o: " % mode
+        check(label + "as GNU uudecode leaves it", outcome["gnu"] == outcome["ours"])
+        check(label + "rewritten in place", outcome["ours"] == (data, mode, data))
 
 
 def malformed(uu):
@@ -161,11 +220,13 @@ def main():
     shutil.rmtree(options.scratch, ignore_errors=True)
     os.makedirs(options.scratch)
     os.chdir(options.scratch)
-    uu = Talvenor(options.regina, options.call, options.preload)
+    os.umask(UMASK)
+    uu = Talvenor(options.regina, os.path.abspath(options.call), options.preload)
 
-    for name, data in samples():
-        ours_to_peers(uu, name, data)
-        peers_to_ours(uu, name, data)
+    for number, (name, data) in enumerate(samples()):
+        mode = MODES[number % len(MODES)]
+        ours_to_peers(uu, name, data, mode)
+        peers_to_ours(uu, name, data, mode)
 
     # GNU uudecode takes the output name from our begin line, spaces and all.
     write("named.bin", b"named data")
@@ -175,6 +236,7 @@ def main():
           os.path.exists("peer name.txt") and read("peer name.txt") == b"named data")
 
     malformed(uu)
+    like_gnu(uu)
 
     print("all checks passed" if failures == 0 else "%d check(s) failed" % failures)
     return 1 if failures else 0

@@ -14,13 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "rexx/rexx_api.h"
-
-extern "C" {
-APIRET UUEncode(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET UUDecode(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-APIRET UURemoveFile(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING);
-}
+#include "talvenor/function_table.h"
 
 namespace {
 
@@ -82,6 +76,7 @@ struct Job {
     std::string source;     // file name; lengths differ from thread to thread
     std::string data;
     std::string body;       // the text after the begin line
+    std::string mode;       // the source's permission bits in octal, as its begin line says
     std::vector<std::string> faults;
 };
 
@@ -97,6 +92,10 @@ TEST_F(ConcurrentCalls, EveryTextAndEveryRestoredFileIsExact) {
             job.data.push_back(static_cast<char>(seed >> 16));
         }
         WriteFile(job.source, job.data);
+        const auto bits = static_cast<unsigned>(std::filesystem::status(job.source).permissions());
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", bits & 0777u);
+        job.mode = mode;
         ASSERT_EQ(Call(UUEncode, {job.source, "alone.bin", "alone.uu"}), "0");
         job.body = WithoutFirstLine(ReadFile("alone.uu"));
         ASSERT_FALSE(job.body.empty());
@@ -114,7 +113,8 @@ TEST_F(ConcurrentCalls, EveryTextAndEveryRestoredFileIsExact) {
                 };
                 if (Call(UUEncode, {job.source, remote, text}) != "0") fault("UUEncode result");
                 const std::string written = ReadFile(text);
-                if (written.rfind("begin 777 " + remote + "\n", 0) != 0) fault("begin line");
+                const std::string begin = "begin " + job.mode + " " + remote + "\n";
+                if (written.rfind(begin, 0) != 0) fault("begin line");
                 if (WithoutFirstLine(written) != job.body) fault("text body");
                 if (Call(UUDecode, {text}) != "0") fault("UUDecode result");
                 if (ReadFile(remote) != job.data) fault("restored bytes");

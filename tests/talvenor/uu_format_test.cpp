@@ -145,51 +145,96 @@ TEST(EndLine, IsTheWordEndAloneOnItsLine) {
     }
 }
 
-TEST(BeginLine, NeedsLowerCaseBeginAndOneSpace) {
-    for (std::string_view line : {"begin 644 x\n", "begin 777 a b", "begin "}) {
-        EXPECT_TRUE(IsBeginLine(line)) << line;
-    }
-    for (std::string_view line : {"Begin 644 x\n", "begin\t644 x\n", "begin-base64 644 x\n",
-                                  " begin 644 x\n", "begin", ""}) {
-        EXPECT_FALSE(IsBeginLine(line)) << line;
-    }
+TEST(BeginLine, CarriesThePermissionBitsAsThreeOctalDigits) {
+    struct Case {
+        unsigned mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0644, "begin 644 f\n"},
+        {0600, "begin 600 f\n"},
+        {0, "begin 000 f\n"},
+        {0007, "begin 007 f\n"},
+        {0777, "begin 777 f\n"},
+        {04755, "begin 755 f\n"},   // no set-id bit
+        {01777, "begin 777 f\n"},   // no sticky bit
+        {0100644, "begin 644 f\n"}, // no file type
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatBeginLine(c.mode, "f"), c.line) << c.mode;
+    EXPECT_EQ(FormatBeginLine(0640, "some dir/my file.txt"), "begin 640 some dir/my file.txt\n");
 }
 
-TEST(BeginLine, NameRunsFromAfterTheModeToTheLineEnd) {
+TEST(BeginLine, IsBeginBlanksOctalModeBlanksAndAName) {
     struct Case {
         const char* line;
+        unsigned mode;
         const char* name;
     };
     const Case cases[] = {
-        {"begin 644 my file.txt\r\n", "my file.txt"},
-        {"begin 777 a\n", "a"},
-        {"begin   644   spaced\n", "spaced"},
-        {"begin 644 trailing  \n", "trailing  "},
-        {"begin 644 sub/dir/f.bin\n", "sub/dir/f.bin"},
-        {"begin 644 no line end", "no line end"},
-        {"begin 644 cr\rafter\n", "cr"},
-        {"begin 644\n", ""},
-        {"begin 644 \n", ""},
-        {"begin ", ""},
+        {"begin 644 my file.txt\r\n", 0644, "my file.txt"},
+        {"begin 777 a\n", 0777, "a"},
+        {"begin   644   spaced\n", 0644, "spaced"},
+        {"begin\t600\ttabbed\n", 0600, "tabbed"},
+        {"begin 644 trailing  \t \r\n", 0644, "trailing"},
+        {"begin 644 sub/dir/f.bin\n", 0644, "sub/dir/f.bin"},
+        {"begin 644 no line end", 0644, "no line end"},
+        {"begin 644 cr\rinside\n", 0644, "cr\rinside"},
+        {"begin 0644 leading zero\n", 0644, "leading zero"},
+        {"begin 4755 setid\n", 04755, "setid"},
+        {"begin 7 one digit\n", 07, "one digit"},
+        {"begin 1234567 many digits\n", 04567, "many digits"},
+        {"begin 644 ..\n", 0644, ".."},   // a begin line; its name is refused later
     };
-    for (const auto& c : cases) EXPECT_EQ(BeginLineName(c.line), c.name) << c.line;
+    for (const auto& c : cases) {
+        const std::optional<BeginLine> begin = ParseBeginLine(c.line);
+        ASSERT_TRUE(begin.has_value()) << c.line;
+        EXPECT_EQ(begin->mode, c.mode) << c.line;
+        EXPECT_EQ(begin->name, c.name) << c.line;
+    }
 }
 
-TEST(ReceivedName, StaysBelowTheCurrentDirectory) {
+TEST(BeginLine, ProseAndOtherFormsAreNotBeginLines) {
+    for (std::string_view line : {
+             "begin the meeting at noon\n", "begin 644\n", "begin 644 \n", "begin 644\t \r\n",
+             "begin 644", "begin ", "begin", "begin644 x\n", "begin 644x y\n", "begin 8 x\n",
+             "begin -644 x\n", "begin 64a4 x\n", "Begin 644 x\n", " begin 644 x\n",
+             "\tbegin 644 x\n", "begin-base64 644 x\n", "beginning 644 x\n", "", "x begin 644 y"}) {
+        EXPECT_FALSE(ParseBeginLine(line).has_value()) << line;
+    }
+}
+
+TEST(Name, WrittenAndReceivedNamesAreTheSameAndStayBelowTheCurrentDirectory) {
     struct Case {
         std::string name;
         NameCheck check;
     };
+    const std::string component(MAX_COMPONENT_CHARS, 'c');
     const Case cases[] = {
         {"file.bin", NameCheck::ACCEPTED},
         {"my file.txt", NameCheck::ACCEPTED},
+        {"inner\tblank", NameCheck::ACCEPTED},
         {"sub/dir/f", NameCheck::ACCEPTED},
         {"./f", NameCheck::ACCEPTED},
+        {"a//b", NameCheck::ACCEPTED},
         {"..hidden", NameCheck::ACCEPTED},
         {"dots..", NameCheck::ACCEPTED},
         {"a..b/c", NameCheck::ACCEPTED},
         {"...", NameCheck::ACCEPTED},
+        {".f", NameCheck::ACCEPTED},
+        {component, NameCheck::ACCEPTED},
+        {"d/" + component, NameCheck::ACCEPTED},
+        {std::string(MAX_NAME_CHARS, 'n').replace(100, 1, "/"), NameCheck::ACCEPTED},
         {"", NameCheck::EMPTY},
+        {std::string(MAX_NAME_CHARS + 1, 'n'), NameCheck::TOO_LONG},
+        {std::string("a\0b", 3), NameCheck::HOLDS_NUL},
+        {"a\nb", NameCheck::HOLDS_LINE_END},
+        {"a\r", NameCheck::HOLDS_LINE_END},
+        {"cr\rinside", NameCheck::HOLDS_LINE_END},
+        {" report", NameCheck::EDGE_BLANK},
+        {"\treport", NameCheck::EDGE_BLANK},
+        {"report ", NameCheck::EDGE_BLANK},
+        {"report\t", NameCheck::EDGE_BLANK},
+        {" ", NameCheck::EDGE_BLANK},
         {"/etc/passwd", NameCheck::ABSOLUTE},
         {"/", NameCheck::ABSOLUTE},
         {"..", NameCheck::PARENT_COMPONENT},
@@ -197,20 +242,28 @@ TEST(ReceivedName, StaysBelowTheCurrentDirectory) {
         {"a/../b", NameCheck::PARENT_COMPONENT},
         {"a/..", NameCheck::PARENT_COMPONENT},
         {"a//../b", NameCheck::PARENT_COMPONENT},
-        {std::string("a\0b", 3), NameCheck::HOLDS_NUL},
-        {std::string(MAX_NAME_CHARS, 'n'), NameCheck::ACCEPTED},
-        {std::string(MAX_NAME_CHARS + 1, 'n'), NameCheck::TOO_LONG},
+        {component + "c", NameCheck::COMPONENT_TOO_LONG},
+        {component + "c/f", NameCheck::COMPONENT_TOO_LONG},
+        {"d/" + component + "c", NameCheck::COMPONENT_TOO_LONG},
+        {component + "c/..", NameCheck::PARENT_COMPONENT},
+        {"dir/", NameCheck::NOT_A_FILE},
+        {".", NameCheck::NOT_A_FILE},
+        {"./", NameCheck::NOT_A_FILE},
+        {"sub/.", NameCheck::NOT_A_FILE},
     };
-    for (const auto& c : cases) EXPECT_EQ(CheckReceivedName(c.name), c.check) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(CheckName(c.name), c.check) << c.name;
 }
 
-TEST(RemoteName, CannotBreakItsBeginLine) {
-    for (std::string_view name : {"x", "", "my file.txt", "/abs/path"}) {
-        EXPECT_TRUE(IsWritableRemoteName(name)) << name;
-    }
-    const std::string_view broken[] = {"a\nb", "a\r", std::string_view("a\0b", 3)};
-    for (std::string_view name : broken) {
-        EXPECT_FALSE(IsWritableRemoteName(name));
+TEST(Name, EveryAcceptedNameComesBackFromItsBeginLine) {
+    for (std::string_view name : {"f", "my file.txt", "sub/dir/f", "inner\tblank", "a//b", ".f"}) {
+        ASSERT_EQ(CheckName(name), NameCheck::ACCEPTED) << name;
+        for (unsigned mode : {0644u, 0u, 0777u}) {
+            const std::string line = FormatBeginLine(mode, name);
+            const std::optional<BeginLine> begin = ParseBeginLine(line);
+            ASSERT_TRUE(begin.has_value()) << name;
+            EXPECT_EQ(begin->name, name);
+            EXPECT_EQ(begin->mode, mode);
+        }
     }
 }
 

@@ -1,0 +1,101 @@
+// Compressing one FILE, and printing its CRC-32 (--crc).
+//
+// Compression runs the same file job as PKCompressFile, so the bytes written are the ones
+// PKCompressFile writes for the same header, mode and dictionary size. The CRC is the one
+// the compressor computes over its input (the header's CRC), read through the same adapter.
+#include <cerrno>
+#include <unistd.h>
+#include <vector>
+
+#include "brima/functions/crc32.h"
+#include "brima/functions/file_adapters.h"
+#include "brima/functions/file_jobs.h"
+#include "cli/destination.h"
+#include "cli/input.h"
+#include "cli/names.h"
+#include "cli/outcome.h"
+#include "cli/progress.h"
+#include "cli/work.h"
+
+namespace brima_cli {
+namespace {
+
+constexpr uint32_t CRC_READ_BLOCK = 64 * 1024;
+
+}  // namespace
+
+Report CompressFile(const Options& o, const std::string& file, bool progress_allowed) {
+    Report r;
+    const std::string shown = ShownName(file);
+    const bool to_stdout = o.to_stdout || o.output == STANDARD_STREAM ||
+                           (file == STANDARD_STREAM && o.output.empty());
+    const std::string target = to_stdout ? STANDARD_STREAM
+                               : !o.output.empty() ? o.output : CompressedName(file, o.suffix);
+    if (!to_stdout && o.output.empty() && !o.force && file.ends_with(o.suffix)) {
+        Warn(&r, o.verbosity, shown, "already has the " + ShownName(o.suffix) +
+                                         " suffix; unchanged");
+        return r;
+    }
+    Input in;
+    if (!OpenInput(file, &in)) {
+        Fail(&r, shown, Reason(errno));
+        return r;
+    }
+    Destination d;
+    if (!OpenDestination(o, target, in, o.with_header, &r, &d)) return r;
+
+    Progress progress;
+    StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
+                  &in, d.file->stream, true);
+    const brima::CompressJobSettings settings{o.with_header, o.mode, o.dict_size};
+    const brima::CompressJobOutcome outcome = brima::CompressFileJob(
+        in.file, brima::JobDestination{target, d.file}, settings, ObserverFor(&progress));
+    EndProgress(&progress);
+    // The job left the position behind the header it filled; the size is at the end.
+    std::FILE* written = d.file->stream;
+    const long compressed = std::fseek(written, 0, SEEK_END) == 0 ? std::ftell(written) : -1;
+    if (!ReportOutcome(outcome.result, outcome.error, {}, shown, d.shown, &r)) {
+        AbandonDestination(&d);
+        return r;
+    }
+    if (!FinishDestination(o, in, &r, &d)) return r;
+    if (o.remove_source && file != STANDARD_STREAM && !d.to_stdout) {
+        if (unlink(file.c_str()) != 0) {
+            Fail(&r, shown, "compressed, but not removed: " + Reason(errno));
+            return r;
+        }
+    }
+    std::string note = compressed < 0 ? std::string("done")
+        : SavedShare(in.Consumed(), static_cast<uint64_t>(compressed)) + " saved";
+    if (!d.to_stdout) note += (o.remove_source ? " -- replaced with " : " -- created ") + d.shown;
+    Note(&r, o.verbosity, shown, note);
+    return r;
+}
+
+Report CrcOfFile(const std::string& file) {
+    Report r;
+    const std::string shown = ShownName(file);
+    Input in;
+    if (!OpenInput(file, &in)) {
+        Fail(&r, shown, Reason(errno));
+        return r;
+    }
+    brima::FileCallbackContext ctx{1, in.file, nullptr, brima::CRC32_START, false, false, 0, 0};
+    std::vector<uint8_t> block(CRC_READ_BLOCK);
+    for (;;) {
+        uint32_t size = CRC_READ_BLOCK;
+        if (brima::ReadSource(block.data(), &size, &ctx) == 0) break;
+    }
+    if (ctx.read_failed || in.ReadError() != 0) {
+        Fail(&r, shown, Reason(in.ReadError() != 0 ? in.ReadError() : ctx.read_error));
+        return r;
+    }
+    bool escaped = false;
+    const std::string listed = ListedName(file, &escaped);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(~ctx.crc));
+    r.out += (escaped ? "\\" : "") + std::string(digits) + "  " + listed + "\n";
+    return r;
+}
+
+}  // namespace brima_cli

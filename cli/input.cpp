@@ -1,0 +1,142 @@
+// The input stream with its history of delivered bytes.
+#include "cli/input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "fileio/file.h"
+#include "fileio/open.h"
+
+namespace brima_cli {
+
+struct InputState {
+    std::FILE* below = nullptr;       // the named file, or stdin
+    fileio::File named;               // the named file, closed with the input
+    std::vector<char> history = std::vector<char>(HISTORY_SIZE);
+    uint64_t taken = 0;               // bytes read from below, all of them into history
+    uint64_t pending = 0;             // the last `pending` of them are to be delivered again
+    int read_error = 0;               // errno of a failed read below
+};
+
+namespace {
+
+ssize_t ReadThrough(void* cookie, char* buffer, std::size_t size) {
+    auto* s = static_cast<InputState*>(cookie);
+    std::size_t done = 0;
+    while (done < size && s->pending > 0) {
+        const uint64_t at = (s->taken - s->pending) % HISTORY_SIZE;
+        const std::size_t run = static_cast<std::size_t>(
+            std::min<uint64_t>({size - done, s->pending, HISTORY_SIZE - at}));
+        std::memcpy(buffer + done, s->history.data() + at, run);
+        done += run;
+        s->pending -= run;
+    }
+    if (done == size) return static_cast<ssize_t>(done);
+    const std::size_t got = std::fread(buffer + done, 1, size - done, s->below);
+    for (std::size_t copied = 0; copied < got;) {
+        const std::size_t at = static_cast<std::size_t>(s->taken % HISTORY_SIZE);
+        const std::size_t run = std::min(got - copied, HISTORY_SIZE - at);
+        std::memcpy(s->history.data() + at, buffer + done + copied, run);
+        copied += run;
+        s->taken += run;
+    }
+    done += got;
+    if (got < size - done && std::ferror(s->below)) {
+        s->read_error = errno != 0 ? errno : EIO;
+        if (done == 0) return -1;
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int CloseThrough(void* cookie) {
+    auto* s = static_cast<InputState*>(cookie);
+    s->named.Close();
+    s->below = nullptr;
+    return 0;
+}
+
+// Standard input with the large buffer, adopted once: it may be named more than once.
+std::FILE* StandardInput() {
+    static fileio::File* in = [] {
+        static fileio::File file;
+        fileio::Adopt(stdin, &file);
+        return &file;
+    }();
+    return in->stream;
+}
+
+}  // namespace
+
+Input::Input() = default;
+
+Input::~Input() {
+    if (file != nullptr) std::fclose(file);
+}
+
+uint64_t Input::Consumed() const { return state->taken - state->pending; }
+
+bool Input::Unread(uint64_t count) {
+    const uint64_t held = std::min<uint64_t>(state->taken, HISTORY_SIZE);
+    if (state->pending + count > held) return false;
+    state->pending += count;
+    std::clearerr(file);
+    return true;
+}
+
+int Input::ReadError() const { return state->read_error; }
+
+namespace {
+bool closed_streams[2] = {false, false};
+}  // namespace
+
+void GuardStandardStreams() {
+    for (int fd = 0; fd < 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        closed_streams[fd] = true;
+        const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null_fd >= 0 && null_fd != fd) close(null_fd);
+    }
+}
+
+bool StandardStreamClosed(int fd) { return fd >= 0 && fd < 2 && closed_streams[fd]; }
+
+bool OpenInput(const std::string& name, Input* in) {
+    in->state = std::make_unique<InputState>();
+    InputState& s = *in->state;
+    if (name == "-") {
+        if (StandardStreamClosed(STDIN_FILENO)) {
+            errno = EBADF;
+            return false;
+        }
+        if (fstat(STDIN_FILENO, &in->st) != 0) return false;
+        if (S_ISDIR(in->st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        s.below = StandardInput();
+        in->standard = true;
+    } else {
+        if (const int error = fileio::OpenSource(name, &s.named); error != 0) {
+            errno = error;
+            return false;
+        }
+        s.below = s.named.stream;
+        fstat(fileno(s.below), &in->st);
+    }
+
+    const cookie_io_functions_t io{ReadThrough, nullptr, nullptr, CloseThrough};
+    in->file = fopencookie(&s, "rb", io);
+    if (in->file == nullptr) {
+        CloseThrough(&s);
+        errno = ENOMEM;
+        return false;
+    }
+    std::setvbuf(in->file, nullptr, _IONBF, 0);
+    return true;
+}
+
+}  // namespace brima_cli

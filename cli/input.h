@@ -1,0 +1,55 @@
+// One input of `brima`, a named file or standard input, as a stream that can give back the
+// bytes it delivered last.
+//
+// The decompressor reads its input in blocks and stops at the stream's end code somewhere in
+// the last block, so after a member the bytes behind it have been taken already. They matter:
+// they are the next member (`cat a.cmp b.cmp`) or trailing garbage. A pipe cannot be rewound,
+// so the input keeps the last HISTORY_SIZE bytes it delivered and can put any number of them
+// back (Unread), for a file and a pipe alike. The stream handed to the engine (`file`) is an
+// unbuffered stdio stream over that history (fopencookie), so every byte it delivered was
+// really asked for; the named file or standard input below it keeps its own large buffer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace brima_cli {
+
+// More than the decompressor can have read past a stream's end (an input block and a refill).
+inline constexpr std::size_t HISTORY_SIZE = 16 * 1024;
+
+struct InputState;  // the history and the stream below it
+
+struct Input {
+    std::FILE* file = nullptr;  // what the jobs read
+    bool standard = false;      // it is standard input
+    struct stat st {};          // of the file or of standard input
+    std::unique_ptr<InputState> state;
+
+    Input();
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    // The number of bytes delivered so far (read and not put back).
+    uint64_t Consumed() const;
+    // Puts back the last `count` delivered bytes; false when more than the history holds.
+    bool Unread(uint64_t count);
+    // The errno of a read that failed (not the end of the input); 0 when none did.
+    int ReadError() const;
+};
+
+// Notes which of standard input and output the caller closed, and puts /dev/null on them so
+// that no file opened later takes their descriptor and is then read or written as if it were
+// the standard stream. Called once, before anything is opened.
+void GuardStandardStreams();
+// True when the caller closed standard input (fd 0) or output (fd 1).
+bool StandardStreamClosed(int fd);
+
+// Opens a named file ("-" is standard input) for reading; false with errno set. A folder is
+// refused with EISDIR, a closed standard input with EBADF.
+bool OpenInput(const std::string& name, Input* in);
+
+}  // namespace brima_cli

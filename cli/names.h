@@ -1,0 +1,33 @@
+// File names as `brima` derives and shows them.
+//
+// Derived names: compressing FILE writes FILE + suffix; restoring needs a name that ends in
+// the suffix (and is more than the suffix) and writes it without.
+//
+// Shown names: a name comes from the user's disk and may hold any byte but NUL, so it never
+// reaches the terminal or a listing raw.
+// - In messages a name is quoted when it holds anything beyond a plain set of characters, in
+//   the shell's own form ('a b', 'it'\''s', 'line'$'\n''break'), so a message is always one
+//   line and can be pasted back into a shell.
+// - In listings (-l, --crc) a name is escaped as sha256sum escapes it: a name holding a
+//   backslash, a newline or a carriage return is written with those as \\, \n and \r, and its
+//   line starts with a backslash, so one line is one file and a name cannot forge a line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brima_cli {
+
+// FILE + suffix.
+std::string CompressedName(std::string_view file, std::string_view suffix);
+// FILE without the suffix; false when FILE does not end in it (or is only the suffix).
+bool RestoredName(std::string_view file, std::string_view suffix, std::string* restored);
+
+// The name for a message: "standard input" for "-", else quoted when it needs to be.
+std::string ShownName(std::string_view file);
+// `text` in the shell's quoting, always quoted ('' for an empty text).
+std::string ShellQuoted(std::string_view text);
+// The name for a listing line; *escaped is set when the line must start with a backslash.
+std::string ListedName(std::string_view file, bool* escaped);
+
+}  // namespace brima_cli

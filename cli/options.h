@@ -1,0 +1,47 @@
+// What one run of `brima` was asked to do, read from its arguments with getopt_long.
+//
+//   brima [OPTION]... [FILE]...
+//
+// Short options bundle (-dc), options may stand anywhere among the files, "--" ends them and
+// "-" names standard input. Every value is checked here, before any file is opened: a usage
+// error leaves `error` set (what is wrong, without the program name) and nothing else counts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "brima/engine/brima_engine.h"
+
+namespace brima_cli {
+
+// What each FILE is turned into.
+enum class Action { COMPRESS, DECOMPRESS, TEST, LIST, CRC };
+// What the run prints about itself instead of working.
+enum class Info { NONE, HELP, VERSION };
+
+inline constexpr const char* DEFAULT_SUFFIX = ".cmp";
+inline constexpr const char* STANDARD_STREAM = "-";
+// -T: more workers than this would only wait on each other.
+inline constexpr unsigned MAX_THREADS = 256;
+
+struct Options {
+    Info info = Info::NONE;
+    Action action = Action::COMPRESS;
+    bool to_stdout = false;           // -c: every result goes to standard output
+    std::string output;               // -o FILE: the one input's result goes there ("" none)
+    bool force = false;               // -f: overwrite, and write compressed data to a terminal
+    bool remove_source = false;       // --rm (cleared by -k, the default)
+    int verbosity = 1;                // 0 with -q, 2 with -v
+    bool with_header = true;          // -n clears it
+    uint32_t mode = brima::MODE_TEXT; // -b: MODE_BINARY
+    uint32_t dict_size = 4096;        // -D: 1024, 2048 or 4096
+    std::string suffix = DEFAULT_SUFFIX;
+    unsigned threads = 1;             // -T: files worked on at once
+    std::vector<std::string> files;   // empty: standard input
+    std::string error;                // non-empty: a usage error
+};
+
+Options ParseOptions(int argc, char** argv);
+
+}  // namespace brima_cli

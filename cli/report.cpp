@@ -1,0 +1,48 @@
+// Gathering and writing what one file's work says.
+#include "cli/report.h"
+
+#include <cstdio>
+
+namespace brima_cli {
+
+int CombineStatus(int run, int file) {
+    if (run == STATUS_ERROR || file == STATUS_ERROR) return STATUS_ERROR;
+    return run == STATUS_WARNING || file == STATUS_WARNING ? STATUS_WARNING : STATUS_OK;
+}
+
+std::string MessageLine(std::string_view subject, std::string_view text) {
+    std::string line = "brima: ";
+    if (!subject.empty()) line.append(subject).append(": ");
+    return line.append(text).append("\n");
+}
+
+void Fail(Report* r, std::string_view subject, std::string_view text) {
+    r->status = STATUS_ERROR;
+    r->err += MessageLine(subject, text);
+}
+
+void Warn(Report* r, int verbosity, std::string_view subject, std::string_view text) {
+    r->status = CombineStatus(r->status, STATUS_WARNING);
+    if (verbosity > 0) r->err += MessageLine(subject, text);
+}
+
+void Note(Report* r, int verbosity, std::string_view subject, std::string_view text) {
+    if (verbosity > 1) r->err += MessageLine(subject, text);
+}
+
+std::string SavedShare(uint64_t original, uint64_t compressed) {
+    const double saved = original == 0 ? 0.0
+        : 100.0 * (1.0 - static_cast<double>(compressed) / static_cast<double>(original));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f%%", saved);
+    return text;
+}
+
+void Emit(const Report& r) {
+    std::fwrite(r.out.data(), 1, r.out.size(), stdout);
+    std::fflush(stdout);
+    std::fwrite(r.err.data(), 1, r.err.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace brima_cli

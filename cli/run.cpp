@@ -1,0 +1,94 @@
+// The scheduler of the files' work.
+#include "cli/run.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "cli/report.h"
+#include "cli/work.h"
+
+namespace brima_cli {
+namespace {
+
+Report WorkOnFile(const Options& o, const std::string& file, bool progress_allowed) {
+    switch (o.action) {
+        case Action::COMPRESS: return CompressFile(o, file, progress_allowed);
+        case Action::CRC: return CrcOfFile(file);
+        case Action::DECOMPRESS:
+        case Action::TEST:
+        case Action::LIST: break;
+    }
+    return RestoreFile(o, file, progress_allowed);
+}
+
+bool UsesStandardStreams(const Options& o, const std::vector<std::string>& files) {
+    if (o.to_stdout || o.output == STANDARD_STREAM) return true;
+    for (const auto& file : files)
+        if (file == STANDARD_STREAM) return true;
+    return false;
+}
+
+// The reports of files worked on at once, handed to the writer in order.
+struct Results {
+    std::vector<Report> reports;
+    std::vector<bool> ready;
+    std::mutex lock;
+    std::condition_variable changed;
+};
+
+int RunAtOnce(const Options& o, const std::vector<std::string>& files, unsigned threads) {
+    Results results;
+    results.reports.resize(files.size());
+    results.ready.assign(files.size(), false);
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            Report r = WorkOnFile(o, files[i], false);
+            std::lock_guard<std::mutex> hold(results.lock);
+            results.reports[i] = std::move(r);
+            results.ready[i] = true;
+            results.changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(worker);
+    int status = STATUS_OK;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::unique_lock<std::mutex> hold(results.lock);
+        results.changed.wait(hold, [&] { return results.ready[i]; });
+        Report r = std::move(results.reports[i]);
+        hold.unlock();
+        Emit(r);
+        status = CombineStatus(status, r.status);
+    }
+    for (auto& w : workers) w.join();
+    return status;
+}
+
+}  // namespace
+
+int RunFiles(const Options& o) {
+    std::vector<std::string> files = o.files;
+    if (files.empty()) files.emplace_back(STANDARD_STREAM);
+    if (o.action == Action::LIST && o.verbosity > 0) {
+        Report titles;
+        titles.out = ListingTitles();
+        Emit(titles);
+    }
+    const bool sequential = UsesStandardStreams(o, files);
+    const unsigned threads = sequential ? 1u
+        : static_cast<unsigned>(std::min<std::size_t>(o.threads, files.size()));
+    if (threads > 1) return RunAtOnce(o, files, threads);
+    int status = STATUS_OK;
+    for (const auto& file : files) {
+        const Report r = WorkOnFile(o, file, o.verbosity > 0);
+        Emit(r);
+        status = CombineStatus(status, r.status);
+    }
+    return status;
+}
+
+}  // namespace brima_cli

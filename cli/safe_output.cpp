@@ -1,0 +1,153 @@
+// Temporary files beside the destination, their registry, and the signal watcher.
+#include "cli/safe_output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace brima_cli {
+namespace {
+
+// The temporary files that exist now; the watcher removes them all when a signal comes.
+std::mutex registry_lock;
+std::set<std::string> registry;
+
+// Bits for an output without a source: what open(..., 0666) would give under the umask.
+mode_t creation_mode = 0644;
+
+const int WATCHED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The signals to watch: those the process was not started with ignored (a shell starts
+// background work with SIGINT ignored, and then it should stay so).
+sigset_t WatchedSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : WATCHED_SIGNALS) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        sigaddset(&set, sig);
+    }
+    return set;
+}
+
+void WatchSignals(sigset_t set, void (*on_signal)()) {
+    int sig = 0;
+    while (sigwait(&set, &sig) != 0) {
+    }
+    // The lock is kept to the end: no output is renamed into place or created after this.
+    registry_lock.lock();
+    for (const auto& name : registry) unlink(name.c_str());
+    if (on_signal != nullptr) on_signal();
+    std::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // not reached: the default action ends the process
+}
+
+std::string FolderOf(const std::string& name) {
+    const auto slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// The destination's own name, cut so that "." + it + ".XXXXXX" fits a folder entry.
+std::string BaseOf(const std::string& name) {
+    constexpr std::size_t TEMP_BASE_LIMIT = 200;
+    const auto slash = name.rfind('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    return base.substr(0, TEMP_BASE_LIMIT);
+}
+
+// Applies the source's bits and times to the open temporary file.
+bool CopyAttributes(int fd, const struct stat* source) {
+    if (source == nullptr) return fchmod(fd, creation_mode) == 0;
+    const timespec times[2] = {source->st_atim, source->st_mtim};
+    return fchmod(fd, source->st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == 0 &&
+           futimens(fd, times) == 0;
+}
+
+// Makes a finished rename survive a crash, as the removal of a source that follows needs.
+void SyncFolder(const std::string& name) {
+    const int fd = open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+void PrepareSafeOutputs(void (*on_signal)()) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    creation_mode = 0666 & ~mask;
+    const sigset_t set = WatchedSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread(WatchSignals, set, on_signal).detach();
+}
+
+bool CreateSafeOutput(const std::string& final_name, SafeOutput* out) {
+    out->final_name = final_name;
+    std::string pattern = FolderOf(final_name) + "/." + BaseOf(final_name) + ".XXXXXX";
+    std::lock_guard<std::mutex> hold(registry_lock);
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    std::FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) {
+        const int saved = errno;
+        unlink(pattern.c_str());
+        close(fd);
+        errno = saved;
+        return false;
+    }
+    registry.insert(pattern);
+    out->temp_name = pattern;
+    fileio::Adopt(f, &out->file);
+    return true;
+}
+
+bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync) {
+    std::FILE* f = out->file.stream;
+    bool ok = std::fflush(f) == 0 && !std::ferror(f) && CopyAttributes(fileno(f), source) &&
+              (!sync || fsync(fileno(f)) == 0);
+    int saved = ok ? 0 : errno;
+    if (const int close_error = out->file.Close(); close_error != 0 && ok) {
+        ok = false;
+        saved = close_error;
+    }
+    if (ok) {
+        std::lock_guard<std::mutex> hold(registry_lock);
+        ok = rename(out->temp_name.c_str(), out->final_name.c_str()) == 0;
+        saved = errno;
+        if (ok) {
+            registry.erase(out->temp_name);
+            out->temp_name.clear();
+        }
+    }
+    if (!ok && saved == 0) saved = EIO;
+    if (!ok) {
+        DiscardSafeOutput(out);
+        errno = saved;
+        return false;
+    }
+    if (sync) SyncFolder(out->final_name);
+    return true;
+}
+
+void DiscardSafeOutput(SafeOutput* out) {
+    out->file.Close();
+    if (out->temp_name.empty()) return;
+    std::lock_guard<std::mutex> hold(registry_lock);
+    unlink(out->temp_name.c_str());
+    registry.erase(out->temp_name);
+    out->temp_name.clear();
+}
+
+}  // namespace brima_cli

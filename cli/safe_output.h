@@ -1,0 +1,47 @@
+// Writing a named output so that nothing is lost: the data goes into a new temporary file in
+// the destination's folder, which is renamed over the destination only once the whole stream
+// was written, flushed, closed and checked. Until then the destination, if it exists, is
+// untouched; a failed run removes the temporary file, and so does SIGINT, SIGTERM or SIGHUP.
+//
+// The temporary files of a run are kept in one registry. The three signals are blocked in
+// every thread and taken by one watcher thread (sigwait), which removes every registered file
+// under the registry's lock and then dies of the same signal. Creating and registering a file,
+// and renaming and unregistering it, happen under that lock, so a signal finds each output
+// either complete under its final name or listed for removal, never half-way.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "fileio/file.h"
+
+namespace brima_cli {
+
+// Blocks the three signals, starts the watcher and notes the process's umask (for outputs
+// that have no source to take their permission bits from). Called once, before any other
+// thread starts. `on_signal` (may be null) runs in the watcher after the files are removed,
+// before the process ends: the progress line is wiped there.
+void PrepareSafeOutputs(void (*on_signal)());
+
+struct SafeOutput {
+    std::string final_name;    // where the data goes in the end
+    std::string temp_name;     // "" when no temporary file exists
+    fileio::File file;         // open on the temporary file while writing
+};
+
+// Creates the temporary file beside final_name (mode 0600 until Commit); false with errno
+// set when the folder does not take one.
+bool CreateSafeOutput(const std::string& final_name, SafeOutput* out);
+
+// Gives the temporary file the source's permission bits and times (without a source, the
+// bits a new file gets under the umask),
+// syncs it when `sync` is asked (before a source is removed), closes it and renames it over
+// final_name. False with errno set when any step failed; the temporary file is then gone and
+// the destination as it was.
+bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync);
+
+// Closes and removes the temporary file (nothing when there is none).
+void DiscardSafeOutput(SafeOutput* out);
+
+}  // namespace brima_cli

@@ -1,0 +1,29 @@
+// The editor's own menu bar as the host core builds it into every frame: File, Edit and Help.
+// LUMAREX puts a new submenu in front of the bar's last item, so its submenus come after Edit
+// and before Help. The command ids are the ones WM_COMMAND brings back to the editor.
+#pragma once
+
+#include "host/host_menus.h"
+
+namespace editor {
+
+enum EditorCommand : USHORT {
+    COMMAND_NEW = 101,
+    COMMAND_OPEN = 102,
+    COMMAND_SAVE = 103,
+    COMMAND_SAVE_AS = 104,
+    COMMAND_CLOSE = 106,
+    COMMAND_QUIT = 108,
+    COMMAND_UNDO = 201,
+    COMMAND_REDO = 202,
+    COMMAND_CUT = 203,
+    COMMAND_COPY = 204,
+    COMMAND_PASTE = 205,
+    COMMAND_SELECT_ALL = 207,
+    COMMAND_FIND = 208,
+    COMMAND_ABOUT = 301,
+};
+
+host::MenuTable EditorMenus();
+
+}  // namespace editor

@@ -1,0 +1,179 @@
+// Fuzz target: CompressStreamBest on any input, checked by both decoders.
+//
+// Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
+// then the data. Control bits 4-5 pick the mode (binary, text, automatic twice), bits 6-7 the
+// dictionary (automatic, 1024, 2048, 4096). With the schedule's first byte 3 modulo 4, the
+// data are grown into a structured input: copies of the data, each with a few bytes changed,
+// and between them runs of one byte, up to 2100 bytes times a power of 2 from 1 to 128, so
+// the chunks, the window slides, the long-copy path and (when automatic) the end of the trial
+// span are reached.
+//
+// Checked: every read asks for 1 to BEST_READ_PIECE bytes into the work area's window, and
+// none follows one that returned 0; every write but the last has 2048 bytes, the last 1 to
+// 2048; the stream starts with the chosen mode and dictionary byte; the same stream comes out
+// when the read function hands out whole requests (for inputs not grown); DecompressStream and
+// the reference decoder both restore the input exactly; every copy is one the format carries
+// (length 2 to 518, distance 1 to the dictionary, at most 256 for length 2) and none reaches
+// before the first byte; the stream ends right after the end code with zero padding.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "brima/engine/compress_best.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/piece_schedule.h"
+#include "tests/engine/reference/decode_reference.h"
+
+using namespace brima;
+using brima::fuzz::FuzzInput;
+using brima::fuzz::PieceSchedule;
+using brima::fuzz::SplitFuzzInput;
+
+namespace {
+
+struct BestIo {
+    const std::vector<uint8_t>* data;
+    std::size_t pos = 0;
+    PieceSchedule schedule;
+    const CompressBestWork* work;
+    bool ended = false;
+    bool written_last = false;
+    std::vector<uint8_t> stream;
+    std::vector<uint32_t> writes;
+};
+
+uint32_t BestRead(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* io = static_cast<BestIo*>(user_param);
+    FUZZ_CHECK(!io->ended);
+    FUZZ_CHECK(*size >= 1 && *size <= BEST_READ_PIECE);
+    FUZZ_CHECK(buffer >= io->work->window &&
+               buffer + *size <= io->work->window + BEST_WINDOW_SIZE);
+    const std::size_t piece = io->schedule.Piece(*size);
+    const std::size_t left = io->data->size() - io->pos;
+    const std::size_t got = left < piece ? left : piece;
+    if (got != 0) std::memcpy(buffer, io->data->data() + io->pos, got);
+    io->pos += got;
+    io->ended = got == 0;
+    *size = 0xA5A5A5A5u;
+    return static_cast<uint32_t>(got);
+}
+
+void BestWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* io = static_cast<BestIo*>(user_param);
+    FUZZ_CHECK(buffer == io->work->out_buffer);
+    FUZZ_CHECK(!io->written_last);
+    FUZZ_CHECK(*size >= 1 && *size <= BEST_OUTPUT_BLOCK);
+    io->written_last = *size < BEST_OUTPUT_BLOCK;
+    io->writes.push_back(*size);
+    io->stream.insert(io->stream.end(), buffer, buffer + *size);
+}
+
+std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedule schedule,
+                                  uint32_t mode, uint32_t dict, uint8_t fill,
+                                  uint32_t* chosen_dict) {
+    auto* work = static_cast<CompressBestWork*>(std::malloc(sizeof(CompressBestWork)));
+    FUZZ_CHECK(work != nullptr);
+    std::memset(static_cast<void*>(work), fill, sizeof(CompressBestWork));
+    BestIo io;
+    io.data = &data;
+    io.schedule = schedule;
+    io.work = work;
+    FUZZ_CHECK(CompressStreamBest(BestRead, BestWrite, work, &io, &mode, &dict) == RESULT_OK);
+    FUZZ_CHECK(io.ended && io.pos == data.size());
+    FUZZ_CHECK(!io.writes.empty());
+    for (std::size_t i = 0; i + 1 < io.writes.size(); ++i)
+        FUZZ_CHECK(io.writes[i] == BEST_OUTPUT_BLOCK);
+    FUZZ_CHECK(io.stream[0] == work->chosen_mode);
+    FUZZ_CHECK(work->chosen_dict_size == (64u << io.stream[1]));
+    FUZZ_CHECK(mode == BEST_MODE_AUTO || work->chosen_mode == mode);
+    FUZZ_CHECK(dict == BEST_DICT_AUTO || work->chosen_dict_size == dict);
+    *chosen_dict = work->chosen_dict_size;
+    std::free(work);
+    return io.stream;
+}
+
+std::vector<uint8_t> Structured(const uint8_t* bytes, std::size_t size) {
+    std::vector<uint8_t> out(bytes, bytes + size);
+    if (size == 0) return out;
+    const std::size_t target = std::size_t{2100} << (bytes[0] % 8u);
+    for (uint32_t round = 1; out.size() < target; ++round) {
+        out.insert(out.end(), round * 37 % 700, static_cast<uint8_t>(bytes[round % size]));
+        const std::size_t copy = out.size();
+        out.insert(out.end(), bytes, bytes + size);
+        for (std::size_t j = 0; j < 1 + size / 50; ++j)
+            out[copy + (round * 131 + j * 977) % size] += static_cast<uint8_t>(round);
+    }
+    return out;
+}
+
+struct StreamReader {
+    const std::vector<uint8_t>* stream = nullptr;
+    std::size_t pos = 0;
+    std::vector<uint8_t> output;
+};
+
+uint32_t ReadStream(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* r = static_cast<StreamReader*>(user_param);
+    const std::size_t n = std::min<std::size_t>(*size, r->stream->size() - r->pos);
+    if (n != 0) std::memcpy(buffer, r->stream->data() + r->pos, n);
+    r->pos += n;
+    return static_cast<uint32_t>(n);
+}
+
+void WriteRestored(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* r = static_cast<StreamReader*>(user_param);
+    r->output.insert(r->output.end(), buffer, buffer + *size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) {
+    const FuzzInput in = SplitFuzzInput(raw, raw_size);
+    const uint32_t modes[] = {MODE_BINARY, MODE_TEXT, BEST_MODE_AUTO, BEST_MODE_AUTO};
+    const uint32_t dicts[] = {BEST_DICT_AUTO, 1024, 2048, 4096};
+    const uint32_t mode = modes[(in.control >> 4) & 3u];
+    const uint32_t dict = dicts[(in.control >> 6) & 3u];
+    const bool grow = in.schedule.count != 0 && (in.schedule.sizes[0] & 3u) == 3;
+    const std::vector<uint8_t> data =
+        grow ? Structured(in.rest, in.rest_size)
+             : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
+
+    uint32_t reach = 0;
+    const std::vector<uint8_t> stream = CompressWith(data, in.schedule, mode, dict, 0x3C, &reach);
+    if (!grow) {
+        // Grown inputs skip this second run: it would double their time for no other path.
+        uint32_t reach_whole = 0;
+        FUZZ_CHECK(CompressWith(data, PieceSchedule{}, mode, dict, 0xC3, &reach_whole) == stream);
+    }
+    if (data.empty()) {
+        FUZZ_CHECK(stream.size() == 4 && stream[2] == 0x01 && stream[3] == 0xFF);
+        return 0;
+    }
+
+    auto* work = static_cast<DecompressWork*>(std::malloc(sizeof(DecompressWork)));
+    FUZZ_CHECK(work != nullptr);
+    StreamReader reader;
+    reader.stream = &stream;
+    FUZZ_CHECK(DecompressStream(ReadStream, WriteRestored, work, &reader) == RESULT_OK);
+    std::free(work);
+    FUZZ_CHECK(reader.output == data);
+
+    const reference::Decoding ref = reference::Decode(stream);
+    FUZZ_CHECK(ref.result == RESULT_OK);
+    FUZZ_CHECK(ref.output == data);
+    FUZZ_CHECK(stream.size() - 2 == (ref.end_bit + 7) / 8);
+    if (ref.end_bit % 8 != 0) FUZZ_CHECK((stream.back() >> (ref.end_bit % 8)) == 0);
+    std::size_t produced = 0;
+    for (const reference::DecodedToken& t : ref.tokens) {
+        if (t.copy) {
+            FUZZ_CHECK(t.length >= 2 && t.length <= BEST_MAX_COPY);
+            FUZZ_CHECK(t.distance >= 1 && t.distance <= reach && t.distance <= produced);
+            FUZZ_CHECK(t.length > 2 || t.distance <= BEST_MAX_SHORT_DISTANCE);
+        }
+        produced += t.length;
+    }
+    return 0;
+}

@@ -1,0 +1,89 @@
+"""What brima keeps of a file and how it shows names. An output gets its source's permission
+bits and modification time, both ways (a private file stays private); an output from standard
+input gets what a new file gets under the umask. Names in --crc and -l lines are escaped as
+sha256sum escapes them (checked against sha256sum itself), so a name cannot forge a line; in
+messages a name with blanks, quotes or control characters is quoted as the shell would take
+it, so no control character reaches the terminal and every message is one line."""
+
+import os
+import subprocess
+
+from harness import fresh_folder, read, sample, setup, write
+
+env, check = setup(__doc__)
+data = sample('text', 30000, 5)
+
+# Modes and times, compressing and restoring.
+for mode in (0o600, 0o640, 0o755, 0o444):
+    folder = fresh_folder('mode-%o' % mode)
+    path = os.path.join(folder, 'f.txt')
+    write(path, data)
+    os.chmod(path, mode)
+    os.utime(path, ns=(1_500_000_000_123_456_789, 1_600_000_000_987_654_321))
+    r = env.brima('f.txt', cwd=folder)
+    packed = os.stat(path + '.cmp')
+    check.equal('mode %o: compressed file has the mode and time' % mode,
+                (r.returncode, packed.st_mode & 0o7777, packed.st_mtime_ns),
+                (0, mode, 1_600_000_000_987_654_321))
+    os.remove(path)
+    r = env.brima('-d', 'f.txt.cmp', cwd=folder)
+    restored = os.stat(path)
+    check.equal('mode %o: restored file has them again' % mode,
+                (r.returncode, restored.st_mode & 0o7777, restored.st_mtime_ns, read(path)),
+                (0, mode, 1_600_000_000_987_654_321, data))
+
+folder = fresh_folder('from-stdin')
+r = subprocess.run(['sh', '-c', 'umask 027; "$0" -o out.cmp', env.brima_path], input=data,
+                   cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+check.equal('from standard input: the mode a new file gets under the umask',
+            (r.returncode, os.stat(os.path.join(folder, 'out.cmp')).st_mode & 0o777),
+            (0, 0o640))
+
+# Escaped names in listings, the way sha256sum writes them.
+folder = fresh_folder('names')
+names = ['plain.txt', 'a\nb', 'back\\slash', 'car\rriage', "it's here", 'tab\there']
+for name in names:
+    write(os.path.join(folder, name), data[:1000])
+ours = env.brima('--crc', *names, cwd=folder)
+theirs = subprocess.run(['sha256sum', '--'] + names, cwd=folder, stdout=subprocess.PIPE,
+                        check=False)
+check.equal('--crc: one line per file', (ours.returncode, len(ours.stdout.splitlines())),
+            (0, len(names)))
+
+
+def without_digest(line):
+    """A checksum line without its digest: the escape mark and the name part."""
+    marked = line.startswith(b'\\')
+    return marked, line.split(b'  ', 1)[1]
+
+
+check.equal('--crc escapes names as sha256sum does',
+            [without_digest(x) for x in ours.stdout.splitlines()],
+            [without_digest(x) for x in theirs.stdout.splitlines()])
+forged = 'x\n00000000  forged'
+write(os.path.join(folder, forged), b'')
+r = env.brima('--crc', forged, cwd=folder)
+check.equal('a name cannot forge a second line', r.stdout, b'\\00000000  x\\n00000000  forged\n')
+
+for name in names:
+    env.brima(name, cwd=folder)
+listed = env.brima('-lq', *[n + '.cmp' for n in names], cwd=folder)
+check.equal('-l escapes names as --crc does',
+            [(x.startswith(b'\\'), x.rsplit(b'  ', 1)[1]) for x in listed.stdout.splitlines()],
+            [(m, n + b'.cmp') for m, n in (without_digest(x) for x in theirs.stdout.splitlines())])
+
+# Quoted names in messages.
+cases = [
+    ('a blank', 'no such file', b"'no such file'"),
+    ('a newline', 'line\nbreak', b"'line'$'\\n''break'"),
+    ('an escape character', 'esc\x1b[31mred', b"'esc'$'\\033''[31mred'"),
+    ('a quote', "it's gone", b"'it'\\''s gone'"),
+    ('plain characters', 'plain-name_1.txt', b'brima: plain-name_1.txt: '),
+]
+for what, name, shown in cases:
+    r = env.brima(name, cwd=folder)
+    check.holds('a name with %s is quoted in the message' % what,
+                r.returncode == 1 and len(r.stderr.splitlines()) == 1 and shown in r.stderr
+                and b'\x1b' not in r.stderr, r.stderr)
+
+check.finish()

@@ -1,0 +1,209 @@
+"""Driving lumar as a person would, through the accessibility bus.
+
+A Session starts its own X server (Xvfb, which picks a free display and tells it through
+-displayfd) and lumar on it, in a scratch folder of its own; both are ended by their pids when
+the session closes. The caller runs inside dbus-run-session, so the session bus, the
+accessibility bus and the registry are the test's own and go with it.
+
+Windows are found by title, menu items by their menu's title and their own, the text view by
+its role; every wait is bounded.
+"""
+import os
+import signal
+import subprocess
+import time
+
+import pyatspi
+
+WAIT_SECONDS = 30  # for anything the editor is asked to do; a loaded machine may be slow
+POLL_SECONDS = 0.05
+
+
+class GuiFailure(Exception):
+    pass
+
+
+def wait_for(what, probe, seconds=WAIT_SECONDS):
+    """Polls probe() until it gives something true, and returns that."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            found = probe()
+        except Exception:  # a widget that went away while it was looked at
+            found = None
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            raise GuiFailure("timed out waiting for " + what)
+        time.sleep(POLL_SECONDS)
+
+
+def descendants(node, role=None):
+    """Every node below `node` (of `role`, when given), depth first."""
+    found = []
+    stack = [node.getChildAtIndex(index) for index in range(node.childCount - 1, -1, -1)]
+    while stack:
+        current = stack.pop()
+        if current is None:
+            continue
+        if role is None or current.getRole() == role:
+            found.append(current)
+        stack.extend(current.getChildAtIndex(index) for index in range(current.childCount - 1, -1, -1))
+    return found
+
+
+class Session:
+    """lumar started with `arguments` in `scratch`, a folder the caller has made."""
+
+    def __init__(self, lumar, lib_dir, scratch, arguments):
+        self.scratch = scratch
+        os.makedirs(os.path.join(scratch, "config"), exist_ok=True)
+        self.xvfb = None
+        self.lumar = None
+        self._start_display()
+        environment = dict(os.environ, DISPLAY=self.display, LD_LIBRARY_PATH=lib_dir,
+                           XDG_CONFIG_HOME=os.path.join(scratch, "config"), NO_AT_BRIDGE="0")
+        self.stdout = open(os.path.join(scratch, "lumar.out"), "w")
+        self.stderr = open(os.path.join(scratch, "lumar.err"), "w")
+        self.lumar = subprocess.Popen([lumar] + arguments, cwd=scratch, env=environment,
+                                      stdout=self.stdout, stderr=self.stderr)
+        self.app = wait_for("lumar on the accessibility bus", self._find_application)
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                raise GuiFailure("Xvfb did not start")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise GuiFailure("Xvfb did not name its display")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def _find_application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.get_process_id() == self.lumar.pid:
+                return app
+        return None
+
+    def close(self):
+        for process in (self.lumar, self.xvfb):
+            if process is not None and process.poll() is None:
+                process.send_signal(signal.SIGKILL if process is self.lumar else signal.SIGTERM)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        if self.lumar is not None:
+            self.stdout.close()
+            self.stderr.close()
+
+    # --- what a person sees ---
+
+    def path(self, name):
+        return os.path.join(self.scratch, name)
+
+    def window_titles(self):
+        return [child.name for child in self.app if child is not None and child.getRole() == pyatspi.ROLE_FRAME]
+
+    def window(self, title):
+        def probe():
+            for child in self.app:
+                if child is not None and child.getRole() == pyatspi.ROLE_FRAME and child.name == title:
+                    return child
+            return None
+        return wait_for("window " + repr(title), probe)
+
+    def wait_gone(self, title):
+        wait_for("window " + repr(title) + " to close", lambda: title not in self.window_titles())
+
+    def menu(self, window, title):
+        """The names of a menu's entries, separators as "-"."""
+        found = self._menu(window, title)
+        return ["-" if entry.getRole() == pyatspi.ROLE_SEPARATOR else entry.name for entry in found]
+
+    def _menu(self, window, title):
+        for menu in descendants(window, pyatspi.ROLE_MENU):
+            if menu.name == title:
+                return [menu.getChildAtIndex(index) for index in range(menu.childCount)]
+        raise GuiFailure("no menu " + repr(title) + " in " + repr(window.name))
+
+    def choose(self, window, title, item):
+        for entry in self._menu(window, title):
+            if entry.name == item and entry.getRole() == pyatspi.ROLE_MENU_ITEM:
+                entry.queryAction().doAction(0)
+                return
+        raise GuiFailure("no item " + repr(item) + " in menu " + repr(title))
+
+    def _view(self, window):
+        views = descendants(window, pyatspi.ROLE_TEXT)
+        if not views:
+            raise GuiFailure("no text view in " + repr(window.name))
+        return views[0]
+
+    def text(self, window):
+        return self._view(window).queryText().getText(0, -1)
+
+    def wait_text(self, window, expected):
+        wait_for("the text " + repr(expected), lambda: self.text(window) == expected)
+
+    def select(self, window, start, end):
+        text = self._view(window).queryText()
+        if text.getNSelections() > 0:
+            text.setSelection(0, start, end)
+        else:
+            text.addSelection(start, end)
+
+    def type_text(self, window, offset, text):
+        # The length is in bytes of UTF-8, as the toolkit counts it.
+        self._view(window).queryEditableText().insertText(offset, text, len(text.encode()))
+
+    def status(self, window):
+        labels = [label for label in descendants(window, pyatspi.ROLE_LABEL)]
+        if not labels:
+            raise GuiFailure("no status line in " + repr(window.name))
+        return labels[-1].name
+
+    def wait_status(self, window, predicate, what):
+        return wait_for("status line " + what, lambda: predicate(self.status(window)) and self.status(window))
+
+    def dialog(self, title_part):
+        def probe():
+            for child in self.app:
+                if child is not None and child.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
+                    for label in descendants(child, pyatspi.ROLE_LABEL):
+                        if title_part in label.name:
+                            return child
+            return None
+        return wait_for("a dialog saying " + repr(title_part), probe)
+
+    def press(self, dialog, button):
+        for push in descendants(dialog, pyatspi.ROLE_PUSH_BUTTON):
+            if push.name == button:
+                push.queryAction().doAction(0)
+                return
+        raise GuiFailure("no button " + repr(button))
+
+    def running(self):
+        return self.lumar.poll() is None
+
+    def wait_exit(self):
+        try:
+            return self.lumar.wait(timeout=WAIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise GuiFailure("lumar did not end")
+
+    def errors(self):
+        self.stderr.flush()
+        with open(self.path("lumar.err")) as errors:
+            return errors.read()
