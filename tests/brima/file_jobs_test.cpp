@@ -65,7 +65,7 @@ struct Memory {
 uint32_t FromMemory(uint8_t* buffer, uint32_t* size, void* p) {
     auto* m = static_cast<Memory*>(p);
     const std::size_t n = std::min<std::size_t>(*size, m->in->size() - m->pos);
-    std::memcpy(buffer, m->in->data() + m->pos, n);
+    if (n > 0) std::memcpy(buffer, m->in->data() + m->pos, n);  // data() of an empty input may be null
     m->pos += n;
     return static_cast<uint32_t>(n);
 }
