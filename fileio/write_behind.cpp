@@ -55,15 +55,15 @@ void HandOver(WriteBehind* w) {
 
 }  // namespace
 
-bool StartWriteBehind(std::FILE* destination, BlockHook on_block, void* hook_param,
-                      WriteBehind* w, int* error) {
+bool StartWriteBehind(std::FILE* destination, std::size_t blocks, BlockHook on_block,
+                      void* hook_param, WriteBehind* w, int* error) {
     *error = 0;
     errno = 0;
     if (std::fflush(destination) != 0) {
         *error = errno != 0 ? errno : EIO;
         return false;
     }
-    if (!AllocateRing(&w->ring, WRITE_BEHIND_BLOCKS)) return false;
+    if (!AllocateRing(&w->ring, blocks)) return false;
     w->destination = destination;
     w->fd = fileno(destination);
     w->on_block = on_block;

@@ -25,10 +25,11 @@
 
 namespace fileio {
 
-// The writing side may fall behind by this many blocks (4 MiB). A restore makes its bytes
-// faster than the kernel takes them into the page cache some of the time, and on a busy
-// machine the writing thread may wait several milliseconds for a processor; measured on one
-// (bench/RESULTS.md), 4 blocks left the engine waiting for room about 25 times in 200 MB,
+// A stream written as fast as a restore makes its bytes may fall behind by this many blocks
+// (4 MiB); a caller whose bytes come slower passes fewer to StartWriteBehind. A restore makes
+// its bytes faster than the kernel takes them into the page cache some of the time, and on a
+// busy machine the writing thread may wait several milliseconds for a processor; measured on
+// one (bench/RESULTS.md), 4 blocks left the engine waiting for room about 25 times in 200 MB,
 // 8 blocks a few times, 16 blocks about never.
 inline constexpr std::size_t WRITE_BEHIND_BLOCKS = 16;
 
@@ -49,8 +50,9 @@ struct WriteBehind {
 // Flushes destination and starts the writing thread; false (nothing started, the stream as it
 // was) when the flush fails (error then holds its errno) or no ring or thread can be had
 // (error 0). On true, FinishWriteBehind must follow.
-bool StartWriteBehind(std::FILE* destination, BlockHook on_block, void* hook_param,
-                      WriteBehind* w, int* error);
+// blocks: places in the ring, 1 to MAX_STAGE_BLOCKS.
+bool StartWriteBehind(std::FILE* destination, std::size_t blocks, BlockHook on_block,
+                      void* hook_param, WriteBehind* w, int* error);
 void WriteBehindBytes(WriteBehind* w, const uint8_t* bytes, std::size_t count);
 bool WriteBehindFailed(const WriteBehind* w);
 // Writes what is left, stops the thread: 0, or the errno of the first failed write.

@@ -8,6 +8,10 @@
 namespace brima {
 namespace {
 
+// The compressor's output comes several times slower than a restore's and a few times smaller
+// than its input, so a few blocks behind are enough for it; a restore gets the full ring.
+constexpr std::size_t COMPRESSED_OUTPUT_BLOCKS = 4;
+
 void FoldIntoCrc(const uint8_t* bytes, std::size_t count, void* context) {
     auto* ctx = static_cast<FileCallbackContext*>(context);
     ctx->crc = Crc32Update(bytes, count, ctx->crc);
@@ -69,8 +73,10 @@ bool StageSource(FileCallbackContext* ctx, fileio::ReadAhead* r) {
 
 bool StageDestination(FileCallbackContext* ctx, fileio::WriteBehind* w) {
     int error = 0;
-    if (!fileio::StartWriteBehind(ctx->destination, ctx->crc_over_input ? nullptr : FoldIntoCrc,
-                                  ctx, w, &error)) {
+    const bool restoring = ctx->crc_over_input == 0;
+    if (!fileio::StartWriteBehind(ctx->destination,
+                                  restoring ? fileio::WRITE_BEHIND_BLOCKS : COMPRESSED_OUTPUT_BLOCKS,
+                                  restoring ? FoldIntoCrc : nullptr, ctx, w, &error)) {
         if (error != 0) NoteWriteFailure(ctx, error);
         return false;
     }
