@@ -8,10 +8,11 @@ JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python;
-# the editor needs GTK 3, and its tests an X server, a session bus and the accessibility bus).
+# Debian packages the build and the tests need (the tests talk to GNU sharutils and Python, and
+# run one engine test under valgrind; the editor needs GTK 3, and its tests an X server, a
+# session bus and the accessibility bus).
 PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 \
-            libgtk-3-dev xvfb dbus at-spi2-core python3-pyatspi
+            valgrind libgtk-3-dev xvfb dbus at-spi2-core python3-pyatspi
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 
@@ -49,7 +50,7 @@ clean:
 # gzip, then peak memory up to a 1 GiB file. A Release build of its own in build-bench.
 # BENCH_QUICK=1 shrinks the file runs so a run stays short.
 BENCH_BUILD    ?= build-bench
-BENCH_PACKAGES := zlib1g-dev liblz4-dev libzstd-dev gzip
+BENCH_PACKAGES := libdeflate-dev zlib1g-dev liblz4-dev libzstd-dev gzip
 
 bench:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"

@@ -1,5 +1,5 @@
-// brima_bench: in one run, on the same data, our engine and CRC beside zlib, LZ4 and zstd in
-// memory (one table), then PKCompressFile/PKDecompressFile through the interpreter beside
+// brima_bench: in one run, on the same data, our engine and CRC beside libdeflate, zlib, LZ4
+// and zstd in memory (one table, ratios to libdeflate), then PKCompressFile/PKDecompressFile through the interpreter beside
 // gzip, then the interpreter's peak memory as the file grows. `make bench` runs it in full;
 // BENCH_QUICK=1 (--quick) shrinks the file runs. Figures only: nothing here passes or fails.
 #include <cstdio>
@@ -22,9 +22,15 @@ int main(int argc, char** argv) {
     std::printf("brima_bench%s\n", options.quick ? " --quick" : "");
     bench::PrintMachineInfo();
     std::fprintf(stderr, "building the corpora...\n");
-    const std::vector<bench::Corpus> corpora = {bench::MakeTextCorpus(options.corpus_bytes),
-                                                bench::MakeExecutableCorpus(options.corpus_bytes),
-                                                bench::MakeRandomCorpus(options.corpus_bytes)};
+    const bench::Corpus text = bench::MakeTextCorpus(options.corpus_bytes);
+    const std::vector<bench::Corpus> corpora = {
+        text,
+        bench::MakeExecutableCorpus(options.corpus_bytes),
+        bench::MakeRandomCorpus(options.corpus_bytes),
+        bench::MakeAcgtCorpus(options.acgt_bytes),
+        bench::MakePieces(text, "pieces", options.pieces_bytes, 4096, 65536),
+        bench::MakePieces(text, "4 KiB", options.four_kib_pieces_bytes, 4096, 4096),
+        bench::MakePieces(text, "1 B", options.one_byte_pieces, 1, 1)};
     std::printf("\ncorpora:\n");
     for (const auto& c : corpora) std::printf("  %-7s %s\n", c.name.c_str(), c.make_up.c_str());
     std::printf("\n");
@@ -37,9 +43,9 @@ int main(int argc, char** argv) {
         auto corpus_rows = bench::MeasureCorpus(c, options, &work);
         rows.insert(rows.end(), corpus_rows.begin(), corpus_rows.end());
     }
-    bench::AddZlibRatios(&rows);
+    bench::AddReferenceRatios(&rows);
     bench::PrintInMemoryTable(rows);
-    bench::PrintSpeedTargets(rows, corpora.front().name);
+    bench::PrintSpeedTargets(rows);
     std::fflush(stdout);
 
     if (options.file_runs) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
@@ -25,6 +26,13 @@ std::size_t BrimaCompress(std::span<const uint8_t> input, uint32_t mode, uint32_
 // DecompressStream over stream; the restored size, or 0 when the engine returned an error.
 std::size_t BrimaDecompress(std::span<const uint8_t> stream, BrimaWorkAreas* work,
                             std::vector<uint8_t>* buffer);
+// The file path: CompressFileJob / DecompressFileJob (the core of PKCompressFile and
+// PKDecompressFile, without a header) from one file to another, opened and closed by the call.
+// The bytes written to destination, or 0 when the job did not succeed.
+std::size_t BrimaCompressFile(const std::string& source, const std::string& destination,
+                              uint32_t mode, uint32_t dict_size);
+std::size_t BrimaDecompressFile(const std::string& source, const std::string& destination);
+
 // The CRC-32 as the file adapters compute it: register from 0xFFFFFFFF, inverted at the end.
 uint32_t BrimaCrc32(std::span<const uint8_t> input);
 

@@ -90,6 +90,15 @@ Corpus Concatenate(const char* name, const std::vector<fs::path>& files, std::si
     return c;
 }
 
+// splitmix64: every output bit passes the usual tests of randomness; no compressor finds
+// structure in it.
+uint64_t NextRandom(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
 }  // namespace
 
 Corpus MakeTextCorpus(std::size_t size) {
@@ -100,7 +109,7 @@ Corpus MakeTextCorpus(std::size_t size) {
 
 Corpus MakeExecutableCorpus(std::size_t size) {
     const auto files = FilesUnder(EXECUTABLE_ROOT, false, StartsWithElfMagic);
-    return Concatenate("exe", files, size, "ELF programs in /usr/bin");
+    return Concatenate("binary", files, size, "ELF programs in /usr/bin");
 }
 
 Corpus MakeRandomCorpus(std::size_t size) {
@@ -109,18 +118,51 @@ Corpus MakeRandomCorpus(std::size_t size) {
     c.bytes.resize(size);
     uint64_t state = RANDOM_SEED;
     for (std::size_t i = 0; i < size; i += 8) {
-        // splitmix64: every output bit passes the usual tests of randomness; no compressor
-        // finds structure in it.
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
+        const uint64_t z = NextRandom(state);
         for (std::size_t k = 0; k < 8 && i + k < size; ++k)
             c.bytes[i + k] = static_cast<uint8_t>(z >> (8 * k));
     }
     char line[128];
     std::snprintf(line, sizeof line, "%.1f MiB: splitmix64 from the fixed seed %#llx",
                   static_cast<double>(size) / (1 << 20), static_cast<unsigned long long>(RANDOM_SEED));
+    c.make_up = line;
+    return c;
+}
+
+Corpus MakeAcgtCorpus(std::size_t size) {
+    Corpus c;
+    c.name = "acgt";
+    c.bytes.resize(size);
+    uint64_t state = RANDOM_SEED;
+    for (std::size_t i = 0; i < size; i += 32) {
+        const uint64_t z = NextRandom(state);
+        for (std::size_t k = 0; k < 32 && i + k < size; ++k) c.bytes[i + k] = "ACGT"[(z >> (2 * k)) & 3];
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "%.1f MiB: the letters ACGT at random (splitmix64, seed %#llx)",
+                  static_cast<double>(size) / (1 << 20), static_cast<unsigned long long>(RANDOM_SEED));
+    c.make_up = line;
+    return c;
+}
+
+Corpus MakePieces(const Corpus& source, const char* name, std::size_t size, uint32_t piece_min,
+                  uint32_t piece_max) {
+    Corpus c;
+    c.name = name;
+    if (source.bytes.size() < size) return c;
+    c.bytes.assign(source.bytes.begin(), source.bytes.begin() + static_cast<long>(size));
+    uint64_t state = RANDOM_SEED;
+    for (std::size_t at = 0; at < size;) {
+        const uint32_t span = piece_max - piece_min + 1;
+        const uint32_t want = piece_min + static_cast<uint32_t>(NextRandom(state) % span);
+        const uint32_t piece = static_cast<uint32_t>(std::min<std::size_t>(want, size - at));
+        c.pieces.push_back(piece);
+        at += piece;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%.2f MiB of %s in %zu pieces of %u to %u bytes, one call each",
+                  static_cast<double>(size) / (1 << 20), source.name.c_str(), c.pieces.size(),
+                  piece_min, piece_max);
     c.make_up = line;
     return c;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -24,10 +25,10 @@ using ChecksumFn = std::function<uint32_t(Input)>;
 
 constexpr uint32_t OTHER_DICTIONARY_SIZES[] = {1024, 2048};
 constexpr uint32_t MAIN_DICTIONARY_SIZE = 4096;
-// What we aim at, as speed over zlib: deflate -6, inflate and crc32.
+// What we aim at, as speed over libdeflate: its -6 compressor, its decompressor, its crc32.
 constexpr double COMPRESS_TARGET = 1.0;
-constexpr double DECOMPRESS_TARGET = 2.0;
-constexpr double CRC_TARGET = 2.0;
+constexpr double DECOMPRESS_TARGET = 1.3;
+constexpr int REFERENCE_LEVEL = 6;
 
 // Keeps a result alive so the optimiser cannot drop a checksum loop.
 volatile uint32_t g_checksum_sink;
@@ -53,7 +54,10 @@ struct Job {
 };
 
 struct CorpusBench {
+    std::string scratch_dir;  // where the file-path rows keep their files; empty: no such rows
+    std::vector<std::string> scratch_files;  // removed when the corpus is done
     Input input;
+    std::vector<uint32_t> pieces;  // one call per piece; empty: one call on all
     std::string corpus_name;
     RepeatPolicy policy;
     std::vector<Row> rows;
@@ -124,6 +128,127 @@ std::string DictionaryLabel(uint32_t mode, uint32_t dict_size) {
            std::to_string(dict_size);
 }
 
+// Compressing each piece by one call: per piece, its stream's size (4 bytes, in the machine's
+// order) and the stream, so that restoring finds every stream again.
+CompressFn EachPiece(CompressFn compress, std::vector<uint32_t> pieces) {
+    auto scratch = std::make_shared<Bytes>();
+    return [=](Input in, Bytes* out) -> std::size_t {
+        std::size_t at = 0, written = 0;
+        for (const uint32_t piece : pieces) {
+            const std::size_t n = compress(in.subspan(at, piece), scratch.get());
+            if (n == 0) return 0;
+            at += piece;
+            if (out->size() < written + 4 + n) out->resize(2 * (written + 4 + n));
+            const uint32_t size = static_cast<uint32_t>(n);
+            std::memcpy(out->data() + written, &size, 4);
+            std::memcpy(out->data() + written + 4, scratch->data(), n);
+            written += 4 + n;
+        }
+        return written;
+    };
+}
+
+DecompressFn EachPieceRestore(DecompressFn restore, std::vector<uint32_t> pieces) {
+    auto scratch = std::make_shared<Bytes>();
+    return [=](Input streams, std::size_t restored_size, Bytes* out) -> std::size_t {
+        if (out->size() < restored_size) out->resize(restored_size);
+        std::size_t at = 0, produced = 0;
+        for (const uint32_t piece : pieces) {
+            uint32_t size;
+            if (at + 4 > streams.size()) return 0;
+            std::memcpy(&size, streams.data() + at, 4);
+            const std::size_t n = restore(streams.subspan(at + 4, size), piece, scratch.get());
+            if (n != piece || produced + n > out->size()) return 0;
+            std::memcpy(out->data() + produced, scratch->data(), n);
+            produced += n;
+            at += 4 + size;
+        }
+        return produced;
+    };
+}
+
+// The rows of a corpus of pieces: ours in both modes and libdeflate, each piece by one call.
+void AddPieceRows(CorpusBench* b, BrimaWorkAreas* work) {
+    const DecompressFn brima_restore = EachPieceRestore(
+        [work](Input s, std::size_t, Bytes* out) { return BrimaDecompress(s, work, out); },
+        b->pieces);
+    const DecompressFn libdeflate_restore = EachPieceRestore(LibdeflateDecompress, b->pieces);
+    const uint32_t modes[2] = {brima::MODE_BINARY, brima::MODE_TEXT};
+    SharedOutput streams[2];
+    for (int m = 0; m < 2; ++m) {
+        const uint32_t mode = modes[m];
+        streams[m] = AddCompressRow(
+            b, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
+            OursAiming(COMPRESS_TARGET), b->policy,
+            EachPiece([=](Input in, Bytes* out) {
+                return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
+            }, b->pieces),
+            brima_restore, true);
+    }
+    for (int m = 0; m < 2; ++m)
+        AddDecompressRow(b,
+                         "brima DecompressStream " + DictionaryLabel(modes[m], MAIN_DICTIONARY_SIZE),
+                         OursAiming(DECOMPRESS_TARGET), streams[m], brima_restore);
+    const SharedOutput deflated = AddCompressRow(
+        b, "libdeflate -6", REFERENCE, b->policy,
+        EachPiece([](Input in, Bytes* out) { return LibdeflateCompress(in, REFERENCE_LEVEL, out); },
+                  b->pieces),
+        libdeflate_restore, true);
+    AddDecompressRow(b, "libdeflate decompress (of -6)", REFERENCE, deflated, libdeflate_restore);
+}
+
+Bytes ReadFileBytes(const std::string& path) {
+    Bytes bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t block[1 << 16];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+            bytes.insert(bytes.end(), block, block + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The file path beside the in-memory rows, in the same rounds: the corpus in a scratch file,
+// compressed by CompressFileJob to a second file and restored by DecompressFileJob to a third.
+// Each output is checked (untimed) after the first repetition.
+void AddFileRows(CorpusBench* b, BrimaWorkAreas* work, uint32_t mode) {
+    if (b->scratch_dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(b->scratch_dir, ec);
+    const std::string base = b->scratch_dir + "/file_path_" + b->corpus_name;
+    const std::string source = base + ".in", packed = base + ".cmp", back = base + ".out";
+    b->scratch_files.insert(b->scratch_files.end(), {source, packed, back});
+    if (std::FILE* f = std::fopen(source.c_str(), "wb")) {
+        const bool ok = std::fwrite(b->input.data(), 1, b->input.size(), f) == b->input.size();
+        if (std::fclose(f) != 0 || !ok) return;
+    } else {
+        return;
+    }
+    const Input in = b->input;
+    auto packed_size = std::make_shared<std::size_t>(0);
+    AddJob(
+        b, "brima file job compress " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
+        RowKind::COMPRESS, OURS, b->policy,
+        [=] { *packed_size = BrimaCompressFile(source, packed, mode, MAIN_DICTIONARY_SIZE); },
+        [=](Row& row) {
+            if (*packed_size == 0) return;
+            row.size_percent = 100.0 * static_cast<double>(*packed_size) /
+                               static_cast<double>(in.size());
+            Bytes restored;
+            const Bytes stream = ReadFileBytes(packed);
+            const std::size_t n = BrimaDecompress(stream, work, &restored);
+            row.verified = n == in.size() && std::memcmp(restored.data(), in.data(), n) == 0;
+        });
+    AddJob(
+        b, "brima file job restore " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
+        RowKind::DECOMPRESS, OURS, b->policy, [=] { BrimaDecompressFile(packed, back); },
+        [=](Row& row) {
+            const Bytes restored = ReadFileBytes(back);
+            row.verified = restored.size() == in.size() &&
+                           std::memcmp(restored.data(), in.data(), in.size()) == 0;
+        });
+}
+
 // Every row of the table for one corpus, in table order.
 void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     const DecompressFn brima_restore = [work](Input s, std::size_t, Bytes* out) {
@@ -151,18 +276,32 @@ void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
         AddDecompressRow(b,
                          "brima DecompressStream " + DictionaryLabel(modes[m], MAIN_DICTIONARY_SIZE),
                          OursAiming(DECOMPRESS_TARGET), streams[m], brima_restore);
-    AddChecksumRow(b, "brima Crc32Update", OursAiming(CRC_TARGET), BrimaCrc32);
+    AddChecksumRow(b, "brima Crc32Update", OURS, BrimaCrc32);
+    AddFileRows(b, work, brima::MODE_TEXT);
+
+    SharedOutput libdeflated;
+    for (const int level : {1, REFERENCE_LEVEL, 9}) {
+        SharedOutput s = AddCompressRow(
+            b, "libdeflate -" + std::to_string(level),
+            level == REFERENCE_LEVEL ? REFERENCE : PEER, b->policy,
+            [level](Input in, Bytes* out) { return LibdeflateCompress(in, level, out); },
+            LibdeflateDecompress, level == REFERENCE_LEVEL);
+        if (level == REFERENCE_LEVEL) libdeflated = s;
+    }
+    AddDecompressRow(b, "libdeflate decompress (of -6)", REFERENCE, libdeflated,
+                     LibdeflateDecompress);
+    AddChecksumRow(b, "libdeflate crc32", REFERENCE, LibdeflateCrc32);
 
     SharedOutput deflated;
-    for (const int level : {1, 6, 9}) {
+    for (const int level : {1, 6}) {
         SharedOutput s = AddCompressRow(
-            b, "zlib deflate -" + std::to_string(level), level == 6 ? ZLIB_REFERENCE : PEER,
-            b->policy, [level](Input in, Bytes* out) { return DeflateRaw(in, level, out); },
-            InflateRaw, level == 6);
+            b, "zlib deflate -" + std::to_string(level), PEER, b->policy,
+            [level](Input in, Bytes* out) { return DeflateRaw(in, level, out); }, InflateRaw,
+            level == 6);
         if (level == 6) deflated = s;
     }
-    AddDecompressRow(b, "zlib inflate (of -6)", ZLIB_REFERENCE, deflated, InflateRaw);
-    AddChecksumRow(b, "zlib crc32", ZLIB_REFERENCE, ZlibCrc32);
+    AddDecompressRow(b, "zlib inflate (of -6)", PEER, deflated, InflateRaw);
+    AddChecksumRow(b, "zlib crc32", PEER, ZlibCrc32);
 
     const SharedOutput lz4_stream =
         AddCompressRow(b, "lz4 default", PEER, b->policy, Lz4Compress, Lz4Decompress, true);
@@ -185,10 +324,15 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
                                BrimaWorkAreas* work) {
     CorpusBench b;
     b.input = corpus.bytes;
+    b.pieces = corpus.pieces;
+    if (corpus.name == "text" || corpus.name == "binary") b.scratch_dir = options.scratch_dir;
     b.corpus_name = corpus.name;
     b.policy = {std::min(3, options.max_repetitions), options.max_repetitions,
                 options.row_budget_seconds};
-    AddAllRows(&b, work);
+    if (b.pieces.empty())
+        AddAllRows(&b, work);
+    else
+        AddPieceRows(&b, work);
 
     for (int round = 1;; ++round) {
         bool any = false;
@@ -202,27 +346,31 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
         }
         if (!any) break;
     }
+    for (const std::string& f : b.scratch_files) std::filesystem::remove(f);
     for (const Job& job : b.jobs) {
         Row& row = b.rows[job.row];
         const Timing& t = job.repetitions.timing;
         row.megabytes_per_second = MegabytesPerSecond(static_cast<double>(b.input.size()), t);
+        if (!b.pieces.empty())
+            row.microseconds_per_call =
+                1e6 * t.best_seconds / static_cast<double>(b.pieces.size());
         row.spread_percent = SpreadPercent(t);
         row.repetitions = t.repetitions;
     }
     return b.rows;
 }
 
-const Row* ZlibReferenceOf(const std::vector<Row>& rows, const Row& r) {
+const Row* ReferenceOf(const std::vector<Row>& rows, const Row& r) {
     for (const Row& x : rows)
         if (x.role.reference && x.corpus == r.corpus && x.kind == r.kind) return &x;
     return nullptr;
 }
 
-void AddZlibRatios(std::vector<Row>* rows) {
+void AddReferenceRatios(std::vector<Row>* rows) {
     for (Row& r : *rows) {
-        const Row* ref = ZlibReferenceOf(*rows, r);
+        const Row* ref = ReferenceOf(*rows, r);
         if (ref && ref->megabytes_per_second > 0)
-            r.vs_zlib = r.megabytes_per_second / ref->megabytes_per_second;
+            r.vs_reference = r.megabytes_per_second / ref->megabytes_per_second;
     }
 }
 

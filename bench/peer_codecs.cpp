@@ -1,11 +1,14 @@
-// zlib, LZ4 and zstd over memory.
+// libdeflate, zlib, LZ4 and zstd over memory.
 #include "bench/peer_codecs.h"
 
+#include <libdeflate.h>
 #include <lz4.h>
 #include <zlib.h>
 #include <zstd.h>
 
 #include <climits>
+#include <map>
+#include <memory>
 
 namespace bench {
 namespace {
@@ -17,7 +20,49 @@ void GrowTo(std::vector<uint8_t>* buffer, std::size_t size) {
     if (buffer->size() < size) buffer->resize(size);
 }
 
+// One compressor per level and one decompressor for the whole run (the benchmark is single
+// threaded).
+libdeflate_compressor* LibdeflateCompressor(int level) {
+    using Owned = std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)>;
+    static std::map<int, Owned> compressors;
+    auto it = compressors.find(level);
+    if (it == compressors.end())
+        it = compressors.emplace(level, Owned(libdeflate_alloc_compressor(level),
+                                              libdeflate_free_compressor)).first;
+    return it->second.get();
+}
+
+libdeflate_decompressor* LibdeflateDecompressor() {
+    static const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>
+        decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    return decompressor.get();
+}
+
 }  // namespace
+
+std::size_t LibdeflateCompress(std::span<const uint8_t> input, int level,
+                               std::vector<uint8_t>* buffer) {
+    libdeflate_compressor* c = LibdeflateCompressor(level);
+    if (c == nullptr) return 0;
+    GrowTo(buffer, libdeflate_deflate_compress_bound(c, input.size()));
+    return libdeflate_deflate_compress(c, input.data(), input.size(), buffer->data(),
+                                       buffer->size());
+}
+
+std::size_t LibdeflateDecompress(std::span<const uint8_t> stream, std::size_t restored_size,
+                                 std::vector<uint8_t>* buffer) {
+    libdeflate_decompressor* d = LibdeflateDecompressor();
+    if (d == nullptr) return 0;
+    GrowTo(buffer, restored_size);
+    std::size_t produced = 0;
+    const libdeflate_result rc = libdeflate_deflate_decompress(
+        d, stream.data(), stream.size(), buffer->data(), restored_size, &produced);
+    return rc == LIBDEFLATE_SUCCESS ? produced : 0;
+}
+
+uint32_t LibdeflateCrc32(std::span<const uint8_t> input) {
+    return libdeflate_crc32(0, input.data(), input.size());
+}
 
 std::size_t DeflateRaw(std::span<const uint8_t> input, int level, std::vector<uint8_t>* buffer) {
     z_stream z{};
@@ -99,7 +144,7 @@ std::size_t ZstdDecompress(std::span<const uint8_t> stream, std::size_t restored
 }
 
 std::string PeerVersions() {
-    return std::string("zlib ") + zlibVersion() + ", LZ4 " + LZ4_versionString() + ", zstd " +
+    return std::string("libdeflate ") + LIBDEFLATE_VERSION_STRING + ", zlib " + zlibVersion() + ", LZ4 " + LZ4_versionString() + ", zstd " +
            ZSTD_versionString();
 }
 

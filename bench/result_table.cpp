@@ -2,23 +2,54 @@
 #include "bench/result_table.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
 namespace {
 
+// No input compresses slower than this (MB/s).
+constexpr double COMPRESS_FLOOR = 40.0;
+// The cost of one call on the corpus of 1-byte pieces (microseconds).
+constexpr double TINY_COMPRESS_CALL = 1.0;
+constexpr double TINY_DECOMPRESS_CALL = 0.05;
+constexpr const char* TINY_CORPUS = "1 B";
+constexpr const char* MAIN_OPERATION_PREFIX = "brima CompressStream";
+constexpr const char* AIM_CORPUS = "text";
+// The file path's rows and the in-memory rows they are held against, and the share aimed at.
+constexpr const char* FILE_COMPRESS = "brima file job compress";
+constexpr const char* FILE_RESTORE = "brima file job restore";
+constexpr const char* MEMORY_COMPRESS = "brima CompressStream";
+constexpr const char* MEMORY_RESTORE = "brima DecompressStream";
+constexpr double FILE_COMPRESS_SHARE = 0.95;
+constexpr double FILE_RESTORE_SHARE = 0.85;
+constexpr const char* AIM_ROW = "zstd decompress (of -3)";
+// The corpora whose rows have a target over libdeflate: text, binary, and many small files.
+constexpr const char* TARGET_CORPORA[] = {"text", "binary", "pieces", "4 KiB"};
+
+bool HasRatioTarget(const Row& r) {
+    if (r.role.target <= 0 || r.kind == RowKind::CHECKSUM) return false;
+    for (const char* c : TARGET_CORPORA)
+        if (r.corpus == c) return true;
+    return false;
+}
+
 const char* CheckText(const Row& r) { return r.verified ? "ok" : "WRONG"; }
 
-std::string TimesText(double factor) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%gx ", factor);
-    return text;
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+void PrintVerdict(const std::string& what, double got, double needed, bool at_most) {
+    const bool met = at_most ? got <= needed : got >= needed;
+    if (met)
+        std::printf("  %-72s %8.3g  met\n", what.c_str(), got);
+    else
+        std::printf("  %-72s %8.3g  MISSED\n", what.c_str(), got);
 }
 
 }  // namespace
 
 void PrintInMemoryTable(const std::vector<Row>& rows) {
-    std::printf("%-7s %-44s %9s %7s %4s %7s %7s %s\n", "corpus", "operation", "MB/s", "spread",
-                "reps", "size", "x zlib", "check");
+    std::printf("%-7s %-44s %8s %8s %7s %4s %7s %7s %s\n", "corpus", "operation", "MB/s",
+                "us/call", "spread", "reps", "size", "x ldefl", "check");
     std::string last_corpus;
     for (const Row& r : rows) {
         if (!last_corpus.empty() && r.corpus != last_corpus) std::printf("\n");
@@ -27,31 +58,80 @@ void PrintInMemoryTable(const std::vector<Row>& rows) {
         if (r.size_percent >= 0) std::snprintf(size, sizeof size, "%.1f%%", r.size_percent);
         char spread[16] = "-";
         if (r.repetitions > 1) std::snprintf(spread, sizeof spread, "%.1f%%", r.spread_percent);
-        std::printf("%-7s %-44s %9.1f %7s %4d %7s %7.2f %s\n", r.corpus.c_str(),
+        char per_call[16] = "-";
+        if (r.microseconds_per_call > 0)
+            std::snprintf(per_call, sizeof per_call, "%.3g", r.microseconds_per_call);
+        char ratio[16] = "-";
+        if (r.vs_reference > 0) std::snprintf(ratio, sizeof ratio, "%.2f", r.vs_reference);
+        std::printf("%-7s %-44s %8.1f %8s %7s %4d %7s %7s %s\n", r.corpus.c_str(),
                     (std::string(r.role.ours ? "* " : "  ") + r.operation).c_str(),
-                    r.megabytes_per_second, spread, r.repetitions, size, r.vs_zlib, CheckText(r));
+                    r.megabytes_per_second, per_call, spread, r.repetitions, size, ratio,
+                    CheckText(r));
     }
     std::printf(
         "\n* ours. MB/s: decimal megabytes of uncompressed data per second, best repetition;\n"
-        "spread: (slowest - fastest) / fastest; size: compressed / uncompressed; x zlib: MB/s over\n"
-        "zlib deflate -6 (compressors), zlib inflate (decompressors) or zlib crc32 (checksums) on\n"
-        "the same corpus; check: every stream restored byte-identical, every CRC equal to zlib's.\n");
+        "us/call: the best repetition's time over its calls (one per piece); spread: (slowest - fastest) / fastest; size: compressed / uncompressed;\n"
+        "x ldefl: MB/s over libdeflate -6 (compressors), libdeflate's decompressor or its crc32\n"
+        "on the same corpus, measured in the same rounds; check: every stream restored\n"
+        "byte-identical, every CRC equal to zlib's.\n");
 }
 
-void PrintSpeedTargets(const std::vector<Row>& rows, const std::string& corpus) {
-    std::printf("\ntargets on the %s corpus:\n", corpus.c_str());
+void PrintSpeedTargets(const std::vector<Row>& rows) {
+    std::printf("\ntargets (ratios to libdeflate in this run; MB/s; microseconds a call):\n");
     for (const Row& r : rows) {
-        if (r.corpus != corpus || r.role.target_vs_zlib <= 0) continue;
-        const Row* ref = ZlibReferenceOf(rows, r);
-        const std::string what = r.operation.substr(r.operation.find(' ') + 1) + " >= " +
-                                 (r.role.target_vs_zlib == 1.0 ? "" : TimesText(r.role.target_vs_zlib)) +
-                                 (ref ? ref->operation : "zlib");
-        const double got = r.vs_zlib;
-        if (got >= r.role.target_vs_zlib)
-            std::printf("  %-56s %5.2fx  met\n", what.c_str(), got);
-        else
-            std::printf("  %-56s %5.2fx  MISSED by %.0f%%\n", what.c_str(), got,
-                        100.0 * (r.role.target_vs_zlib - got) / r.role.target_vs_zlib);
+        if (!HasRatioTarget(r)) continue;
+        const Row* ref = ReferenceOf(rows, r);
+        char what[160];
+        std::snprintf(what, sizeof what, "%s: %s >= %gx %s", r.corpus.c_str(),
+                      r.operation.c_str() + 6, r.role.target,
+                      ref ? ref->operation.substr(0, ref->operation.find(" (")).c_str() : "-");
+        PrintVerdict(what, r.vs_reference, r.role.target, false);
+    }
+    for (const Row& r : rows) {
+        if (!r.role.ours || !StartsWith(r.operation, MAIN_OPERATION_PREFIX) ||
+            r.corpus == TINY_CORPUS || r.role.target <= 0)
+            continue;
+        char what[160];
+        std::snprintf(what, sizeof what, "%s: %s >= %.0f MB/s", r.corpus.c_str(),
+                      r.operation.c_str() + 6, COMPRESS_FLOOR);
+        PrintVerdict(what, r.megabytes_per_second, COMPRESS_FLOOR, false);
+    }
+    for (const Row& r : rows) {
+        if (!r.role.ours || r.corpus != TINY_CORPUS) continue;
+        const bool compress = r.kind == RowKind::COMPRESS;
+        const double limit = compress ? TINY_COMPRESS_CALL : TINY_DECOMPRESS_CALL;
+        char what[160];
+        std::snprintf(what, sizeof what, "%s: %s <= %g us a call", r.corpus.c_str(),
+                      r.operation.c_str() + 6, limit);
+        PrintVerdict(what, r.microseconds_per_call, limit, true);
+    }
+    // The file path against the in-memory call on the same corpus, in the same rounds.
+    for (const Row& r : rows) {
+        if (!StartsWith(r.operation, FILE_COMPRESS) && !StartsWith(r.operation, FILE_RESTORE))
+            continue;
+        const bool compress = StartsWith(r.operation, FILE_COMPRESS);
+        const std::string label = r.operation.substr(compress ? std::strlen(FILE_COMPRESS)
+                                                               : std::strlen(FILE_RESTORE));
+        const std::string memory = (compress ? MEMORY_COMPRESS : MEMORY_RESTORE) + label;
+        for (const Row& m : rows) {
+            if (m.corpus != r.corpus || m.operation != memory || m.megabytes_per_second <= 0)
+                continue;
+            const double needed = compress ? FILE_COMPRESS_SHARE : FILE_RESTORE_SHARE;
+            char what[160];
+            std::snprintf(what, sizeof what, "%s: %s >= %.0f%% of %s", r.corpus.c_str(),
+                          r.operation.c_str() + 6, 100 * needed, m.operation.c_str() + 6);
+            PrintVerdict(what, r.megabytes_per_second / m.megabytes_per_second, needed, false);
+        }
+    }
+    const Row* aim = nullptr;
+    for (const Row& r : rows)
+        if (r.corpus == AIM_CORPUS && r.operation == AIM_ROW) aim = &r;
+    for (const Row& r : rows) {
+        if (!aim || r.corpus != AIM_CORPUS || !StartsWith(r.operation, MEMORY_RESTORE)) continue;
+        char what[160];
+        std::snprintf(what, sizeof what, "%s: %s >= 1x %s (aim)", r.corpus.c_str(),
+                      r.operation.c_str() + 6, AIM_ROW);
+        PrintVerdict(what, r.megabytes_per_second / aim->megabytes_per_second, 1.0, false);
     }
 }
 

@@ -10,7 +10,9 @@ namespace bench {
 
 void PrintInMemoryTable(const std::vector<Row>& rows);
 
-// The targets on the text corpus, each met or missed by how much.
-void PrintSpeedTargets(const std::vector<Row>& rows, const std::string& corpus);
+// The targets, each with the figure of this run and met or missed: speed over libdeflate on
+// every corpus, the floor of compression speed, the cost of a call on the tiny pieces, and
+// the decompressor against zstd's on text.
+void PrintSpeedTargets(const std::vector<Row>& rows);
 
 }  // namespace bench

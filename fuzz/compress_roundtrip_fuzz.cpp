@@ -26,7 +26,8 @@
 #include "brima/engine/brima_engine.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
-#include "fuzz/reference_decoder.h"
+#include "tests/engine/compressor_stream_check.h"
+#include "tests/engine/stream_builder.h"
 
 using namespace brima;
 using namespace brima::fuzz;
@@ -170,9 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     FUZZ_CHECK(whole.io.stream == stream);
 
     if (data.empty()) {
-        const std::vector<uint8_t> empty_stream{static_cast<uint8_t>(mode),
-                                                static_cast<uint8_t>(dict_bits), 0x01, 0xFF};
-        FUZZ_CHECK(stream == empty_stream);
+        FUZZ_CHECK(stream == brima::test::EmptyStream(static_cast<uint8_t>(mode),
+                                                      static_cast<uint8_t>(dict_bits)));
         return 0;
     }
 
@@ -185,19 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     FUZZ_CHECK(result == RESULT_OK);
     FUZZ_CHECK(restored.output == data);
 
-    const ReferenceRun ref = ReferenceDecode(stream.data(), stream.size(), stream.size());
-    FUZZ_CHECK(ref.result == RESULT_OK);
-    FUZZ_CHECK(stream.size() - 2 == (ref.end_bit + 7) / 8);
-    if (ref.end_bit % 8 != 0) FUZZ_CHECK((stream.back() >> (ref.end_bit % 8)) == 0);
-    std::size_t produced = 0;
-    for (const ReferenceToken& t : ref.tokens) {
-        if (t.copy) {
-            FUZZ_CHECK(t.length >= 2 && t.length <= COMPRESS_LOOKAHEAD);
-            FUZZ_CHECK(t.distance >= 2 && t.distance <= dict_size - 1);
-            FUZZ_CHECK(t.length > 2 || t.distance <= 256);
-            FUZZ_CHECK(t.distance <= produced);
-        }
-        produced += t.length;
-    }
+    const brima::test::DecodedStream decoded = brima::test::DecodeCompressedStream(stream);
+    FUZZ_CHECK(decoded.error.empty());
+    FUZZ_CHECK(decoded.data == data);
     return 0;
 }

@@ -10,9 +10,10 @@
 // Checked on every input: the result is 0 to 4; every read gets the work area's input buffer
 // and a size word of 2048, and no read follows one that returned 0; every write comes from
 // window + 4096, with exactly 4096 bytes, except one last write of 0 to 4095 bytes for results
-// 0 and 4 and none at all for 1 to 3; results, output and write sizes match the reference
-// decoder; and a second run, with whole reads and a different fill, gives the same result and
-// the same bytes, including those the format leaves to the engine.
+// 0 and 4 and none at all for 1 to 3; result and output match the reference decoder (which
+// reads the bytes the format leaves open, before the first output byte, as zero bytes, as the
+// engine does); and a second run, with whole reads and a different fill, gives the same result
+// and the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,10 +24,11 @@
 #include "brima/engine/brima_engine.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
-#include "fuzz/reference_decoder.h"
+#include "tests/engine/reference/decode_reference.h"
 
 using namespace brima;
 using namespace brima::fuzz;
+using brima::reference::Decoding;
 
 namespace {
 
@@ -113,12 +115,9 @@ void CheckCallRules(const Outcome& o) {
     if (o.result == RESULT_TRUNCATED) FUZZ_CHECK(o.io.input_ended);
 }
 
-void CheckAgainstReference(const Outcome& o, const ReferenceRun& ref) {
+void CheckAgainstReference(const Outcome& o, const Decoding& ref) {
     FUZZ_CHECK(o.result == ref.result);
-    FUZZ_CHECK(o.io.output.size() == ref.output.size());
-    for (std::size_t i = 0; i < ref.output.size(); ++i)
-        if (ref.output[i] != UNKNOWN_BYTE)
-            FUZZ_CHECK(o.io.output[i] == static_cast<uint8_t>(ref.output[i]));
+    FUZZ_CHECK(o.io.output == ref.output);
 }
 
 }  // namespace
@@ -132,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const std::size_t first = std::min<std::size_t>(in.schedule.FirstPiece(DECOMPRESS_INPUT_BLOCK),
                                                     in.rest_size);
-    CheckAgainstReference(cut, ReferenceDecode(in.rest, in.rest_size, first));
+    CheckAgainstReference(cut, brima::reference::Decode(in.rest, in.rest_size, first));
 
     // The same stream handed out whole, over a work area that held something else.
     const Outcome whole = Run(in.rest, in.rest_size, PieceSchedule{},

@@ -1,6 +1,8 @@
 // The installed window service and the window text of a frame.
 #include "host/window_service.h"
 
+#include "lumarex/host_contract.h"
+
 #include <atomic>
 #include <charconv>
 #include <cctype>
@@ -12,8 +14,8 @@ namespace {
 
 std::atomic<WindowService> installed{nullptr};
 
-constexpr std::string_view WINDOW_PREFIX = "?HWND";
-constexpr std::size_t HANDLE_DIGITS = 8;
+using lumarex::WINDOW_TEXT_DIGITS;
+using lumarex::WINDOW_TEXT_PREFIX;
 constexpr int HEXADECIMAL = 16;
 
 }  // namespace
@@ -26,19 +28,19 @@ WindowAnswer AskWindows(WindowRequest& request) {
 }
 
 std::string WindowText(HWND frame) {
-    char text[WINDOW_PREFIX.size() + HANDLE_DIGITS + 1];
-    std::snprintf(text, sizeof text, "?HWND%08lx", frame & 0xffffffffUL);
+    char text[lumarex::WINDOW_TEXT_LENGTH + 1];
+    lumarex::FormatWindowText(frame, text);
     return text;
 }
 
 bool FrameFromWindowText(std::string_view text, HWND& frame) {
-    if (text.size() != WINDOW_PREFIX.size() + HANDLE_DIGITS || text.substr(0, WINDOW_PREFIX.size()) != WINDOW_PREFIX)
+    if (text.size() != lumarex::WINDOW_TEXT_LENGTH || !text.starts_with(WINDOW_TEXT_PREFIX))
         return false;
-    const char* digits = text.data() + WINDOW_PREFIX.size();
-    for (std::size_t i = 0; i < HANDLE_DIGITS; ++i)
+    const char* digits = text.data() + WINDOW_TEXT_PREFIX.size();
+    for (std::size_t i = 0; i < WINDOW_TEXT_DIGITS; ++i)
         if (std::isxdigit(static_cast<unsigned char>(digits[i])) == 0) return false;
     unsigned long value = 0;
-    std::from_chars(digits, digits + HANDLE_DIGITS, value, HEXADECIMAL);
+    std::from_chars(digits, digits + WINDOW_TEXT_DIGITS, value, HEXADECIMAL);
     frame = static_cast<HWND>(value);
     return frame != NULLHANDLE;
 }

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/pm.h"
@@ -29,6 +30,18 @@
 namespace lumarex {
 
 inline constexpr const char* SERVER_CLASS_NAME = "LUMAR_SERVER";
+
+// The one argument a macro receives: "?HWND" and its frame's handle as exactly 8 lower-case
+// hexadecimal digits with leading zeros (13 characters). The host reads it back in the host
+// functions that macros call with it.
+inline constexpr std::string_view WINDOW_TEXT_PREFIX = "?HWND";
+inline constexpr std::size_t WINDOW_TEXT_DIGITS = 8;
+inline constexpr std::size_t WINDOW_TEXT_LENGTH = WINDOW_TEXT_PREFIX.size() + WINDOW_TEXT_DIGITS;
+// Writes the window text of frame, with its NUL, into text.
+inline void FormatWindowText(HWND frame, char (&text)[WINDOW_TEXT_LENGTH + 1]) {
+    std::snprintf(text, sizeof text, "%.*s%08lx", static_cast<int>(WINDOW_TEXT_PREFIX.size()),
+                  WINDOW_TEXT_PREFIX.data(), static_cast<unsigned long>(frame) & 0xffffffffUL);
+}
 inline constexpr ULONG OPEN_FRAME_MESSAGE = WM_USER + 1;
 
 inline constexpr USHORT FIRST_ITEM_ID = 1500;

@@ -10,6 +10,8 @@
 // names loaded by any program of the process (LUMAREX's own, the host's) resolve here too.
 #include "lumarex/macro_runner.h"
 
+#include "lumarex/host_contract.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -23,10 +25,6 @@ namespace {
 constexpr ULONG MACRO_STACK_BYTES = 4096;
 constexpr const char* IN_STORAGE_NAME = "LUMAREX";
 constexpr const char* SOURCE_PREFIX = "/*";
-// "?HWND" and the handle as 8 lower-case hexadecimal digits: 13 characters and a NUL.
-constexpr const char* ARGUMENT_FORMAT = "?HWND%08lx";
-constexpr std::size_t ARGUMENT_BYTES = 14;
-constexpr ULONG HANDLE_MASK = 0xffffffff;
 
 void FreeJob(MacroJob* job) {
     FreeText(job->macro);
@@ -46,8 +44,8 @@ void ReportNotRun(const MenuEntry& entry, const char* file) {
 void RunMacro(const MacroJob& job) {
     char* macro = job.macro;
     const HWND frame = job.hwndFrame;
-    char argumentText[ARGUMENT_BYTES];
-    std::snprintf(argumentText, sizeof argumentText, ARGUMENT_FORMAT, frame & HANDLE_MASK);
+    char argumentText[WINDOW_TEXT_LENGTH + 1];
+    FormatWindowText(frame, argumentText);
     RXSTRING argument;
     argument.strptr = argumentText;
     argument.strlength = std::strlen(argumentText);

@@ -44,11 +44,13 @@ std::optional<BeginLine> FindBeginLine(std::FILE* source, LineBuffer* line) {
 enum class BodyEnd { DATA_ENDED, FILE_ENDED, READ_FAILED, WRITE_FAILED };
 
 // Decodes the data lines that follow the begin line into output, up to the zero-length line
-// or the end line.
+// or the end line. Empty lines carry no bytes, so a zero-length line stripped to nothing
+// before the end line, or a line put in between, changes nothing.
 BodyEnd DecodeBody(std::FILE* source, std::FILE* output, LineBuffer* line) {
     std::uint8_t bytes[MAX_DECODED_BYTES];
     while (ReadLine(source, line)) {
         if (IsEndLine(line->view())) return BodyEnd::DATA_ENDED;
+        if (IsEmptyLine(line->view())) continue;
         const std::size_t count = DecodeLine(line->view(), bytes);
         if (count == 0) return BodyEnd::DATA_ENDED;
         if (std::fwrite(bytes, 1, count, output) != count) return BodyEnd::WRITE_FAILED;

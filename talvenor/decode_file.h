@@ -5,9 +5,9 @@
 // name comes from outside, so it must stay below the current directory: a name CheckName
 // refuses, one from a begin line longer than the line buffer keeps, and the source file itself
 // are refused like an output file that cannot be opened. Decoding ends at the first line whose
-// length character gives 0 or at the end line; a text that ends before either is a short file,
-// and the bytes decoded up to there stay in the output. All working data, the line buffer
-// included, belongs to the call.
+// length character gives 0 or at the end line (an empty line has no length character and is
+// read over); a text that ends before either is a short file, and the bytes decoded up to
+// there stay in the output. All working data, the line buffer included, belongs to the call.
 #pragma once
 
 #include "talvenor/call_support.h"

@@ -1,5 +1,6 @@
 // The encoding loop: whole 45-byte lines are read with fread and encoded a line at a time,
-// which gives the same text as feeding the encoder one byte at a time.
+// which gives the same text as feeding the encoder one byte at a time. The first line is read
+// before the destination is opened.
 #include "talvenor/encode_file.h"
 
 #include <cstdint>
@@ -40,17 +41,23 @@ unsigned SourceMode(std::FILE* source) {
     return static_cast<unsigned>(st.st_mode) & PERMISSION_BITS;
 }
 
-// Data lines of the whole source, the zero-length line and the end line. An empty source has
-// no data line, so its text is the zero-length line and the end line alone.
-bool WriteBody(std::FILE* source, std::FILE* output) {
+// The bytes of one data line, read from the source.
+struct LineBytes {
     std::uint8_t bytes[LINE_BYTES];
+    std::size_t count;
+};
+
+// Data lines of the whole source, starting with the line already read into line, then the
+// zero-length line and the end line. An empty source has no data line, so its text is the
+// zero-length line and the end line alone.
+bool WriteBody(std::FILE* source, std::FILE* output, LineBytes* line) {
     for (;;) {
-        const std::size_t got = ReadUpTo(source, bytes, LINE_BYTES);
-        if (got > 0 && !WriteDataLine(output, bytes, got)) return false;
-        if (got < LINE_BYTES) break;
+        if (line->count > 0 && !WriteDataLine(output, line->bytes, line->count)) return false;
+        if (line->count < LINE_BYTES) break;
+        line->count = ReadUpTo(source, line->bytes, LINE_BYTES);
     }
     if (std::ferror(source)) return false;
-    return WriteDataLine(output, bytes, 0) && WriteText(output, END_WORD) &&
+    return WriteDataLine(output, line->bytes, 0) && WriteText(output, END_WORD) &&
            WriteText(output, "\n");
 }
 
@@ -62,6 +69,11 @@ int EncodeFile(const EncodeNames& names) {
         ReportEncodeSourceNotOpened(names.source.view());
         return 1;
     }
+    // The first line's bytes are read before the destination is opened: a source that opens
+    // but cannot be read leaves an existing destination as it was.
+    LineBytes line;
+    line.count = ReadUpTo(source.stream, line.bytes, LINE_BYTES);
+    if (std::ferror(source.stream)) return 1;
     fileio::File output;
     if (fileio::OpenDestination(names.output.view(), source.stream, &output).status !=
         fileio::DestinationStatus::Opened) {
@@ -70,7 +82,7 @@ int EncodeFile(const EncodeNames& names) {
     const unsigned mode = SourceMode(source.stream);
     const bool written =
         WriteText(output.stream, FormatBeginLine(mode, names.remote_name.view())) &&
-        WriteBody(source.stream, output.stream);
+        WriteBody(source.stream, output.stream, &line);
     source.Close();
     const bool closed = output.Close() == 0;
     return written && closed ? 0 : 1;

@@ -67,6 +67,8 @@ std::size_t DecodeLine(std::string_view line, std::uint8_t* out) {
 
 bool IsEndLine(std::string_view line) { return WithoutLineEnd(line) == END_WORD; }
 
+bool IsEmptyLine(std::string_view line) { return WithoutLineEnd(line).empty(); }
+
 std::string FormatBeginLine(unsigned mode, std::string_view name) {
     std::string line(BEGIN_WORD);
     line += ' ';

@@ -68,6 +68,12 @@ std::size_t DecodeLine(std::string_view line, std::uint8_t* out);
 // True for the line that ends the data: the word "end", alone or followed by CR/LF only.
 bool IsEndLine(std::string_view line);
 
+// True for a line with nothing before its CR or LF. It has no length character (DecodeLine
+// would take its line end for one): every data line carries at least that, so this is the
+// zero-length line with its blank stripped in transit, or a line put in between. It carries
+// no bytes and is read over.
+bool IsEmptyLine(std::string_view line);
+
 // The begin line we write: "begin", a space, the mode's permission bits as three octal
 // digits, a space, the name and a line feed.
 std::string FormatBeginLine(unsigned mode, std::string_view name);

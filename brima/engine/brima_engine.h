@@ -27,6 +27,7 @@ inline constexpr uint32_t MODE_BINARY = 0;  // literals as 8 plain bits
 inline constexpr uint32_t MODE_TEXT = 1;    // literals under the fixed literal code
 
 // Decoded symbol numbers: 0..255 literal, 256..772 copy of length (symbol - 254).
+inline constexpr uint32_t FIRST_COPY_SYMBOL = 256;  // the copy of length 2
 inline constexpr uint32_t SYMBOL_END = 773;
 inline constexpr uint32_t SYMBOL_ERROR = 774;
 
@@ -41,31 +42,24 @@ inline constexpr uint32_t DECOMPRESS_WINDOW_SIZE = 8709;
 inline constexpr uint32_t DECOMPRESS_INPUT_BLOCK = 2048;
 inline constexpr uint32_t DECOMPRESS_OUTPUT_BLOCK = 4096;
 
+// The decompressor's work area: the caller's memory for one call (it may be uninitialised);
+// nothing in it is of use after the call.
 struct DecompressWork {
     uint32_t mode;        // mode byte of the stream (0 or 1)
     uint32_t out_pos;     // index in window of the next output byte
     uint32_t dict_bits;   // dictionary-size byte (4, 5 or 6)
     uint32_t dict_mask;   // (1 << dict_bits) - 1
-    uint32_t bit_buffer;  // unconsumed stream bits, next bit at bit 0
-    uint32_t extra_bits;  // valid bits held above the low 8 (0..7)
+    uint32_t bit_buffer;  // byte-wise reader: unconsumed stream bits, next bit at bit 0
+    uint32_t extra_bits;  // byte-wise reader: valid bits held above the low 8 (0..7)
     uint32_t in_pos;      // next byte of in_buffer; also the size word of the read call
     uint32_t in_count;    // bytes the last read delivered
-    void* user_param;
+    void* user_param;     // the caller's, handed back to both functions
     ReadFunc read_fn;
     WriteFunc write_fn;
+    // 4096 bytes of history, up to 4096 of output not yet written (from 4096 on), then room
+    // for a copy that starts on the last of those places.
     uint8_t window[DECOMPRESS_WINDOW_SIZE];
-    uint8_t in_buffer[DECOMPRESS_INPUT_BLOCK];
-    uint8_t distance_decode[256];
-    uint8_t length_decode[256];
-    uint8_t literal_first[256];
-    uint8_t literal_after4[256];
-    uint8_t literal_after6[128];
-    uint8_t literal_after8[256];
-    uint8_t literal_lengths[256];
-    uint8_t distance_lengths[64];
-    uint8_t length_lengths[16];
-    uint8_t length_extra[16];
-    uint16_t length_base[16];
+    uint8_t in_buffer[DECOMPRESS_INPUT_BLOCK];  // compressed input as the last read gave it
     uint64_t delivered_before;  // bytes the reads delivered before the block now in in_buffer
     uint64_t stream_bytes;      // what DecompressStreamCounted reports; see there
 };
@@ -75,39 +69,36 @@ inline constexpr uint32_t COMPRESS_INPUT_BLOCK = 4096;
 inline constexpr uint32_t COMPRESS_LOOKAHEAD = 516;  // also the longest copy sent
 inline constexpr uint32_t COMPRESS_WINDOW_SIZE = 8708;
 // Comparisons and the hash of the last offsets of the final block may look this far past the
-// window; the room is zero-filled once per call so one input gives one stream everywhere.
+// window; a call clears what it reads there, so one input gives one stream everywhere.
 inline constexpr uint32_t COMPRESS_WINDOW_ROOM = 516;
 inline constexpr uint32_t COMPRESS_OUTPUT_BLOCK = 2048;
-inline constexpr uint32_t COMPRESS_HASH_SIZE = 2304;
 inline constexpr uint32_t COMPRESS_SYMBOLS = 774;
 
+// The compressor's work area: the caller's memory for one call (it may be uninitialised);
+// nothing in it is of use after the call.
 struct CompressWork {
     uint32_t distance_value;  // D - 1 of the match FindMatch found last
-    uint32_t out_bytes;       // index of the output byte being filled
-    uint32_t out_bits;        // bits already used in it (0..7)
-    uint32_t dict_bits;       // 4, 5 or 6
+    uint32_t out_bytes;       // the last write's size word: the stream's bytes in out_buffer
+    uint32_t dict_bits;       // 4, 5 or 6: low distance bits sent plain, the stream's byte 1
     uint32_t dict_mask;       // 0x0F, 0x1F or 0x3F
-    uint32_t mode;            // 0 or 1
+    uint32_t mode;            // 0 or 1, the stream's byte 0
     uint32_t dict_size;       // 1024, 2048 or 4096
-    uint8_t distance_lengths[64];
+    uint8_t distance_lengths[64];              // the distance code, copied for the call
     uint8_t distance_codes[64];
-    uint8_t symbol_lengths[COMPRESS_SYMBOLS];
+    uint8_t symbol_lengths[COMPRESS_SYMBOLS];  // the symbol code table of the call's mode
     uint16_t symbol_codes[COMPRESS_SYMBOLS];
-    void* user_param;
+    void* user_param;  // the caller's, handed back to both functions
     ReadFunc read_fn;
     WriteFunc write_fn;
-    int16_t prefix_table[518];
-    uint16_t hash_start[COMPRESS_HASH_SIZE];
-    uint8_t out_buffer[COMPRESS_OUTPUT_BLOCK + 2];
+    uint8_t out_buffer[COMPRESS_OUTPUT_BLOCK + 2];  // output being assembled
+    // History, look-ahead and the current input block, then the room comparisons may read.
     uint8_t window[COMPRESS_WINDOW_SIZE + COMPRESS_WINDOW_ROOM];
-    uint16_t positions[COMPRESS_WINDOW_SIZE];
 
-    // The engine's match search works, instead of with the per-block index above (hash_start,
-    // positions and prefix_table serve the plain byte-wise search), with a chain that links
+    // The window index of the engine's match search (compress_index.h): chains that link
     // every window offset once, as the encoding passes it, to the previous offset with the
-    // same three bytes (by a hash), and a table of the newest offset of every byte pair. All
-    // hold stream positions (window offset + chain_offset0) modulo 2^16; compress_chains.h
-    // says why 16 bits are enough.
+    // same three bytes and the same five bytes (by hashes), and the newest offset of every
+    // byte pair. All hold stream positions (window offset + chain_offset0) modulo 2^16;
+    // compress_index.h says why 16 bits are enough.
     static constexpr uint32_t TRIPLE_HASH_BITS = 12;
     static constexpr uint32_t TRIPLE_HASH_SIZE = 1u << TRIPLE_HASH_BITS;
     static constexpr uint32_t CHAIN_SIZE = 4096;  // links are kept for the last 4096 offsets
@@ -117,7 +108,14 @@ struct CompressWork {
     uint32_t chain_sweep_in;  // offsets left to link before the heads are swept again
     uint16_t triple_head[TRIPLE_HASH_SIZE];
     uint16_t triple_prev[CHAIN_SIZE];  // previous offset of the chain, by position mod CHAIN_SIZE
+    uint16_t quint_head[TRIPLE_HASH_SIZE];  // the same over five bytes
+    uint16_t quint_prev[CHAIN_SIZE];
     uint16_t pair_last[1u << 16];      // newest offset of every byte pair (first byte low)
+    // Bit r set: the row of 256 pair_last entries whose second byte is r holds positions of
+    // this call (the row was cleared to "far behind" when its first pair was linked). Cleared
+    // per call instead of the 128 KiB table, so a small call clears only the rows it uses and
+    // no entry is read before the call wrote it; a sweep makes every row ready.
+    uint64_t pair_rows_ready[256 / 64];
 };
 
 // Restores one stream. Returns RESULT_OK, or 1..4 as listed above.

@@ -106,8 +106,21 @@ static_assert(LiteralCode[0x00] == 0x0490 && LiteralCode[0x09] == 0x00B8 &&
               LiteralCode[0x7F] == 0x03A0 && LiteralCode[0x80] == 0x0240 &&
               LiteralCode[0xFF] == 0x0000);
 
-// The end code: group 15 with every extra bit set.
+// The shortest copy.
+inline constexpr uint32_t COMPRESS_MIN_COPY = LengthBase[0] + 2u;
+
+// The end code: a copy's flag and group 15 with every extra bit set, the copy length 519
+// that no copy has; no distance follows it. In stream order 1, 0000000, 11111111.
 inline constexpr unsigned END_GROUP = 15;
 inline constexpr unsigned END_EXTRA = 255;
+inline constexpr uint32_t END_LENGTH = LengthBase[END_GROUP] + 2u + END_EXTRA;
+inline constexpr uint32_t END_CODE_BITS = 1u + LengthCodeLength[END_GROUP] + LengthExtraBits[END_GROUP];
+inline constexpr uint32_t END_CODE =
+    1u | uint32_t{LengthCode[END_GROUP]} << 1 | END_EXTRA << (1u + LengthCodeLength[END_GROUP]);
+static_assert(END_LENGTH == 519 && END_CODE_BITS == 16 && END_CODE == 0xFF01);
+
+constexpr bool IsEndCode(unsigned group, unsigned extra) {
+    return group == END_GROUP && extra == END_EXTRA;
+}
 
 }  // namespace brima

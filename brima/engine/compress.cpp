@@ -1,14 +1,117 @@
 // CompressStream: checks the two arguments (dictionary size first, then mode) before it calls
-// anything, fills the work area's code tables for the call and runs the block loop. The work
-// area may be uninitialised memory; every field is set here or in EncodeInput before use.
+// anything, fills the work area's code tables for the call and runs the block loop: reads the
+// input into the window block by block, chooses and sends the tokens, slides the window, and
+// ends the stream. The work area may be uninitialised memory; every field is set here or in
+// the parts it calls before use.
+//
+// Window layout, with S the dictionary size: every block is read to the offsets from S + 516
+// on (up to 4096 bytes); before it, the offsets 0..S + 515 hold the S bytes of history and the
+// 516 bytes of look-ahead held back from the previous block. A block that is not the last is
+// encoded up to offset S + 4096, so 516 bytes of data lie ahead of every position encoded and
+// no comparison needs an end test. Between blocks the window slides down by 4096.
+//
+// The bytes past the end of the data in the last block (which comparisons and the hash of the
+// last offsets read, and which can decide between candidates for the last tokens) are the
+// same on every machine for the same input: what earlier blocks of the call left there, and
+// zero where the call has written nothing. The window is cleared as if all of it were zeroed
+// at the start, but only where it is read: a call whose input ends in its first block clears
+// only the bytes that its comparisons can reach past the data, so a small call costs little.
 #include <algorithm>
+#include <cstring>
 
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/code_tables.h"
-#include "brima/engine/compress_encode.h"
-#include "brima/engine/compress_symbols.h"
+#include "brima/engine/compress_bits.h"
+#include "brima/engine/compress_index.h"
+#include "brima/engine/compress_tokens.h"
 
 namespace brima {
+namespace {
+
+// Reads the next block to window + S + 516: as many calls as it takes to get 4096 bytes, or
+// until a call returns 0. Returns the bytes got; sets input_ended when a call returned 0.
+uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
+    uint8_t* block = work->window + work->dict_size + COMPRESS_LOOKAHEAD;
+    uint32_t got = 0;
+    while (got < COMPRESS_INPUT_BLOCK) {
+        const uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
+        uint32_t size = wanted;
+        const uint32_t n = work->read_fn(block + got, &size, work->user_param);
+        if (n == 0) {
+            *input_ended = true;
+            break;
+        }
+        // A count above the number wanted would carry the window past its end.
+        got += n < wanted ? n : wanted;
+    }
+    return got;
+}
+
+// Comparisons at a position before the end of the data read no further than this past it.
+constexpr uint32_t READ_PAST_DATA = COMPRESS_LOOKAHEAD + 8;
+
+// After the first block's reads: zero what the call reads and has not written. When the input
+// ended within the block, that is the bytes just past its data; otherwise everything but the
+// block (the history before it and the window's end, which later blocks read past their data).
+void ClearUnwrittenWindow(CompressWork* work, uint32_t got, bool input_ended) {
+    uint8_t* const window = work->window;
+    const uint32_t size = sizeof work->window;
+    const uint32_t data = work->dict_size + COMPRESS_LOOKAHEAD;  // the block's first offset
+    if (input_ended) {
+        const uint32_t end = data + got;
+        std::memset(window + end, 0, std::min(READ_PAST_DATA, size - end));
+        return;
+    }
+    std::memset(window, 0, data);
+    std::memset(window + data + got, 0, size - data - got);
+}
+
+// Expects the functions, the user parameter, mode, dict_size, dict_bits, dict_mask and the
+// code tables set in the work area. Writes the whole stream, end code included.
+void EncodeInput(CompressWork* work) {
+    // The two header bytes go out with the first write.
+    work->out_buffer[0] = static_cast<uint8_t>(work->mode);
+    work->out_buffer[1] = static_cast<uint8_t>(work->dict_bits);
+    BitSink bits;
+    bits.work = work;
+    bits.bytes = 2;
+    TokenBits tokens{work, bits};
+
+    const uint32_t dict = work->dict_size;
+    uint32_t pos = dict + COMPRESS_LOOKAHEAD;
+    ResetChains(work, pos);
+    for (uint32_t block = 0;; ++block) {
+        MoveCompleteBytes(bits);  // the writes due so far come before the next read
+        bool input_ended = false;
+        const uint32_t got = ReadBlock(work, &input_ended);
+        if (got == 0 && input_ended && block == 0) break;  // empty input
+        if (block == 0) ClearUnwrittenWindow(work, got, input_ended);
+
+        const uint32_t stop = input_ended ? dict + COMPRESS_LOOKAHEAD + got : dict + got;
+        // The block's candidates lie from its floor on (the start of the block's position
+        // index, in the plain form of the search). The first block's floor is its first byte.
+        // With a 4096-byte dictionary the data begin at offset 516 after the first slide, and
+        // the second block's floor lies 516 offsets after the reach of the dictionary; every
+        // other block's floor is the reach itself. Where the floor lies shapes the stream.
+        uint32_t start = pos - dict;
+        if (block == 0) {
+            start = pos;
+        } else if (block == 1 && dict == COMPRESS_INPUT_BLOCK) {
+            start = pos - dict + COMPRESS_LOOKAHEAD;
+        }
+        work->chain_floor = start;
+
+        while (pos < stop) pos = ChooseToken(work, tokens, pos, stop, input_ended);
+        if (input_ended) break;
+
+        std::memmove(work->window, work->window + COMPRESS_INPUT_BLOCK, dict + COMPRESS_LOOKAHEAD);
+        SlideChains(work);
+        pos -= COMPRESS_INPUT_BLOCK;
+    }
+    tokens.End();
+}
+
+}  // namespace
 
 uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
                         void* user_param, const uint32_t* mode, const uint32_t* dict_size) {

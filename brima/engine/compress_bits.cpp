@@ -23,7 +23,6 @@ void MoveCompleteBytes(BitSink& sink) {
 void FinishOutput(BitSink& sink) {
     MoveCompleteBytes(sink);
     CompressWork* work = sink.work;
-    work->out_bits = sink.pending_bits;
     if (sink.pending_bits != 0) {
         work->out_buffer[sink.bytes++] = static_cast<uint8_t>(sink.pending);
         sink.pending = 0;

@@ -1,7 +1,12 @@
-// FindMatch over the search chain and the pair table, by length class.
+// FindMatch over the search chains and the pair table, by length class.
 //
-// Every candidate of 3 bytes or more shares pos's first three bytes and so its triple hash;
-// the triple chain is walked from the nearest offset back to the reach. A candidate's first
+// Every candidate of 5 bytes or more shares pos's first five bytes and so its five-byte hash,
+// and every one of 3 or more its triple hash. The five-byte chain is walked first, from the
+// nearest offset back to the reach: if a candidate on it reaches 5 bytes, the longest match is
+// among its candidates, and the walk's best is the result. Otherwise no candidate is longer
+// than 4, and the triple chain is walked, but only up to the first candidate of 4: walking
+// from the nearest, that one wins. Where the letters are few (four-letter data, say) the
+// triple chain holds nearly every offset and the five-byte chain a few. A candidate's first
 // eight bytes are compared as one word: a difference within them gives its length at once;
 // only a candidate that agrees on all eight is compared on in the window, a word at a time,
 // and only if it agrees on the eight bytes that would make it as long as the best so far. The
@@ -21,13 +26,13 @@
 
 #include <bit>
 
-#include "brima/engine/compress_chains.h"
-#include "brima/engine/compress_words.h"
+#include "brima/engine/compress_index.h"
 
 namespace brima {
 namespace {
 
 constexpr uint32_t MIN_TRIPLE = 3;
+constexpr uint32_t MIN_DISTANCE = 2;  // the nearest candidate lies two bytes back
 
 // The farthest offset from `floor` on whose 516 bytes agree with pos's; `nearest`, which
 // does, if none before it.
@@ -41,36 +46,34 @@ uint32_t FarthestFull(const uint8_t* window, uint32_t pos, uint32_t floor, uint3
     return nearest;
 }
 
-}  // namespace
+// Walks one chain from its head back to the reach and gives the best candidate found as
+// (length << 16) | offset, 0 if none reaches MIN_TRIPLE; sets `full` to the result when a
+// candidate reaches 516 (the farthest such). The walk stops early once a candidate reaches
+// `enough`, the longest any candidate can have when the nearest of that length wins.
+struct Walk {
+    const uint8_t* window;
+    uint32_t pos;
+    uint32_t floor;
+    uint32_t reach;  // the greatest distance a candidate may lie back
+    uint32_t at;     // pos's stream position
+};
 
-uint32_t FindMatch(CompressWork* work, uint32_t pos) {
-    LinkOffsetsBelow(work, pos - 1);
-    const uint8_t* window = work->window;
-    const uint8_t* here = window + pos;
-    const uint32_t reach_floor = pos - work->dict_size + 1;
-    const uint32_t floor = work->chain_floor > reach_floor ? work->chain_floor : reach_floor;
-    const uint32_t reach = pos - floor;  // the greatest distance a candidate may lie back
-    const uint32_t at = work->chain_offset0 + pos;
-
-    // The nearest offset of pos's pair, needed when no candidate reaches 3 bytes; looked up
-    // first so that the load overlaps the walk of the triple chain.
-    const uint32_t pair_distance = ChainDistance(at, work->pair_last[PairKey(here)]);
-
-    // The best so far as (length << 16) | offset: the larger key is the longer candidate, or
-    // of equal length the nearer one.
-    const uint64_t head = LoadLittle64(here);
+inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, uint32_t enough,
+                          uint32_t* full) {
+    const uint8_t* here = w.window + w.pos;
+    const uint64_t first = LoadLittle64(here);
     uint32_t best = 0;
-    for (uint32_t link = work->triple_head[TripleHash(here)];;
-         link = work->triple_prev[ChainSlot(link)]) {
-        const uint32_t d = ChainDistance(at, link);
-        if (d > reach) break;
-        const uint32_t q = pos - d;
-        const uint8_t* there = window + q;
-        const uint64_t diff = LoadLittle64(there) ^ head;
+    for (uint32_t link = head;; link = prev[ChainSlot(link)]) {
+        const uint32_t d = ChainDistance(w.at, link);
+        if (d > w.reach) break;
+        const uint32_t q = w.pos - d;
+        const uint8_t* there = w.window + q;
+        const uint64_t diff = LoadLittle64(there) ^ first;
         if (diff != 0) {
             const uint32_t n = static_cast<uint32_t>(std::countr_zero(diff)) / 8;
             const uint32_t key = n >= MIN_TRIPLE ? (n << 16 | q) : 0;
             best = key > best ? key : best;
+            if (n >= enough) break;
             continue;
         }
         const uint32_t best_length = best >> 16;
@@ -79,18 +82,53 @@ uint32_t FindMatch(CompressWork* work, uint32_t pos) {
             continue;
         const uint32_t n = MatchLength(there, here, 8);
         if (n == COMPRESS_LOOKAHEAD) {
-            work->distance_value = pos - FarthestFull(window, pos, floor, q) - 1;
-            return COMPRESS_LOOKAHEAD;
+            *full = FarthestFull(w.window, w.pos, w.floor, q);
+            return COMPRESS_LOOKAHEAD << 16;
         }
         const uint32_t key = n << 16 | q;
         best = key > best ? key : best;
+    }
+    return best;
+}
+
+}  // namespace
+
+uint32_t FindMatch(CompressWork* work, uint32_t pos) {
+    LinkOffsetsBelow(work, pos - 1);
+    const uint8_t* window = work->window;
+    const uint8_t* here = window + pos;
+    const uint32_t reach_floor = pos - work->dict_size + 1;
+    const uint32_t floor = work->chain_floor > reach_floor ? work->chain_floor : reach_floor;
+    const Walk w{window, pos, floor, pos - floor, work->chain_offset0 + pos};
+
+    // The nearest offset of pos's pair, needed when no candidate reaches 3 bytes; looked up
+    // first so that the load overlaps the walks.
+    const uint32_t pair = PairKey(here);
+    const uint32_t pair_distance =
+        PairRowReady(work, pair) ? ChainDistance(w.at, work->pair_last[pair]) : 0;
+
+    // Every candidate of QUINT bytes or more is on pos's five-byte chain: if one is found
+    // there, the best of that chain is the best of all. Otherwise no candidate is longer than
+    // QUINT - 1, and the triple chain is walked until the first (nearest) of that length.
+    uint32_t full = 0;
+    uint32_t best = WalkChain(w, work->quint_head[QuintHash(here)], work->quint_prev,
+                              COMPRESS_LOOKAHEAD + 1, &full);
+    if ((best >> 16) < QUINT)
+        best = WalkChain(w, work->triple_head[TripleHash(here)], work->triple_prev, QUINT - 1,
+                         &full);
+    if ((best >> 16) == COMPRESS_LOOKAHEAD) {
+        work->distance_value = pos - full - 1;
+        return COMPRESS_LOOKAHEAD;
     }
     if (best != 0) {
         work->distance_value = pos - (best & 0xFFFFu) - 1;
         return best >> 16;
     }
 
-    if (pair_distance <= reach) {
+    // An entry counts where it lies within reach (and no nearer than the nearest candidate)
+    // and the window holds pos's pair there; compress_chains.cpp says why that is enough.
+    if (pair_distance >= MIN_DISTANCE && pair_distance <= w.reach &&
+        PairKey(here - pair_distance) == PairKey(here)) {
         work->distance_value = pair_distance - 1;
         return 2;
     }

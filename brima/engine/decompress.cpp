@@ -1,19 +1,42 @@
 // DecompressStream: restores one compressed stream through the caller's read and write
 // functions, in the caller's work area.
 //
-// Two readers share one stream position. The byte-wise reader (ConsumeBits, DecodeSymbol,
-// DecodeDistance over the 8-bit tables copied into the work area) keeps 8 to 15 bits of
-// look-ahead, loads one byte at a time and calls the read function exactly when it needs a
-// byte past the delivered ones: that reader fixes when every read happens. The fast path holds
-// up to 63 bits in a machine word, refills it 8 bytes at a time and decodes whole tokens with
-// the constant tables of decompress_fast_tables.h, but only while every byte the byte-wise
-// reader would need for the token is already delivered; near the end of each block it hands
-// the same bit position back to the byte-wise reader. Output goes to the window as the format
-// defines it and is flushed after the same tokens. A literal or a copy of up to 32 bytes moves
-// one block of 32 bytes without a branch between the two (a literal's block comes from a ramp
-// of byte values); longer copies move blocks of 8, 16 or 32 bytes where the distance allows,
-// which gives the same bytes as the ascending byte-by-byte copy that defines a copy, and byte
-// by byte where it does not.
+// Two readers share one stream position.
+//
+// The byte-wise reader (ConsumeBits, DecodeSymbol, DecodeDistance over the 8-bit tables of
+// decompress_byte_tables.h) keeps 8 to 15 bits of look-ahead, loads one byte at a time and
+// calls the read function exactly when it needs a byte past the delivered ones: that reader
+// fixes when every read happens, and it decodes every token near the end of the delivered
+// bytes.
+//
+// The fast path is why the decompressor is fast. Per table look-up it decodes a whole token:
+// the next 13 stream bits index a primary table (one per mode and dictionary-size byte) whose
+// entry gives the bits the token takes and a record number; the record gives the output
+// length, where the low distance bits lie and the distance base. Every literal and every copy
+// whose flag, length code, extra bits and distance code lie in those 13 bits is decoded
+// without a branch between literals and copies, two tokens per refill; the others (a long
+// text literal, a copy whose codes run past the 13 bits) take one look-up more on a branch of
+// their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it
+// always holds at least 56 bits, enough for the longest token (30 bits), or for two common
+// ones (19 bits each), with 8 bits to spare.
+//
+// What keeps it exact and its reads safe:
+// - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
+//   load reads delivered bytes of in_buffer; and each token leaves LOOK_AHEAD_BITS unread, so
+//   the byte-wise reader would have found every byte the token needs already delivered: no
+//   read call falls inside a token it decodes. When fewer bytes are left it hands the same
+//   bit position back to the byte-wise reader, for one token at a time.
+// - It stops at FLUSH_AT, where the window is flushed after the same tokens as the format's
+//   own loop. A token starts below FLUSH_AT, and a copy adds at most 518 bytes, so its writes
+//   (and the 32-byte blocks of the fast copy, which may run up to 31 bytes past a token into
+//   places later output overwrites) stay inside the window.
+// - A literal or a copy of up to 32 bytes moves one block of 32 bytes (a literal's block comes
+//   from a ramp of byte values); a copy whose distance is shorter than its length and than 16,
+//   or longer than 32 bytes, is made by CopyMatch: blocks of 32 or 8 where the distance
+//   allows, a repeated byte at distance 1, byte by byte otherwise, which always gives the
+//   bytes of the ascending byte-by-byte copy that defines a copy.
+// - Before the first flush the history reads as zero bytes; it is zeroed only as far back as
+//   a copy reaches (see ZeroHistoryFrom), so a small call does not clear 4096 bytes.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -22,19 +45,14 @@
 #include "brima/engine/code_tables.h"
 #include "brima/engine/decompress_byte_tables.h"
 #include "brima/engine/decompress_fast_tables.h"
+#include "brima/engine/little_endian.h"
 
 namespace brima {
 namespace {
 
-using byte_tables::LiteralTables;
-static_assert(sizeof(DecompressWork::literal_first) == sizeof(LiteralTables::first) &&
-                  sizeof(DecompressWork::literal_after4) == sizeof(LiteralTables::after4) &&
-                  sizeof(DecompressWork::literal_after6) == sizeof(LiteralTables::after6) &&
-                  sizeof(DecompressWork::literal_after8) == sizeof(LiteralTables::after8) &&
-                  sizeof(DecompressWork::literal_lengths) == sizeof(LiteralTables::lengths) &&
-                  sizeof(DecompressWork::length_decode) == sizeof(byte_tables::Table256) &&
-                  sizeof(DecompressWork::distance_decode) == sizeof(byte_tables::Table256),
-              "the work area holds the byte-wise reader's tables whole");
+using byte_tables::kDistanceDecode;
+using byte_tables::kLengthDecode;
+using byte_tables::kLiteralTables;
 
 // Loads the next block into in_buffer; the size word handed over is in_pos, set to 2048.
 // A count above the block (outside the read function's contract) is taken as the block.
@@ -69,16 +87,17 @@ bool ConsumeBits(DecompressWork* w, unsigned n) {
 uint32_t DecodeSymbol(DecompressWork* w) {
     if (w->bit_buffer & 1) {
         if (!ConsumeBits(w, 1)) return SYMBOL_ERROR;
-        const unsigned i = w->length_decode[w->bit_buffer & 0xFF];
-        if (!ConsumeBits(w, w->length_lengths[i])) return SYMBOL_ERROR;
-        const unsigned extra = w->length_extra[i];
-        if (extra == 0) return i + 256;
+        const unsigned i = kLengthDecode[w->bit_buffer & 0xFF];
+        if (!ConsumeBits(w, LengthCodeLength[i])) return SYMBOL_ERROR;
+        const unsigned extra = LengthExtraBits[i];
+        if (extra == 0) return i + FIRST_COPY_SYMBOL;
         const unsigned e = w->bit_buffer & ((1u << extra) - 1);
         // The end code's last bit lies in the last loaded byte: its extra bits are 8, and
         // fewer than 16 bits are loaded and not consumed.
-        if (i + e == END_GROUP + END_EXTRA) w->stream_bytes = w->delivered_before + w->in_pos;
-        if (!ConsumeBits(w, extra) && i + e != END_GROUP + END_EXTRA) return SYMBOL_ERROR;
-        return w->length_base[i] + e + 256;
+        const bool end = IsEndCode(i, e);
+        if (end) w->stream_bytes = w->delivered_before + w->in_pos;
+        if (!ConsumeBits(w, extra) && !end) return SYMBOL_ERROR;
+        return LengthBase[i] + e + FIRST_COPY_SYMBOL;
     }
     if (!ConsumeBits(w, 1)) return SYMBOL_ERROR;
     if (w->mode == MODE_BINARY) {
@@ -88,27 +107,27 @@ uint32_t DecodeSymbol(DecompressWork* w) {
     }
     unsigned s;
     if ((w->bit_buffer & 0xFF) != 0) {
-        s = w->literal_first[w->bit_buffer & 0xFF];
+        s = kLiteralTables.first[w->bit_buffer & 0xFF];
         if (s == 0xFF) {
             if ((w->bit_buffer & 0x3F) != 0) {
                 if (!ConsumeBits(w, 4)) return SYMBOL_ERROR;
-                s = w->literal_after4[w->bit_buffer & 0xFF];
+                s = kLiteralTables.after4[w->bit_buffer & 0xFF];
             } else {
                 if (!ConsumeBits(w, 6)) return SYMBOL_ERROR;
-                s = w->literal_after6[w->bit_buffer & 0x7F];
+                s = kLiteralTables.after6[w->bit_buffer & 0x7F];
             }
         }
     } else {
         if (!ConsumeBits(w, 8)) return SYMBOL_ERROR;
-        s = w->literal_after8[w->bit_buffer & 0xFF];
+        s = kLiteralTables.after8[w->bit_buffer & 0xFF];
     }
-    if (!ConsumeBits(w, w->literal_lengths[s])) return SYMBOL_ERROR;
+    if (!ConsumeBits(w, kLiteralTables.lengths[s])) return SYMBOL_ERROR;
     return s;
 }
 
 uint32_t DecodeDistance(DecompressWork* w, uint32_t length) {
-    const unsigned u = w->distance_decode[w->bit_buffer & 0xFF];
-    if (!ConsumeBits(w, w->distance_lengths[u])) return 0;
+    const unsigned u = kDistanceDecode[w->bit_buffer & 0xFF];
+    if (!ConsumeBits(w, DistanceCodeLength[u])) return 0;
     uint32_t d;
     if (length == 2) {
         d = (u << 2) | (w->bit_buffer & 3);
@@ -127,20 +146,31 @@ void WriteOut(DecompressWork* w, uint32_t size) {
 
 // --- Fast path ----------------------------------------------------------------------------
 
-inline uint64_t LoadWord(const uint8_t* p) {
+// Bit-buffer bounds of the fast reader. A refill loads 8 bytes at the load position into the
+// 64-bit word above the bits it holds and advances by the whole bytes that fit, so afterwards
+// it holds at least REFILLED_BITS bits (and at most 63).
+inline constexpr unsigned WORD_BITS = 64;
+inline constexpr unsigned REFILLED_BITS = WORD_BITS - 8;
+// Bits a token decoded in the fast path must leave behind: the byte-wise reader keeps 8 bits
+// of look-ahead, so with as many left over it would have read every byte the token needs.
+inline constexpr unsigned LOOK_AHEAD_BITS = 8;
+// Bytes that must be delivered beyond the load position for a refill's 8-byte load.
+inline constexpr uint32_t REFILL_BYTES = 8;
+// The first output block's end: tokens start below it and the block is flushed at it.
+inline constexpr uint32_t FLUSH_AT = 2 * DECOMPRESS_OUTPUT_BLOCK;
+
+// A refill leaves enough for the longest token, or for two common ones, with the look-ahead
+// still left; a special second token waits for the next refill.
+static_assert(REFILLED_BITS - fast::LONGEST_TOKEN_BITS >= LOOK_AHEAD_BITS);
+static_assert(REFILLED_BITS - 2 * fast::LONGEST_COMMON_BITS >= LOOK_AHEAD_BITS);
+
+// A block of 8 window bytes moved as it lies, in either byte order.
+inline uint64_t LoadBlock8(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
 }
-
-inline void StoreWord(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
-
-inline uint64_t LoadWordRaw(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+inline void StoreBlock8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 
 // window[op + k] = window[op - distance + k] for k = 0 .. length - 1, in ascending order.
 // With a distance of at least the block size every block read is complete before it is
@@ -150,20 +180,20 @@ inline uint64_t LoadWordRaw(const uint8_t* p) {
 inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t distance) {
     uint8_t* dst = window + op;
     const uint8_t* src = dst - distance;
-    if (op + length + 31 <= DECOMPRESS_WINDOW_SIZE) [[likely]] {
+    if (op + length + fast::BLOCK_COPY - 1 <= DECOMPRESS_WINDOW_SIZE) [[likely]] {
         uint8_t* const end = dst + length;
-        if (distance >= 32) [[likely]] {
+        if (distance >= fast::BLOCK_COPY) [[likely]] {
             // Source and destination blocks of 32 never overlap at this distance.
             do {
-                std::memcpy(dst, src, 32);
-                dst += 32;
-                src += 32;
+                std::memcpy(dst, src, fast::BLOCK_COPY);
+                dst += fast::BLOCK_COPY;
+                src += fast::BLOCK_COPY;
             } while (dst < end);
             return;
         }
         if (distance >= 8) {
             do {
-                StoreWord(dst, LoadWordRaw(src));
+                StoreBlock8(dst, LoadBlock8(src));
                 dst += 8;
                 src += 8;
             } while (dst < end);
@@ -172,7 +202,7 @@ inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t di
         if (distance == 1) {
             const uint64_t run = 0x0101010101010101ull * *src;
             do {
-                StoreWord(dst, run);
+                StoreBlock8(dst, run);
                 dst += 8;
             } while (dst < end);
             return;
@@ -181,27 +211,15 @@ inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t di
     for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
 }
 
-// The fast reader: `bits` holds `count` valid stream bits (next at bit 0; above them may lie
-// bits of the byte at `pos`, loaded again identically by the next refill), `pos` is the next
-// byte of in_buffer to load.
-struct FastReader {
-    uint64_t bits;
-    unsigned count;
-    uint32_t pos;
-};
-
-// The same stream position in the byte-wise reader: 8 + (count mod 8) bits of look-ahead, the
-// bytes loaded beyond them given back to in_buffer. Needs count >= 8.
-inline void HandToByteReader(const FastReader& r, DecompressWork* w) {
-    const unsigned extra = r.count & 7;
-    const unsigned valid = 8 + extra;
-    w->in_pos = r.pos - (r.count - valid) / 8;
-    w->bit_buffer = static_cast<uint32_t>(r.bits & ((1u << valid) - 1));
-    w->extra_bits = extra;
-}
-
-inline FastReader TakeFromByteReader(const DecompressWork* w) {
-    return {w->bit_buffer, 8 + w->extra_bits, w->in_pos};
+// The history before the first output byte reads as zero bytes. It is zeroed only as far back
+// as a copy reaches, so a call that restores little does not clear 4096 bytes: `zeroed` is the
+// lowest window place zeroed so far (DECOMPRESS_OUTPUT_BLOCK: none), and every copy before the
+// first flush makes sure its source is zeroed back to where it starts.
+inline void ZeroHistoryFrom(uint8_t* window, uint32_t& zeroed, uint32_t from) {
+    if (from < zeroed) [[unlikely]] {
+        std::memset(window + from, 0, zeroed - from);
+        zeroed = from;
+    }
 }
 
 // key == 0 ? a : b as a pointer, without a branch: literals and copies follow no pattern, and
@@ -221,180 +239,217 @@ inline const uint8_t* SelectIfZero(uint32_t key, uintptr_t a, uintptr_t b) {
 // before it is written and in ascending order. For a distance of at least 16, or of at least
 // the length, that gives the token's bytes (the second block may read what the first wrote);
 // the rest lands in places that later output overwrites. Source and destination never pass
-// the window: a token starts before place 8192, and its source lies at least one byte back.
+// the window: a token starts before FLUSH_AT, and its source lies at least one byte back.
 inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
-    uint8_t block[16];
-    std::memcpy(block, src, 16);
-    std::memcpy(dst, block, 16);
-    std::memcpy(block, src + 16, 16);
-    std::memcpy(dst + 16, block, 16);
+    constexpr std::size_t HALF = fast::BLOCK_COPY / 2;
+    uint8_t block[HALF];
+    std::memcpy(block, src, HALF);
+    std::memcpy(dst, block, HALF);
+    std::memcpy(block, src + HALF, HALF);
+    std::memcpy(dst + HALF, block, HALF);
 }
-static_assert(fast::BLOCK_COPY == 32);
+static_assert(FLUSH_AT - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 
-// Decodes whole tokens while the output has not reached place 8192, refilling `bits` from
-// in_buffer while 8 or more delivered bytes lie ahead of the load position. Every token is
-// decoded with at least 8 more bits in `bits` than it takes, so the byte-wise reader would
-// find every byte it needs for it already delivered: no read call can fall inside any token
-// decoded here. Returns false at the end code.
-inline bool DecodeFastRun(FastReader& r, uint32_t& op, uint32_t in_count, const uint8_t* in,
-                          uint8_t* window, const uint16_t* table, const fast::TokenRecord* records,
-                          unsigned dict_bits, uint64_t& end_in_block) {
+// The fast loop's state: the bit buffer (`count` valid bits, the next at bit 0; above them may
+// lie bits of the byte at `ip`, which the next refill loads again identically), the next input
+// byte to load, the next output place, and whether the end code was decoded (with the input
+// bytes of the block through its last bit).
+struct FastState {
+    uint64_t bits;
+    unsigned count;
+    const uint8_t* ip;
+    uint8_t* out;
+    bool ended;
+    uint32_t end_in_block;
+};
+
+// What stays fixed through a run of the fast loop.
+struct FastSetting {
+    const uint16_t* primary;
+    const fast::TokenRecord* records;
+    unsigned dict_bits;
+    const uint8_t* in;       // in_buffer
+    const uint8_t* ip_last;  // the last load position with REFILL_BYTES delivered from it
+    uint8_t* window;
+    uint8_t* out_end;        // FLUSH_AT
+};
+
+// The same stream position in the byte-wise reader: 8 + (count mod 8) bits of look-ahead, the
+// bytes loaded beyond them given back to in_buffer. Needs count >= 8.
+inline void HandToByteReader(const FastState& f, const FastSetting& c, DecompressWork* w) {
+    const unsigned extra = f.count & 7;
+    const unsigned valid = LOOK_AHEAD_BITS + extra;
+    w->in_pos = static_cast<uint32_t>(f.ip - c.in) - (f.count - valid) / 8;
+    w->bit_buffer = static_cast<uint32_t>(f.bits & ((1u << valid) - 1));
+    w->extra_bits = extra;
+}
+
+inline void TakeFromByteReader(FastState& f, const FastSetting& c, const DecompressWork* w) {
+    f.bits = w->bit_buffer;
+    f.count = LOOK_AHEAD_BITS + w->extra_bits;
+    f.ip = c.in + w->in_pos;
+}
+
+__attribute__((always_inline)) inline void Refill(FastState& f) {
+    f.bits |= LoadLittle64(f.ip) << f.count;
+    f.ip += (WORD_BITS - 1 - f.count) >> 3;
+    f.count |= REFILLED_BITS;
+}
+
+// A literal or a copy of the common kind, by the same steps: a literal's "distance" is its
+// byte, which picks its place in the byte ramp instead of a place back in the window.
+template <bool GUARD_HISTORY>
+__attribute__((always_inline)) inline void CommonToken(FastState& f, const FastSetting& c,
+                                                       uint32_t entry, uint32_t& zeroed) {
     using namespace fast;
-    const uint16_t* const sub = kSub.data();
-    const uint16_t* const distance_table = kDistance.data();
-    const uint8_t* const ramp = kByteRamp.data();
-    uint64_t bits = r.bits;
-    unsigned count = r.count;
-    const uint8_t* ip = in + r.pos;
-    const uint8_t* const ip_last = in + in_count - 8;  // last place to refill from
-    uint8_t* out = window + op;
-    uint8_t* const out_end = window + 2 * DECOMPRESS_OUTPUT_BLOCK;
-    bool ended = false;
-    uint64_t stream_end = 0;  // bytes of in_buffer through the end code's last, once ended
+    const TokenRecord& t = c.records[entry & RECORD_MASK];
+    const unsigned taken = entry >> RECORD_BITS;
+    const uint32_t value =
+        t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
+    f.bits >>= taken;
+    f.count -= taken;
+    const uint32_t copy = CopyRecordBits(entry);
+    if constexpr (GUARD_HISTORY) {
+        if (copy != 0) ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(f.out - c.window) - value);
+    }
+    const auto* const src = SelectIfZero(copy, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
+                                         reinterpret_cast<uintptr_t>(f.out - value));
+    BlockCopy(f.out, src);
+    if (value < t.limit) [[unlikely]]
+        CopyMatch(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
+    f.out += t.length;
+}
 
-    // A long literal, or a copy whose codes run past the entry's bits.
-    auto special = [&](const TokenRecord& t) __attribute__((always_inline)) {
-        if (t.kind == KIND_LONG_LITERAL) {
-            bits >>= FAST_BITS;
-            const unsigned se = sub[t.base + (bits & ((1u << SUB_BITS) - 1))];
-            *out++ = static_cast<uint8_t>(se >> 8);
-            const unsigned n = se & 0xFF;
-            bits >>= n;
-            count -= FAST_BITS + n;
+// A long literal, or a copy whose codes run past the entry's bits.
+template <bool GUARD_HISTORY>
+__attribute__((always_inline)) inline void SpecialToken(FastState& f, const FastSetting& c,
+                                                        const fast::TokenRecord& t,
+                                                        uint32_t& zeroed) {
+    using namespace fast;
+    const uint32_t value =
+        t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
+    if (t.kind == KIND_LONG_LITERAL) {
+        const unsigned se = kSub[value];
+        *f.out++ = static_cast<uint8_t>(se >> 8);
+        const unsigned n = FAST_BITS + (se & 0xFF);  // the entry's bits and the code's rest
+        f.bits >>= n;
+        f.count -= n;
+        return;
+    }
+    unsigned taken = t.decoded_bits;
+    uint32_t length = t.length;
+    if (t.kind == KIND_COPY_HEAD) {
+        length = value;
+        taken += static_cast<unsigned>(std::bit_width(static_cast<unsigned>(t.field_mask)));
+        if (length == END_LENGTH) [[unlikely]] {
+            // The bits before the end code: all loaded ones but the `count` unconsumed.
+            const uint64_t end_bit =
+                uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - f.count + taken;
+            f.end_in_block = static_cast<uint32_t>((end_bit + 7) / 8);
+            f.ended = true;
             return;
         }
-        unsigned taken;
-        uint32_t length;
-        if (t.kind == KIND_COPY_HEAD) {
-            const unsigned head = t.shift;
-            const unsigned extra = t.low_mask;
-            length = LengthBase[t.base] + 2u +
-                     static_cast<uint32_t>((bits >> head) & ((1u << extra) - 1));
-            taken = head + extra;
-            if (length == END_LENGTH) [[unlikely]] {
-                // The bits before the end code: all loaded ones but the `count` unconsumed.
-                const uint64_t end_bit = uint64_t{static_cast<uint32_t>(ip - in)} * 8 - count + taken;
-                stream_end = (end_bit + 7) / 8;
-                ended = true;
-                return;
-            }
-        } else {
-            taken = t.shift;
-            length = t.length;
-        }
-        bits >>= taken;
-        const unsigned de = distance_table[bits & 0xFF];
-        const unsigned code_bits = de & 0xFF;
-        const unsigned low = length == 2 ? 2u : dict_bits;
-        const uint32_t distance =
-            ((de >> 8) << low | static_cast<uint32_t>((bits >> code_bits) & ((1u << low) - 1))) +
-            1;
-        bits >>= code_bits + low;
-        count -= taken + code_bits + low;
-        CopyMatch(window, static_cast<uint32_t>(out - window), length, distance);
-        out += length;
-    };
+    }
+    f.bits >>= taken;
+    const unsigned de = kDistance[f.bits & 0xFF];
+    const unsigned code_bits = de & 0xFF;
+    const unsigned low = length == 2 ? 2u : c.dict_bits;
+    const uint32_t distance =
+        ((de >> 8) << low | static_cast<uint32_t>((f.bits >> code_bits) & ((1u << low) - 1))) + 1;
+    f.bits >>= code_bits + low;
+    f.count -= taken + code_bits + low;
+    const uint32_t op = static_cast<uint32_t>(f.out - c.window);
+    if constexpr (GUARD_HISTORY) ZeroHistoryFrom(c.window, zeroed, op - distance);
+    CopyMatch(c.window, op, length, distance);
+    f.out += length;
+}
 
-    // A literal or a copy, by the same steps: a literal's "distance" is its byte, which picks
-    // its place in the byte ramp instead of a place back in the window (literals have the
-    // record numbers below 256).
-    auto common = [&](uint32_t entry) __attribute__((always_inline)) {
-        const TokenRecord& t = records[entry & RECORD_MASK];
-        const unsigned taken = entry >> RECORD_BITS;
-        const uint32_t distance = t.base + (static_cast<uint32_t>(bits >> t.shift) & t.low_mask);
-        bits >>= taken;
-        count -= taken;
-        const auto* const src = SelectIfZero(entry & (RECORD_MASK & ~0xFFu),
-                                             reinterpret_cast<uintptr_t>(ramp) + distance,
-                                             reinterpret_cast<uintptr_t>(out - distance));
-        BlockCopy(out, src);
-        if (distance < t.limit) [[unlikely]]
-            CopyMatch(window, static_cast<uint32_t>(out - window), t.length, distance);
-        out += t.length;
-    };
-
-    auto refill = [&]() __attribute__((always_inline)) {
-        bits |= LoadWord(ip) << count;
-        ip += (63 - count) >> 3;
-        count |= 56;
-    };
-
-    // A refill leaves 56 or more bits. The longest token takes 30, and a common one at most
-    // LONGEST_COMMON_BITS, which leaves enough for a second common token and 8 more; a
-    // special second token waits for the next refill.
-    static_assert(56 - LONGEST_TOKEN_BITS >= 8);
-    static_assert(56 - 2 * LONGEST_COMMON_BITS >= 8);
-    while (ip <= ip_last) {
-        refill();
-        uint32_t entry = table[bits & FAST_MASK];
-        if (entry < (1u << RECORD_BITS)) [[unlikely]] {
-            special(records[entry]);
-            if (ended || out >= out_end) [[unlikely]]
+// Decodes whole tokens while the output has not reached FLUSH_AT, refilling from in_buffer
+// while REFILL_BYTES delivered bytes lie ahead of the load position. Every token is decoded
+// with at least LOOK_AHEAD_BITS more bits in the buffer than it takes, so the byte-wise reader
+// would find every byte it needs for it already delivered: no read call can fall inside any
+// token decoded here.
+template <bool GUARD_HISTORY>
+void DecodeFastRun(FastState& f, const FastSetting& c, uint32_t& zeroed) {
+    using fast::FAST_MASK;
+    while (f.ip <= c.ip_last) {
+        Refill(f);
+        uint32_t entry = c.primary[f.bits & FAST_MASK];
+        if (fast::IsSpecialEntry(entry)) [[unlikely]] {
+            SpecialToken<GUARD_HISTORY>(f, c, c.records[entry], zeroed);
+            if (f.ended || f.out >= c.out_end) [[unlikely]]
                 break;
             continue;
         }
-        common(entry);
-        if (out >= out_end) [[unlikely]]
+        CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
+        if (f.out >= c.out_end) [[unlikely]]
             break;
-        entry = table[bits & FAST_MASK];
-        if (entry < (1u << RECORD_BITS)) [[unlikely]]
+        entry = c.primary[f.bits & FAST_MASK];
+        if (fast::IsSpecialEntry(entry)) [[unlikely]]
             continue;
-        common(entry);
-        if (out >= out_end) [[unlikely]]
+        CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
+        if (f.out >= c.out_end) [[unlikely]]
             break;
     }
-    r.bits = bits;
-    r.count = count;
-    r.pos = static_cast<uint32_t>(ip - in);
-    op = static_cast<uint32_t>(out - window);
-    end_in_block = stream_end;
-    return !ended;
 }
 
 uint32_t DecodeTokens(DecompressWork* w) {
-    // The history before the first output byte reads as zero bytes.
-    std::memset(w->window, 0, DECOMPRESS_OUTPUT_BLOCK);
     uint8_t* const window = w->window;
-    const uint16_t* const table = fast::kPrimary[w->mode][w->dict_bits - 4]->data();
-    const fast::TokenRecord* const records = fast::kRecords[w->dict_bits - 4]->data();
-    const unsigned dict_bits = w->dict_bits;
+    FastSetting c{fast::kPrimary[w->mode][w->dict_bits - 4]->data(),
+                  fast::kRecords[w->dict_bits - 4]->data(),
+                  w->dict_bits,
+                  w->in_buffer,
+                  nullptr,
+                  window,
+                  window + FLUSH_AT};
+    // Until the first flush the history is not output, and copies zero what they reach of it.
+    uint32_t zeroed = DECOMPRESS_OUTPUT_BLOCK;
+    bool first_block = true;
     uint32_t op = DECOMPRESS_OUTPUT_BLOCK;
-    FastReader r = TakeFromByteReader(w);
+    FastState f{};
+    TakeFromByteReader(f, c, w);
     uint32_t v;
     for (;;) {
-        if (w->in_count - r.pos >= 8) [[likely]] {
-            uint64_t end_in_block = 0;
-            if (!DecodeFastRun(r, op, w->in_count, w->in_buffer, window, table, records,
-                               dict_bits, end_in_block)) {
-                w->stream_bytes = w->delivered_before + end_in_block;
+        if (w->in_count - static_cast<uint32_t>(f.ip - c.in) >= REFILL_BYTES) [[likely]] {
+            c.ip_last = c.in + w->in_count - REFILL_BYTES;
+            f.out = window + op;
+            if (first_block)
+                DecodeFastRun<true>(f, c, zeroed);
+            else
+                DecodeFastRun<false>(f, c, zeroed);
+            op = static_cast<uint32_t>(f.out - window);
+            if (f.ended) {
+                w->stream_bytes = w->delivered_before + f.end_in_block;
                 v = SYMBOL_END;
                 break;
             }
         } else {
             // Near the end of the delivered bytes: one token by the byte-wise reader, which
             // calls the read function when it needs a byte past them.
-            HandToByteReader(r, w);
+            HandToByteReader(f, c, w);
             v = DecodeSymbol(w);
             if (v >= SYMBOL_END) break;
-            if (v >= 256) {
-                const uint32_t length = v - 254;
+            if (v >= FIRST_COPY_SYMBOL) {
+                const uint32_t length = v - FIRST_COPY_SYMBOL + COMPRESS_MIN_COPY;
                 const uint32_t distance = DecodeDistance(w, length);
                 if (distance == 0) {
                     v = SYMBOL_ERROR;
                     break;
                 }
+                if (first_block) ZeroHistoryFrom(window, zeroed, op - distance);
                 CopyMatch(window, op, length, distance);
                 op += length;
             } else {
                 window[op++] = static_cast<uint8_t>(v);
             }
-            r = TakeFromByteReader(w);
+            TakeFromByteReader(f, c, w);
         }
-        if (op >= 2 * DECOMPRESS_OUTPUT_BLOCK) {
+        if (op >= FLUSH_AT) {
             w->out_pos = op;
             WriteOut(w, DECOMPRESS_OUTPUT_BLOCK);
             std::memmove(window, window + DECOMPRESS_OUTPUT_BLOCK, op - DECOMPRESS_OUTPUT_BLOCK);
             op -= DECOMPRESS_OUTPUT_BLOCK;
+            first_block = false;
         }
     }
     w->out_pos = op;
@@ -417,23 +472,7 @@ uint32_t Decompress(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* w, voi
     w->in_pos = 3;
     if (w->dict_bits < 4 || w->dict_bits > 6) return RESULT_BAD_DICTIONARY_SIZE;
     w->dict_mask = 0xFFFFu >> (16 - w->dict_bits);
-    if (w->mode == MODE_TEXT) {
-        const LiteralTables& literal = byte_tables::kLiteralTables;
-        std::memcpy(w->literal_lengths, literal.lengths.data(), sizeof w->literal_lengths);
-        std::memcpy(w->literal_first, literal.first.data(), sizeof w->literal_first);
-        std::memcpy(w->literal_after4, literal.after4.data(), sizeof w->literal_after4);
-        std::memcpy(w->literal_after6, literal.after6.data(), sizeof w->literal_after6);
-        std::memcpy(w->literal_after8, literal.after8.data(), sizeof w->literal_after8);
-    } else if (w->mode != MODE_BINARY) {
-        return RESULT_BAD_MODE;
-    }
-    std::memcpy(w->length_lengths, LengthCodeLength.data(), sizeof w->length_lengths);
-    std::memcpy(w->length_decode, byte_tables::kLengthDecode.data(), sizeof w->length_decode);
-    std::memcpy(w->length_extra, LengthExtraBits.data(), sizeof w->length_extra);
-    std::memcpy(w->length_base, LengthBase.data(), sizeof w->length_base);
-    std::memcpy(w->distance_lengths, DistanceCodeLength.data(), sizeof w->distance_lengths);
-    std::memcpy(w->distance_decode, byte_tables::kDistanceDecode.data(),
-                sizeof w->distance_decode);
+    if (w->mode != MODE_BINARY && w->mode != MODE_TEXT) return RESULT_BAD_MODE;
     return DecodeTokens(w) == SYMBOL_ERROR ? RESULT_TRUNCATED : RESULT_OK;
 }
 

@@ -1,6 +1,6 @@
 // Private to the decompressor: the 8-bit decode tables of its byte-wise reader, built once at
-// compile time by BuildDecodeTable and BuildLiteralTables from the fixed codes, and copied into
-// the work area at the start of each call (a copy is cheaper than building them again).
+// compile time by BuildDecodeTable and BuildLiteralTables from the fixed codes. The reader
+// reads them where they are: nothing is copied or built per call.
 //
 // The literal tables decode a text literal with one look-up on the next 8 bits, or two for a
 // code longer than 8 bits: literal_first gives the literal, or 0xFF for a long code, whose

@@ -39,26 +39,34 @@ inline constexpr uint32_t RECORD_MASK = (1u << RECORD_BITS) - 1;
 inline constexpr uint32_t RECORDS = 1u << RECORD_BITS;
 static_assert(LONGEST_COMMON_BITS < (1u << (16 - RECORD_BITS)));
 
-// Token record. Common kinds:
-//   KIND_LITERAL  base is the byte; shift and low_mask 0, so base is also the "distance"
-//   KIND_COPY     the distance is base + ((bits >> shift) AND low_mask), bits being the
-//                 stream bits at the token's flag; limit is the distance below which the
-//                 fast block copy of BLOCK_COPY bytes is not the copy: the length up to 16
-//                 (a distance of at least 16, or of at least the length, is safe), or
-//                 LIMIT_ALWAYS for a copy longer than BLOCK_COPY
-// Special kinds (KIND_SPECIAL and above):
-//   KIND_LONG_LITERAL    a text code of 12 or 13 bits: after the first FAST_BITS bits, the
-//                        next SUB_BITS pick sub[base + those bits], an entry of byte << 8 |
-//                        bits left
-//   KIND_COPY_DISTANCE   a copy of `length` bytes whose head and extra bits take `shift`
-//                        bits, its distance code running past the entry's bits
-//   KIND_COPY_HEAD       a copy whose extra bits run past the entry's bits: shift is its
-//                        head (flag and length code), low_mask its extra bits, base its group
+// The entry of a special token gives no bits: its record says how the token goes on.
+constexpr bool IsSpecialEntry(uint32_t entry) { return entry < (1u << RECORD_BITS); }
+// Literals have the record numbers below 256, and only they.
+constexpr uint32_t CopyRecordBits(uint32_t entry) { return entry & RECORD_MASK & ~0xFFu; }
+
+// Token record: what a primary entry's token is. Every token is read the same way: the
+// record stands for its first `decoded_bits` stream bits (from its flag on); a plain field
+// follows them, `field_mask` wide, and its value is added to `base`. What that sum is
+// depends on the kind:
+//   KIND_LITERAL        the byte (the field is empty): also the literal's place in the byte
+//                       ramp, which its block copy reads as a copy reads the window
+//   KIND_COPY           the distance; the field is the low distance bits
+//   KIND_LONG_LITERAL   an index in the second table (sub) of long text literals, whose
+//                       entry is byte << 8 | the code's bits left after the field
+//   KIND_COPY_HEAD      the copy length; the field is the extra length bits, and the distance
+//                       is read after it
+//   KIND_COPY_DISTANCE  unused (no field): the copy's length is `length` and its distance
+//                       code runs past the entry's bits, so it is read after decoded_bits
+// `length` is the output a token of the common kinds (literal, copy) and KIND_COPY_DISTANCE
+// give, 0 otherwise. `limit` is, for the common kinds, the distance below which the block copy
+// of BLOCK_COPY bytes does not give a copy's bytes: its length up to 16 (a distance of at
+// least 16, or of at least the length, is safe), or LIMIT_ALWAYS for a copy longer than
+// BLOCK_COPY; 0 for literals.
 struct TokenRecord {
-    uint8_t shift;
+    uint8_t decoded_bits;
     uint8_t length;
     uint8_t kind;
-    uint8_t low_mask;
+    uint8_t field_mask;
     uint16_t base;
     uint16_t limit;
 };
@@ -73,8 +81,6 @@ inline constexpr uint8_t KIND_COPY_HEAD = KIND_SPECIAL + 2;
 inline constexpr uint8_t KIND_UNUSED = 0xFF;  // a number no entry leads to
 inline constexpr uint32_t BLOCK_COPY = 32;
 inline constexpr uint16_t LIMIT_ALWAYS = 4097;  // above every distance
-// LengthBase + 2 + extra value of the end code: 262 + 2 + 255.
-inline constexpr uint32_t END_LENGTH = 519;
 
 constexpr unsigned LowBits(uint32_t length, unsigned dict_bits) {
     return length == 2 ? 2 : dict_bits;
@@ -204,8 +210,9 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
         const unsigned extra = LengthExtraBits[i];
         if (n.copy_head[i] >= 0) {
             f.Put(static_cast<unsigned>(n.copy_head[i]),
-                  {static_cast<uint8_t>(head), 0, KIND_COPY_HEAD, static_cast<uint8_t>(extra),
-                   static_cast<uint16_t>(i), 0});
+                  {static_cast<uint8_t>(head), 0, KIND_COPY_HEAD,
+                   static_cast<uint8_t>((1u << extra) - 1),
+                   static_cast<uint16_t>(LengthBase[i] + 2u), 0});
             continue;
         }
         for (unsigned e = 0; e < (1u << extra); ++e) {
@@ -232,7 +239,8 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
     for (unsigned p = 0; p < n.long_literal.size(); ++p)
         if (n.long_literal[p] >= 0)
             f.Put(static_cast<unsigned>(n.long_literal[p]),
-                  {0, 0, KIND_LONG_LITERAL, 0, static_cast<uint16_t>(SubRow(p) << SUB_BITS), 0});
+                  {FAST_BITS, 0, KIND_LONG_LITERAL, (1u << SUB_BITS) - 1,
+                   static_cast<uint16_t>(SubRow(p) << SUB_BITS), 0});
     for (unsigned id = n.count; id < RECORDS; ++id) f.Put(id, {0, 0, KIND_UNUSED, 0, 0, 0});
     f.Finish();
     return t;
@@ -346,8 +354,8 @@ constexpr bool EntriesAgreeWithRecords() {
         if ((id < 256) != (t.kind == KIND_LITERAL)) return false;
         if (bits == 0) continue;
         unsigned low = 0;
-        for (unsigned m = t.low_mask; m != 0; m >>= 1) ++low;
-        const unsigned token = t.kind == KIND_LITERAL ? bits : t.shift + low;
+        for (unsigned m = t.field_mask; m != 0; m >>= 1) ++low;
+        const unsigned token = t.kind == KIND_LITERAL ? bits : t.decoded_bits + low;
         if (token != bits || bits > LONGEST_COMMON_BITS) return false;
     }
     return true;

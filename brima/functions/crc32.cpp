@@ -4,10 +4,8 @@
 // same register.
 #include "brima/functions/crc32.h"
 
-#include "brima/functions/crc32_folding.h"
 #include "brima/functions/crc32_paths.h"
 #include "brima/functions/crc32_slicing.h"
-#include "brima/functions/crc32_wide_folding.h"
 
 namespace brima {
 namespace {
@@ -75,29 +73,43 @@ bool Crc32WideFoldingAvailable() {
 #endif
 }
 
-uint32_t Crc32UpdateByFolding(const uint8_t* bytes, std::size_t count, uint32_t crc) {
 #ifdef BRIMA_CRC32_FOLDING
-    if (count >= CRC32_FOLD_MINIMUM) {
+namespace {
+
+// The whole 16-byte blocks through a folding kernel when there are enough of them, the rest
+// by the next narrower path.
+template <uint32_t (*Fold)(const uint8_t*, std::size_t, uint32_t), std::size_t Minimum,
+          uint32_t (*Rest)(const uint8_t*, std::size_t, uint32_t)>
+uint32_t FoldThen(const uint8_t* bytes, std::size_t count, uint32_t crc) {
+    if (count >= Minimum) {
         const std::size_t blocks = count - count % CRC32_FOLD_BLOCK;
-        crc = Crc32FoldBlocks(bytes, blocks, crc);
+        crc = Fold(bytes, blocks, crc);
         bytes += blocks;
         count -= blocks;
     }
-#endif
+    return Rest(bytes, count, crc);
+}
+
+}  // namespace
+
+uint32_t Crc32UpdateByFolding(const uint8_t* bytes, std::size_t count, uint32_t crc) {
+    return FoldThen<Crc32Fold128, CRC32_FOLD_128_MINIMUM, Crc32SliceBy16>(bytes, count, crc);
+}
+
+uint32_t Crc32UpdateByWideFolding(const uint8_t* bytes, std::size_t count, uint32_t crc) {
+    return FoldThen<Crc32Fold256, CRC32_FOLD_256_MINIMUM, Crc32UpdateByFolding>(bytes, count,
+                                                                                crc);
+}
+#else
+// Never chosen here (no carry-less multiplication); the plain path stands in.
+uint32_t Crc32UpdateByFolding(const uint8_t* bytes, std::size_t count, uint32_t crc) {
     return Crc32SliceBy16(bytes, count, crc);
 }
 
 uint32_t Crc32UpdateByWideFolding(const uint8_t* bytes, std::size_t count, uint32_t crc) {
-#ifdef BRIMA_CRC32_FOLDING
-    if (count >= CRC32_WIDE_FOLD_MINIMUM) {
-        const std::size_t blocks = count - count % CRC32_FOLD_BLOCK;
-        crc = Crc32WideFoldBlocks(bytes, blocks, crc);
-        bytes += blocks;
-        count -= blocks;
-    }
-#endif
-    return Crc32UpdateByFolding(bytes, count, crc);
+    return Crc32SliceBy16(bytes, count, crc);
 }
+#endif
 
 const char* Crc32ChosenPathName() { return Chosen().name; }
 

@@ -15,7 +15,7 @@
 
 namespace brima {
 
-constexpr uint32_t Reflect32(uint32_t v) {
+consteval uint32_t Reflect32(uint32_t v) {
     uint32_t r = 0;
     for (int i = 0; i < 32; ++i)
         if ((v >> i) & 1u) r |= 1u << (31 - i);
@@ -25,8 +25,9 @@ constexpr uint32_t Reflect32(uint32_t v) {
 // The polynomial with x^31 in the top bit (0x04C11DB7), the order used for the arithmetic.
 inline constexpr uint32_t CRC32_POLYNOMIAL_FORWARD = Reflect32(CRC32_POLYNOMIAL);
 
-// x^n mod P.
-constexpr uint32_t PowerOfXModPolynomial(unsigned n) {
+// x^n mod P. These functions run only in constant expressions, so no copy of them is built
+// for a folding kernel's instruction set.
+consteval uint32_t PowerOfXModPolynomial(unsigned n) {
     uint32_t r = 1;
     for (unsigned i = 0; i < n; ++i)
         r = (r & 0x80000000u) ? (r << 1) ^ CRC32_POLYNOMIAL_FORWARD : r << 1;
@@ -35,12 +36,12 @@ constexpr uint32_t PowerOfXModPolynomial(unsigned n) {
 
 // x^n mod P in the register's reflected order; the extra factor x makes up for the product of
 // two reflected values coming out one bit low.
-constexpr uint64_t FoldMultiplier(unsigned n) {
+consteval uint64_t FoldMultiplier(unsigned n) {
     return uint64_t{Reflect32(PowerOfXModPolynomial(n))} << 1;
 }
 
 // floor(x^64 / P), reflected over its 33 bits: the Barrett quotient estimate.
-constexpr uint64_t BarrettQuotient() {
+consteval uint64_t BarrettQuotient() {
     const uint64_t p = (uint64_t{1} << 32) | CRC32_POLYNOMIAL_FORWARD;
     uint64_t rem = 0, quotient = 0;
     for (int bit = 64; bit >= 0; --bit) {  // long division of x^64, one dividend bit at a time
@@ -62,13 +63,12 @@ struct FoldPair {
     uint64_t high_half;  // x^(D-32) mod P, for bits 64..127
 };
 
-constexpr FoldPair FoldPairFor(unsigned distance_bits) {
+consteval FoldPair FoldPairFor(unsigned distance_bits) {
     return {FoldMultiplier(distance_bits + 32), FoldMultiplier(distance_bits - 32)};
 }
 
-inline constexpr FoldPair CRC32_FOLD_1024 = FoldPairFor(1024);
+// The ones published with the method, for the checks below.
 inline constexpr FoldPair CRC32_FOLD_512 = FoldPairFor(512);
-inline constexpr FoldPair CRC32_FOLD_256 = FoldPairFor(256);
 inline constexpr FoldPair CRC32_FOLD_128 = FoldPairFor(128);
 inline constexpr uint64_t CRC32_FOLD_64 = FoldMultiplier(64);
 inline constexpr uint64_t CRC32_BARRETT_POLYNOMIAL = (uint64_t{CRC32_POLYNOMIAL} << 1) | 1u;

@@ -126,7 +126,10 @@ call expect 'seven arguments', 40, "PKCompressFile('text.txt', 'x7.cmp', 's.', '
 call expect 'omitted source', 40, "PKCompressFile(, 'x1.cmp')"
 call expect 'omitted destination', 40, "PKCompressFile('text.txt', , 's.')"
 call expect 'stem longer than the name buffer', 40, "PKCompressFile('text.txt', 'x2.cmp', copies('S', 510))"
-call check 'incorrect calls open nothing', existsize('x7.cmp') existsize('x2.cmp'), '-1 -1'
+call expect 'stem with its period longer than the name buffer', 40, "PKCompressFile('text.txt', 'x3.cmp', copies('S', 510)'.')"
+call check 'incorrect calls open nothing', existsize('x7.cmp') existsize('x2.cmp') existsize('x3.cmp'), '-1 -1 -1'
+call check 'longest stem that fits, period given', PKCompressFile('text.txt', 'x4.cmp', copies('S', 509)'.'), '0'
+call check 'longest stem that fits, period added', PKCompressFile('text.txt', 'x5.cmp', copies('S', 509)), '0'
 
 /* Round trips: every file restores, in both header settings, both modes, all sizes. */
 call random , , 4711

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +35,8 @@ struct PathCase {
     bool (*runnable)();  // whether this processor has what the path needs
 };
 
+void PrintTo(const PathCase& path, std::ostream* os) { *os << path.name; }
+
 const PathCase kPaths[] = {
     {"table", Crc32UpdateByTable, Always},
     {"slicing", Crc32UpdateBySlicing, Always},
@@ -50,37 +52,31 @@ std::vector<uint8_t> RandomBytes(std::size_t n, uint64_t seed) {
     return out;
 }
 
-// Runs body(path) for every path this processor can run; reports the ones it cannot.
-template <typename Body>
-void ForEachRunnablePath(Body body) {
-    for (const auto& path : kPaths) {
-        if (!path.runnable()) {
-            std::printf("[ SKIPPED  ] %s: this processor cannot run it\n", path.name);
-            continue;
-        }
-        SCOPED_TRACE(path.name);
-        body(path);
+// One instance per path; a path this processor cannot run is reported as skipped.
+class Crc32Path : public ::testing::TestWithParam<PathCase> {
+protected:
+    void SetUp() override {
+        if (!GetParam().runnable())
+            GTEST_SKIP() << GetParam().name << ": this processor cannot run it";
     }
-}
+    uint32_t Update(const uint8_t* bytes, std::size_t count, uint32_t crc) const {
+        return GetParam().update(bytes, count, crc);
+    }
+};
 
-TEST(Crc32Paths, CheckValueOfTheNineDigitsIsTheStandardOne) {
+TEST_P(Crc32Path, CheckValueOfTheNineDigitsIsTheStandardOne) {
     const std::string digits = "123456789";
-    ForEachRunnablePath([&](const PathCase& path) {
-        const uint32_t crc =
-            path.update(reinterpret_cast<const uint8_t*>(digits.data()), digits.size(), CRC32_START);
-        EXPECT_EQ(~crc, 0xCBF43926u);
-    });
+    const uint32_t crc =
+        Update(reinterpret_cast<const uint8_t*>(digits.data()), digits.size(), CRC32_START);
+    EXPECT_EQ(~crc, 0xCBF43926u);
 }
 
-TEST(Crc32Paths, EmptyInputLeavesAnyRegisterAsItWas) {
+TEST_P(Crc32Path, EmptyInputLeavesAnyRegisterAsItWas) {
     const uint8_t byte = 0x5A;
-    const uint32_t registers[] = {CRC32_START, 0u, 0x12345678u, 0x80000001u};
-    ForEachRunnablePath([&](const PathCase& path) {
-        for (uint32_t r : registers) {
-            EXPECT_EQ(path.update(nullptr, 0, r), r);
-            EXPECT_EQ(path.update(&byte, 0, r), r);
-        }
-    });
+    for (uint32_t r : {CRC32_START, 0u, 0x12345678u, 0x80000001u}) {
+        EXPECT_EQ(Update(nullptr, 0, r), r);
+        EXPECT_EQ(Update(&byte, 0, r), r);
+    }
 }
 
 TEST(Crc32Paths, TableMatchesThePolynomialBitByBit) {
@@ -96,21 +92,19 @@ TEST(Crc32Paths, TableMatchesThePolynomialBitByBit) {
 // Every length from 0 to 300 from every start offset within a 16-byte block: covers each
 // path's thresholds (64 and 128 bytes), its whole-block loops and its tails, from aligned and
 // misaligned starts.
-TEST(Crc32Paths, EveryShortLengthAtEveryAlignmentMatchesTheDefinition) {
+TEST_P(Crc32Path, EveryShortLengthAtEveryAlignmentMatchesTheDefinition) {
     const auto data = RandomBytes(300 + 16, 1);
-    ForEachRunnablePath([&](const PathCase& path) {
-        for (std::size_t offset = 0; offset < 16; ++offset)
-            for (std::size_t len = 0; len <= 300; ++len) {
-                const uint32_t start = static_cast<uint32_t>(len * 0x9E3779B9u + offset);
-                ASSERT_EQ(path.update(data.data() + offset, len, start),
-                          BitwiseCrc(data.data() + offset, len, start))
-                    << "offset " << offset << " length " << len;
-            }
-    });
+    for (std::size_t offset = 0; offset < 16; ++offset)
+        for (std::size_t len = 0; len <= 300; ++len) {
+            const uint32_t start = static_cast<uint32_t>(len * 0x9E3779B9u + offset);
+            ASSERT_EQ(Update(data.data() + offset, len, start),
+                      BitwiseCrc(data.data() + offset, len, start))
+                << "offset " << offset << " length " << len;
+        }
 }
 
 // Random lengths up to 70000 at random alignments with random starting registers.
-TEST(Crc32Paths, RandomLengthsAlignmentsAndRegistersMatchTheDefinition) {
+TEST_P(Crc32Path, RandomLengthsAlignmentsAndRegistersMatchTheDefinition) {
     const auto data = RandomBytes(70000 + 64, 2);
     std::mt19937_64 gen(3);
     for (int i = 0; i < 300; ++i) {
@@ -118,31 +112,35 @@ TEST(Crc32Paths, RandomLengthsAlignmentsAndRegistersMatchTheDefinition) {
         // Mostly lengths of a few blocks, some long enough for the wide loops to run many times.
         const std::size_t len = (i % 4 == 0) ? gen() % 70001 : gen() % 2049;
         const uint32_t start = static_cast<uint32_t>(gen());
-        const uint32_t expected = BitwiseCrc(data.data() + offset, len, start);
-        ForEachRunnablePath([&](const PathCase& path) {
-            ASSERT_EQ(path.update(data.data() + offset, len, start), expected)
-                << "offset " << offset << " length " << len << " start " << std::hex << start;
-        });
+        ASSERT_EQ(Update(data.data() + offset, len, start),
+                  BitwiseCrc(data.data() + offset, len, start))
+            << "offset " << offset << " length " << len << " start " << std::hex << start;
     }
 }
 
 // A running CRC carried across transfers of any sizes, as the adapters carry it, equals one
 // update over the whole; a path that mishandled its entry or exit register would differ.
-TEST(Crc32Paths, RegisterCarriedAcrossPiecesEqualsOneUpdateOverTheWhole) {
+TEST_P(Crc32Path, RegisterCarriedAcrossPiecesEqualsOneUpdateOverTheWhole) {
     const auto data = RandomBytes(1 << 20, 4);
     const uint32_t whole = BitwiseCrc(data.data(), data.size(), CRC32_START);
     std::mt19937_64 gen(5);
-    ForEachRunnablePath([&](const PathCase& path) {
-        uint32_t crc = CRC32_START;
-        std::size_t at = 0;
-        while (at < data.size()) {
-            const std::size_t piece = std::min<std::size_t>(data.size() - at, gen() % 9000);
-            crc = path.update(data.data() + at, piece, crc);
-            at += piece;
-        }
-        EXPECT_EQ(crc, whole);
-    });
+    uint32_t crc = CRC32_START;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const std::size_t piece = std::min<std::size_t>(data.size() - at, gen() % 9000);
+        crc = Update(data.data() + at, piece, crc);
+        at += piece;
+    }
+    EXPECT_EQ(crc, whole);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, Crc32Path, ::testing::ValuesIn(kPaths),
+                         [](const ::testing::TestParamInfo<PathCase>& param_info) {
+                             std::string name = param_info.param.name;
+                             for (char& c : name)
+                                 if (c == ' ') c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace brima

@@ -1,7 +1,7 @@
-// The engine's CompressStream against the plain reference compressor: for inputs of every
-// shape and many sizes, both modes, all three dictionary sizes and read functions that hand
-// out random pieces, the two must write the same stream through the same sequence of calls
-// (same buffers, same size words, same order of reads and writes).
+// The engine's CompressStream against the reference compressor: for inputs of every shape and
+// many sizes, both modes, all three dictionary sizes and read functions that hand out random
+// pieces, the two must write the same stream through the same sequence of calls (reads to the
+// same places of the block, same size words and counts, same order of reads and writes).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,7 +29,8 @@ void ExpectSameAsReference(const std::vector<uint8_t>& input, uint32_t mode, uin
     EXPECT_TRUE(fast.stream == plain.stream);
     ASSERT_EQ(fast.calls.size(), plain.calls.size());
     for (std::size_t k = 0; k < fast.calls.size(); ++k)
-        ASSERT_EQ(fast.calls[k], plain.calls[k]) << "call " << k;
+        ASSERT_TRUE(SameCall(fast.calls[k], plain.calls[k]))
+            << "call " << k << ": " << fast.calls[k] << " against " << plain.calls[k];
 }
 
 TEST(CompressEquivalence, BoundarySizesGiveTheReferenceStreamAndCalls) {

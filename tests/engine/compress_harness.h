@@ -30,9 +30,22 @@ struct CallRecord {
     uint32_t size_word = 0;       // the size word's value on entry
     uint32_t count = 0;           // read: the count returned
     bool size_is_out_bytes = false;  // the size word is the work area's out_bytes field
+    // The buffer's distance from the buffer of the run's first call of the same kind: where in
+    // its block a read stores, whoever's memory the block is in.
+    std::ptrdiff_t from_first = 0;
 
-    bool operator==(const CallRecord&) const = default;
+    // The same call into the same work area (from_first follows from buffer).
+    bool operator==(const CallRecord& o) const {
+        return kind == o.kind && buffer == o.buffer && size_word == o.size_word &&
+               count == o.count && size_is_out_bytes == o.size_is_out_bytes;
+    }
 };
+
+// The same call, leaving aside whose memory the buffers and the size word are in.
+inline bool SameCall(const CallRecord& a, const CallRecord& b) {
+    return a.kind == b.kind && a.size_word == b.size_word && a.count == b.count &&
+           a.from_first == b.from_first;
+}
 
 inline std::ostream& operator<<(std::ostream& os, const CallRecord& c) {
     return os << c.kind << "(buf+" << c.buffer << ", size " << c.size_word << ", count "
@@ -64,7 +77,14 @@ struct HarnessContext {
     std::mt19937 rng;
     const CompressWork* work = nullptr;
     CompressRun* run = nullptr;
+    const uint8_t* first_read = nullptr;
+    const uint8_t* first_write = nullptr;
 };
+
+inline std::ptrdiff_t FromFirst(const uint8_t*& first, const uint8_t* buffer) {
+    if (first == nullptr) first = buffer;
+    return buffer - first;
+}
 
 inline std::ptrdiff_t OffsetInWork(const HarnessContext* ctx, const void* p) {
     return static_cast<const uint8_t*>(p) - reinterpret_cast<const uint8_t*>(ctx->work);
@@ -81,7 +101,8 @@ inline uint32_t HarnessRead(uint8_t* buffer, uint32_t* size, void* user_param) {
     if (n > 0) std::memcpy(buffer, ctx->input->data() + ctx->next, n);
     ctx->next += n;
     const uint32_t count = n > 0 && n == wanted ? n + ctx->shape.overstate : n;
-    ctx->run->calls.push_back(CallRecord{'R', OffsetInWork(ctx, buffer), wanted, count, false});
+    ctx->run->calls.push_back(CallRecord{'R', OffsetInWork(ctx, buffer), wanted, count, false,
+                                         FromFirst(ctx->first_read, buffer)});
     *size = 0xDEADBEEF;  // the compressor must not look at the word afterwards
     return count;
 }
@@ -89,7 +110,8 @@ inline uint32_t HarnessRead(uint8_t* buffer, uint32_t* size, void* user_param) {
 inline void HarnessWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* ctx = static_cast<HarnessContext*>(user_param);
     const bool is_out_bytes = size == &ctx->work->out_bytes;
-    ctx->run->calls.push_back(CallRecord{'W', OffsetInWork(ctx, buffer), *size, 0, is_out_bytes});
+    ctx->run->calls.push_back(CallRecord{'W', OffsetInWork(ctx, buffer), *size, 0, is_out_bytes,
+                                         FromFirst(ctx->first_write, buffer)});
     ctx->run->stream.insert(ctx->run->stream.end(), buffer, buffer + *size);
 }
 

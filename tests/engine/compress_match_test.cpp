@@ -1,7 +1,8 @@
-// FindMatch against its definition, by brute force on random windows: every offset of the
-// same pair hash within reach and from the block's floor (its index start) on is a candidate,
+// The engine's FindMatch against the definition of what it finds (the reference's
+// LongestMatch, by brute force over the window) on random windows: every offset with pos's
+// first two bytes within reach and from the block's floor (its index start) on is a candidate,
 // the longest wins, the nearest among equally long ones, and the farthest among those that
-// reach 516. Both the engine's search and the reference's are held to it.
+// reach 516.
 //
 // The windows are built to reach every part of the searches: small alphabets give many
 // candidates with long partial matches (long chains; the reference's long search with its
@@ -18,7 +19,7 @@
 #include <string>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_chains.h"
+#include "brima/engine/compress_index.h"
 #include "brima/engine/compress_match.h"
 #include "tests/engine/compress_inputs.h"
 #include "tests/engine/reference/compress_reference.h"
@@ -27,32 +28,6 @@ namespace brima {
 namespace {
 
 using test::RandomBelow;
-
-// The pair hash that groups the candidates: 4 a + 5 b for the bytes a, b at p and p + 1.
-uint32_t PairHash(const uint8_t* window, uint32_t p) {
-    return 4u * window[p] + 5u * window[p + 1];
-}
-
-struct Expected {
-    uint32_t length = 0;
-    uint32_t value = 0;
-};
-
-// The definition, applied directly to the window.
-Expected BruteForceMatch(const CompressWork& w, uint32_t start, uint32_t pos) {
-    const uint32_t lowest = std::max(start, pos - w.dict_size + 1);
-    const uint32_t hash = PairHash(w.window, pos);
-    Expected best;
-    for (uint32_t q = lowest; q + 2 <= pos; ++q) {
-        if (PairHash(w.window, q) != hash) continue;
-        uint32_t n = 0;
-        while (n < COMPRESS_LOOKAHEAD && w.window[q + n] == w.window[pos + n]) ++n;
-        if (n < 2) continue;
-        if (best.length == COMPRESS_LOOKAHEAD) break;  // the farthest 516 stands
-        if (n >= best.length) best = {n, pos - q - 1};
-    }
-    return best;
-}
 
 enum class Fill { TwoLetters, FourLetters, Periodic, HashCollisions, Mixed };
 
@@ -103,45 +78,29 @@ struct IndexCase {
     uint32_t stop;     // last indexed offset; positions searched run below it
 };
 
-struct SearchUnderTest {
-    const char* name;
-    void (*prepare)(CompressWork*, const IndexCase&);
-    uint32_t (*find_match)(CompressWork*, uint32_t);
-};
-
 void PrepareEngine(CompressWork* w, const IndexCase& layout) {
     ResetChains(w, layout.history);
     w->chain_floor = layout.start;
 }
 
-void PrepareReference(CompressWork* w, const IndexCase& layout) {
-    reference::BuildPositionIndex(w, layout.start, layout.stop);
-}
-
-// The engine's search, and the reference's, which the engine is also pinned against.
-const SearchUnderTest kSearches[] = {
-    {"engine", PrepareEngine, FindMatch},
-    {"reference", PrepareReference, reference::FindMatch},
-};
-
 // Fills one window, indexes it as the layout says, and checks the searches up through it
 // (ascending, as the encoder's go, with gaps).
-void CheckWindow(const SearchUnderTest& search, const IndexCase& layout, Fill fill,
-                 std::mt19937& rng, CompressWork& w) {
+void CheckWindow(const IndexCase& layout, Fill fill, std::mt19937& rng, CompressWork& w) {
     w.dict_size = layout.dict_size;
     FillWindow(w, fill, rng);
-    search.prepare(&w, layout);
+    PrepareEngine(&w, layout);
     const uint32_t first = std::max(layout.start, layout.dict_size);
     uint32_t failures = 0;
     for (uint32_t pos = first; pos < layout.stop && failures < 5;
          pos += 1 + RandomBelow(rng, 4)) {
-        const Expected expected = BruteForceMatch(w, layout.start, pos);
+        const reference::Match expected =
+            reference::LongestMatch(w.window, layout.dict_size, layout.start, pos);
         w.distance_value = 0xABCDEF;
-        const uint32_t length = search.find_match(&w, pos);
+        const uint32_t length = FindMatch(&w, pos);
         const uint32_t value = length == 0 ? 0 : w.distance_value;
-        if (length != expected.length || value != expected.value) ++failures;
+        if (length != expected.length || value != expected.distance_value) ++failures;
         EXPECT_EQ(length, expected.length) << "pos " << pos;
-        EXPECT_EQ(value, expected.value) << "pos " << pos;
+        EXPECT_EQ(value, expected.distance_value) << "pos " << pos;
         if (length == 0) {
             EXPECT_EQ(w.distance_value, 0xABCDEFu) << "pos " << pos << ": kept when no match";
         }
@@ -162,15 +121,13 @@ TEST(CompressFindMatch, AgreesWithTheDefinitionOnRandomWindows) {
                           Fill::HashCollisions, Fill::Mixed};
     auto work = std::make_unique<CompressWork>();
     std::mt19937 rng(20240601);
-    for (const auto& search : kSearches) {
-        for (const auto& layout : layouts) {
-            for (Fill fill : fills) {
-                for (int round = 0; round < 3; ++round) {
-                    SCOPED_TRACE(std::string(search.name) + " " + layout.name + " fill " +
-                                 std::to_string(static_cast<int>(fill)) + " round " +
-                                 std::to_string(round));
-                    CheckWindow(search, layout, fill, rng, *work);
-                }
+    for (const auto& layout : layouts) {
+        for (Fill fill : fills) {
+            for (int round = 0; round < 3; ++round) {
+                SCOPED_TRACE(std::string(layout.name) + " fill " +
+                             std::to_string(static_cast<int>(fill)) + " round " +
+                             std::to_string(round));
+                CheckWindow(layout, fill, rng, *work);
             }
         }
     }

@@ -12,7 +12,9 @@
 #include "brima/engine/brima_engine.h"
 #include "tests/engine/compress_harness.h"
 #include "tests/engine/compress_inputs.h"
-#include "tests/engine/compress_token_decoder.h"
+#include "tests/engine/compressor_stream_check.h"
+#include "tests/engine/known_streams.h"
+#include "tests/engine/stream_builder.h"
 
 namespace brima::test {
 namespace {
@@ -70,27 +72,12 @@ TEST(CompressArguments, BadDictionarySizeOrModeReturnsItsCodeAndCallsNothing) {
 // ---------------------------------------------------------------------------------------
 // Whole streams
 
-struct StreamCase {
-    const char* name;
-    std::vector<uint8_t> input;
-    uint32_t mode;
-    uint32_t dict_size;
-    std::vector<uint8_t> stream;
-};
-
 TEST(CompressStreams, KnownInputsGiveTheirStreamsByteForByte) {
-    const StreamCase cases[] = {
-        {"a binary 4096", Bytes("a"), MODE_BINARY, 4096, {0x00, 0x06, 0xC2, 0x02, 0xFE, 0x01}},
-        {"A binary 4096", Bytes("A"), MODE_BINARY, 4096, {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01}},
-        {"a text 1024", Bytes("a"), MODE_TEXT, 1024, {0x01, 0x04, 0x4E, 0xC0, 0x3F}},
-        {"ten a binary 4096", Bytes("aaaaaaaaaa"), MODE_BINARY, 4096,
-         {0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83, 0x80, 0x7F}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CompressRun run = RunCompress(c.input, c.mode, c.dict_size);
+    for (const KnownStream& known : KnownStreams()) {
+        SCOPED_TRACE(known.name);
+        const CompressRun run = RunCompress(known.data, known.mode, known.dict_size);
         EXPECT_EQ(run.result, RESULT_OK);
-        EXPECT_EQ(run.stream, c.stream);
+        EXPECT_EQ(run.stream, known.stream);
     }
 }
 
@@ -100,10 +87,8 @@ TEST(CompressStreams, EmptyInputTakesOneReadAndOneWriteOfTheFourByteStream) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(dict));
             const CompressRun run = RunCompress({}, mode, dict);
             EXPECT_EQ(run.result, RESULT_OK);
-            const std::vector<uint8_t> expected = {static_cast<uint8_t>(mode),
-                                                   static_cast<uint8_t>(DictBits(dict)), 0x01,
-                                                   0xFF};
-            EXPECT_EQ(run.stream, expected);
+            EXPECT_EQ(run.stream, EmptyStream(static_cast<uint8_t>(mode),
+                                              static_cast<uint8_t>(DictBits(dict))));
             const std::vector<CallRecord> calls = {
                 {'R', BlockOffset(dict, 0), 4096, 0, false},
                 {'W', OutBufferOffset(), 4, 0, true},
@@ -413,6 +398,44 @@ TEST(CompressWorkArea, LeftoversInTheWorkAreaDoNotChangeTheStream) {
             const CompressRun mixed = RunCompressor(CompressStream, input, 1, dict, {}, 0x5C);
             EXPECT_EQ(zero.stream, ones.stream);
             EXPECT_EQ(zero.stream, mixed.stream);
+        }
+    }
+}
+
+struct MemoryEnds {
+    const std::vector<uint8_t>* input;
+    std::size_t read = 0;
+    std::vector<uint8_t> stream;
+};
+
+uint32_t ReadMemoryEnd(uint8_t* buffer, uint32_t* size, void* user) {
+    auto* ends = static_cast<MemoryEnds*>(user);
+    const std::size_t n = std::min<std::size_t>(*size, ends->input->size() - ends->read);
+    std::copy_n(ends->input->data() + ends->read, n, buffer);
+    ends->read += n;
+    return static_cast<uint32_t>(n);
+}
+
+void WriteMemoryEnd(uint8_t* buffer, uint32_t* size, void* user) {
+    auto* ends = static_cast<MemoryEnds*>(user);
+    ends->stream.insert(ends->stream.end(), buffer, buffer + *size);
+}
+
+// A work area straight from the heap: the compressor takes no decision on a byte of it that
+// the call did not write. Run under valgrind (a ctest of its own), which reports any such
+// decision; the sizes reach one block, several, and past the index's first sweep.
+TEST(CompressWorkArea, UninitialisedWorkArea) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{9000}, std::size_t{140000}}) {
+        const std::vector<uint8_t> input = MakeInput(InputShape::Text, size, 3);
+        for (uint32_t dict : kDictSizes) {
+            std::unique_ptr<CompressWork> work(new CompressWork);  // not value-initialised
+            MemoryEnds ends{&input, 0, {}};
+            const uint32_t mode = MODE_TEXT;
+            ASSERT_EQ(CompressStream(ReadMemoryEnd, WriteMemoryEnd, work.get(), &ends, &mode,
+                                     &dict),
+                      RESULT_OK);
+            EXPECT_EQ(ends.stream, RunCompressor(CompressStream, input, 1, dict, {}, 0x00).stream)
+                << size << " " << dict;
         }
     }
 }

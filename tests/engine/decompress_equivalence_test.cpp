@@ -1,7 +1,8 @@
-// The engine's fast DecompressStream pinned against the plain reference decompressor on random
-// input: random valid streams (random tokens, both modes, every dictionary size, cut at random
-// places, followed by random bytes or not) and random garbage, handed out in random pieces.
-// The two must agree on the result, the output bytes and the full log of read and write calls.
+// The engine's DecompressStream pinned against the reference decoder on random input: random
+// valid streams (random tokens, both modes, every dictionary size, cut at random places,
+// followed by random bytes or not) and random garbage, handed out in random pieces. The engine
+// must give the reference's result and output, through exactly the calls of read and write
+// that the reference's decoding makes due (ExpectedRun).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 #include "brima/engine/brima_engine.h"
 #include "tests/engine/decompress_harness.h"
-#include "tests/engine/reference/decompress_reference.h"
 #include "tests/engine/stream_builder.h"
 
 namespace brima::test {
@@ -94,12 +94,11 @@ IoPlan RandomPlan(Random& rng) {
 
 void ExpectSameRun(const Bytes& input, const IoPlan& plan, uint8_t fill, const std::string& what) {
     const DecompressRun fast = RunDecompress(&brima::DecompressStream, input, plan, fill);
-    const DecompressRun plain =
-        RunDecompress(&brima::reference::DecompressStream, input, plan, fill);
-    ASSERT_EQ(fast.result, plain.result) << what;
-    ASSERT_EQ(fast.log.size(), plain.log.size()) << what;
+    const DecompressRun expected = ExpectedRun(input, plan);
+    ASSERT_EQ(fast.result, expected.result) << what;
+    ASSERT_EQ(fast.log.size(), expected.log.size()) << what;
     for (std::size_t k = 0; k < fast.log.size(); ++k)
-        ASSERT_EQ(fast.log[k], plain.log[k]) << what << ", call " << k;
+        ASSERT_EQ(fast.log[k], expected.log[k]) << what << ", call " << k;
     ASSERT_TRUE(fast.conventions_ok()) << what;
 }
 

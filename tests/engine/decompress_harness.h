@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
+#include "tests/engine/reference/decode_reference.h"
 
 namespace brima::test {
 
@@ -120,6 +121,64 @@ inline DecompressRun RunDecompressOn(DecompressFn fn, const std::vector<uint8_t>
     DecompressRun run;
     RecordingIo io(input, std::move(plan), work, &run);
     run.result = fn(&RecordingIo::Read, &RecordingIo::Write, work, &io);
+    return run;
+}
+
+// The bytes the read function hands out in its `call`-th call (from 0) under the plan.
+inline uint32_t PlannedPiece(const IoPlan& plan, std::size_t call, std::size_t left) {
+    const uint32_t piece = call < plan.pieces.size() ? plan.pieces[call] : plan.rest;
+    return static_cast<uint32_t>(std::min<std::size_t>({piece, DECOMPRESS_INPUT_BLOCK, left}));
+}
+
+// The run a decompressor owes for this input and plan, from the reference decoder's tokens: the
+// result, and every call in order. A read comes only when the bytes delivered so far are used
+// up and the decoder needs one more (the reference says how many it has looked at after each
+// token); a write of 4096 bytes follows the token that completes a block; one last write of the
+// rest ends every run that decoded anything, after the reads the end of the stream needed.
+// With scribble_written the history a later copy reads holds the flushed bytes as the write
+// function left them.
+inline DecompressRun ExpectedRun(const std::vector<uint8_t>& input, const IoPlan& plan) {
+    DecompressRun run;
+    std::size_t delivered = 0;
+    std::size_t reads = 0;
+    auto read_once = [&] {
+        const uint32_t got = PlannedPiece(plan, reads++, input.size() - delivered);
+        delivered += got;
+        run.log.push_back({CallEvent::READ, DECOMPRESS_INPUT_BLOCK, got, {}, true});
+        return got;
+    };
+    auto read_until = [&](std::size_t bytes) {
+        while (delivered < bytes)
+            if (read_once() == 0) break;
+    };
+    const uint32_t first = read_once();
+    const reference::Decoding d = reference::Decode(input.data(), input.size(), first);
+    run.result = d.result;
+    if (d.result != RESULT_OK && d.result != RESULT_TRUNCATED) return run;
+    std::vector<uint8_t>& out = run.output;
+    std::size_t written = 0;
+    auto write = [&](std::size_t n) {
+        const auto from = out.begin() + static_cast<std::ptrdiff_t>(written);
+        std::vector<uint8_t> data(from, from + static_cast<std::ptrdiff_t>(n));
+        run.log.push_back({CallEvent::WRITE, static_cast<uint32_t>(n), 0, std::move(data), true});
+        written += n;
+    };
+    auto history = [&](std::size_t at, uint32_t distance) -> uint8_t {
+        if (at < distance) return 0;
+        const std::size_t j = at - distance;
+        return plan.scribble_written && j < written ? out[j] ^ 0x5A : out[j];
+    };
+    for (const reference::DecodedToken& t : d.tokens) {
+        read_until(t.bytes_seen);
+        if (t.copy) {
+            for (uint32_t k = 0; k < t.length; ++k) out.push_back(history(out.size(), t.distance));
+        } else {
+            out.push_back(t.literal);
+        }
+        if (out.size() - written >= DECOMPRESS_OUTPUT_BLOCK) write(DECOMPRESS_OUTPUT_BLOCK);
+    }
+    read_until(d.bytes_wanted);
+    write(out.size() - written);
     return run;
 }
 

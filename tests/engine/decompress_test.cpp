@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/code_tables.h"
 #include "tests/engine/decompress_harness.h"
-#include "tests/engine/decompress_implementations.h"
+#include "tests/engine/known_streams.h"
 #include "tests/engine/stream_builder.h"
 
 namespace brima::test {
@@ -29,19 +28,19 @@ CallEvent WriteEvent(const Bytes& data) {
     return {CallEvent::WRITE, static_cast<uint32_t>(data.size()), 0, data, true};
 }
 
-class DecompressTest : public ::testing::TestWithParam<Implementation> {
+class DecompressTest : public ::testing::Test {
 protected:
     DecompressRun Run(const Bytes& input, IoPlan plan = {}, uint8_t fill = 0xCD) {
-        return RunDecompress(GetParam().fn, input, std::move(plan), fill);
+        return RunDecompress(&DecompressStream, input, std::move(plan), fill);
     }
 };
 
 // --- Streams whose bytes are known --------------------------------------------------------------
 
-TEST_P(DecompressTest, EmptyStreamOfFourBytesIsOkWithOneWriteOfZero) {
+TEST_F(DecompressTest, EmptyStreamOfFourBytesIsOkWithOneWriteOfZero) {
     for (uint8_t mode : Bytes{0, 1}) {
         for (uint8_t dict_bits : Bytes{4, 5, 6}) {
-            const DecompressRun run = Run({mode, dict_bits, 0x01, 0xFF});
+            const DecompressRun run = Run(EmptyStream(mode, dict_bits));
             EXPECT_EQ(run.result, RESULT_OK);
             EXPECT_EQ(run.log,
                       (std::vector<CallEvent>{ReadEvent(4), ReadEvent(0), WriteEvent({})}));
@@ -49,7 +48,7 @@ TEST_P(DecompressTest, EmptyStreamOfFourBytesIsOkWithOneWriteOfZero) {
     }
 }
 
-TEST_P(DecompressTest, FourBytesWithoutEndCodeAreTruncatedNotShort) {
+TEST_F(DecompressTest, FourBytesWithoutEndCodeAreTruncatedNotShort) {
     // 0x82 0x02: a binary literal 0x41 and the flag of a copy, cut there. The literal's bits
     // are there, but not the 8 bits of look-ahead after it, so nothing is written.
     const DecompressRun run = Run({0, 6, 0x82, 0x02});
@@ -57,15 +56,17 @@ TEST_P(DecompressTest, FourBytesWithoutEndCodeAreTruncatedNotShort) {
     EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(4), ReadEvent(0), WriteEvent({})}));
 }
 
-TEST_P(DecompressTest, EmptyStreamWithAFifthByteIsOkWithOneWriteOfZero) {
+TEST_F(DecompressTest, EmptyStreamWithAFifthByteIsOkWithOneWriteOfZero) {
     for (uint8_t fifth : Bytes{0x00, 0x5A, 0xFF}) {
-        const DecompressRun run = Run({0, 6, 0x01, 0xFF, fifth});
+        Bytes input = EmptyStream(0, 6);
+        input.push_back(fifth);
+        const DecompressRun run = Run(input);
         EXPECT_EQ(run.result, RESULT_OK);
         EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(5), WriteEvent({})}));
     }
 }
 
-TEST_P(DecompressTest, FirstReadUnderFourBytesIsShortInputEvenWhenMoreInputExists) {
+TEST_F(DecompressTest, FirstReadUnderFourBytesIsShortInputEvenWhenMoreInputExists) {
     const Bytes input = StreamBuilder(0, 6).Literal('A').End().Bytes();
     for (uint32_t first : {1u, 2u, 3u}) {
         const DecompressRun run = Run(input, {{first}, 2048});
@@ -76,7 +77,7 @@ TEST_P(DecompressTest, FirstReadUnderFourBytesIsShortInputEvenWhenMoreInputExist
     EXPECT_EQ(Run({0, 6, 0x01}).result, RESULT_SHORT_INPUT);
 }
 
-TEST_P(DecompressTest, FirstReadOfFourBytesGoesOnReadingTheStream) {
+TEST_F(DecompressTest, FirstReadOfFourBytesGoesOnReadingTheStream) {
     const Bytes input = StreamBuilder(0, 6).Literal('A').End().Bytes();
     const DecompressRun run = Run(input, {{4}, 2048});
     EXPECT_EQ(run.result, RESULT_OK);
@@ -84,46 +85,36 @@ TEST_P(DecompressTest, FirstReadOfFourBytesGoesOnReadingTheStream) {
                                                WriteEvent({0x41})}));
 }
 
-TEST_P(DecompressTest, SingleBinaryLiteral) {
-    const Bytes input = {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01};
-    EXPECT_EQ(StreamBuilder(0, 6).Literal(0x41).End().Bytes(), input);
-    const DecompressRun run = Run(input);
-    EXPECT_EQ(run.result, RESULT_OK);
-    EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(6), ReadEvent(0), WriteEvent({0x41})}));
-}
-
-TEST_P(DecompressTest, SingleTextLiteralOfFiveBits) {
-    const Bytes input = {0x01, 0x04, 0x4E, 0xC0, 0x3F};
-    EXPECT_EQ(StreamBuilder(1, 4).Literal(0x61).End().Bytes(), input);
-    const DecompressRun run = Run(input);
-    EXPECT_EQ(run.result, RESULT_OK);
-    EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(5), ReadEvent(0), WriteEvent({0x61})}));
-}
-
-TEST_P(DecompressTest, TwoLiteralsAndAnOverlappingCopy) {
-    const Bytes input = {0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83, 0x80, 0x7F};
-    EXPECT_EQ(StreamBuilder(0, 6).Literal(0x61).Literal(0x61).Copy(8, 2).End().Bytes(), input);
-    const DecompressRun run = Run(input);
-    EXPECT_EQ(run.result, RESULT_OK);
-    EXPECT_EQ(run.log,
-              (std::vector<CallEvent>{ReadEvent(8), ReadEvent(0), WriteEvent(Bytes(10, 0x61))}));
+TEST_F(DecompressTest, KnownStreamsGiveTheirBytesAfterALastReadOfNothing) {
+    for (const KnownStream& known : KnownStreams()) {
+        SCOPED_TRACE(known.name);
+        const DecompressRun run = Run(known.stream);
+        EXPECT_EQ(run.result, RESULT_OK);
+        const auto size = static_cast<uint32_t>(known.stream.size());
+        EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(size), ReadEvent(0),
+                                                   WriteEvent(known.data)}));
+    }
 }
 
 // --- Header checks --------------------------------------------------------------------------
 
-TEST_P(DecompressTest, BadDictionarySizeComesBeforeBadMode) {
+TEST_F(DecompressTest, BadDictionarySizeComesBeforeBadMode) {
     for (uint8_t dict : Bytes{0, 3, 7, 255})
         for (uint8_t mode : Bytes{0, 1, 2, 255}) {
-            const DecompressRun run = Run({mode, dict, 0x01, 0xFF, 0x00, 0x00});
+            Bytes input = EmptyStream(mode, dict);
+            input.insert(input.end(), {0x00, 0x00});
+            const DecompressRun run = Run(input);
             EXPECT_EQ(run.result, RESULT_BAD_DICTIONARY_SIZE) << int(mode) << " " << int(dict);
             EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(6)}));
         }
 }
 
-TEST_P(DecompressTest, BadMode) {
+TEST_F(DecompressTest, BadMode) {
     for (uint8_t dict : Bytes{4, 5, 6})
         for (uint8_t mode : Bytes{2, 3, 128, 255}) {
-            const DecompressRun run = Run({mode, dict, 0x01, 0xFF, 0x00});
+            Bytes input = EmptyStream(mode, dict);
+            input.push_back(0x00);
+            const DecompressRun run = Run(input);
             EXPECT_EQ(run.result, RESULT_BAD_MODE) << int(mode) << " " << int(dict);
             EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(5)}));
         }
@@ -131,7 +122,7 @@ TEST_P(DecompressTest, BadMode) {
 
 // --- Literals -------------------------------------------------------------------------------
 
-TEST_P(DecompressTest, EveryTextLiteralDecodesFromItsCode) {
+TEST_F(DecompressTest, EveryTextLiteralDecodesFromItsCode) {
     std::mt19937 rng(1);
     for (unsigned b = 0; b < 256; ++b) {
         // Alone, then between random other literals so that its code meets varied neighbours.
@@ -153,11 +144,11 @@ TEST_P(DecompressTest, EveryTextLiteralDecodesFromItsCode) {
 
 // Every 16-bit pattern after a literal's flag bit begins with exactly one literal code, so it
 // must decode to that literal, whatever follows.
-TEST_P(DecompressTest, EveryBitPatternDecodesToTheLiteralWhoseCodeItBeginsWith) {
+TEST_F(DecompressTest, EveryBitPatternDecodesToTheLiteralWhoseCodeItBeginsWith) {
     std::vector<int> owner(1u << 13, -1);
     for (unsigned s = 0; s < 256; ++s) {
-        const unsigned n = LiteralCodeLength[s];
-        for (unsigned x = LiteralCode[s]; x < owner.size(); x += 1u << n) {
+        const unsigned n = reference::TextLiteralCode().length[s];
+        for (unsigned x = reference::TextLiteralCode().value[s]; x < owner.size(); x += 1u << n) {
             ASSERT_EQ(owner[x], -1);
             owner[x] = static_cast<int>(s);
         }
@@ -177,7 +168,7 @@ TEST_P(DecompressTest, EveryBitPatternDecodesToTheLiteralWhoseCodeItBeginsWith) 
     }
 }
 
-TEST_P(DecompressTest, EveryBinaryLiteral) {
+TEST_F(DecompressTest, EveryBinaryLiteral) {
     for (uint8_t dict : Bytes{4, 5, 6}) {
         StreamBuilder sb(0, dict);
         for (unsigned b = 0; b < 256; ++b) sb.Literal(static_cast<uint8_t>(b));
@@ -190,7 +181,7 @@ TEST_P(DecompressTest, EveryBinaryLiteral) {
 
 // --- Copies ---------------------------------------------------------------------------------
 
-TEST_P(DecompressTest, LengthTwoCopiesTakeTwoLowDistanceBits) {
+TEST_F(DecompressTest, LengthTwoCopiesTakeTwoLowDistanceBits) {
     for (uint8_t dict : Bytes{4, 5, 6})
         for (uint8_t mode : Bytes{0, 1}) {
             StreamBuilder sb(mode, dict);
@@ -207,7 +198,7 @@ TEST_P(DecompressTest, LengthTwoCopiesTakeTwoLowDistanceBits) {
         }
 }
 
-TEST_P(DecompressTest, LengthThreeWithDictionaryByteFourReachesTenTwentyFourBack) {
+TEST_F(DecompressTest, LengthThreeWithDictionaryByteFourReachesTenTwentyFourBack) {
     StreamBuilder sb(0, 4);
     for (unsigned b = 0; b < 1100; ++b) sb.Literal(static_cast<uint8_t>(b % 251));
     sb.Copy(3, 1024).Copy(3, 1).Copy(17, 1000).End();
@@ -216,7 +207,7 @@ TEST_P(DecompressTest, LengthThreeWithDictionaryByteFourReachesTenTwentyFourBack
     EXPECT_EQ(run.output, sb.output());
 }
 
-TEST_P(DecompressTest, EveryCopyLength) {
+TEST_F(DecompressTest, EveryCopyLength) {
     for (uint8_t mode : Bytes{0, 1}) {
         StreamBuilder sb(mode, 6);
         sb.Literal('x').Literal('y').Literal('z');
@@ -228,7 +219,7 @@ TEST_P(DecompressTest, EveryCopyLength) {
     }
 }
 
-TEST_P(DecompressTest, CopyReachingBeforeTheFirstOutputByteYieldsZeroBytes) {
+TEST_F(DecompressTest, CopyReachingBeforeTheFirstOutputByteYieldsZeroBytes) {
     StreamBuilder sb(1, 6);
     sb.Copy(5, 4096).Literal('a').Copy(4, 3).Copy(2, 256).Copy(518, 4000).End();
     Bytes expected = {0, 0, 0, 0, 0, 'a', 0, 0, 'a', 0, 0, 0};
@@ -261,7 +252,7 @@ StreamBuilder RunOfBytes(std::size_t total, uint8_t mode = 0) {
     return sb.End();
 }
 
-TEST_P(DecompressTest, MultiplesOf4096GiveFullWritesThenAWriteOfZero) {
+TEST_F(DecompressTest, MultiplesOf4096GiveFullWritesThenAWriteOfZero) {
     for (std::size_t k = 1; k <= 4; ++k) {
         const StreamBuilder sb = RunOfBytes(4096 * k);
         ASSERT_EQ(sb.output().size(), 4096 * k);
@@ -275,7 +266,7 @@ TEST_P(DecompressTest, MultiplesOf4096GiveFullWritesThenAWriteOfZero) {
     }
 }
 
-TEST_P(DecompressTest, OneLiteralAndSixteenLongestCopies) {
+TEST_F(DecompressTest, OneLiteralAndSixteenLongestCopies) {
     StreamBuilder sb(0, 6);
     sb.Literal('z');
     for (int k = 0; k < 16; ++k) sb.Copy(518, 1);
@@ -287,7 +278,7 @@ TEST_P(DecompressTest, OneLiteralAndSixteenLongestCopies) {
     EXPECT_EQ(run.output, sb.output());
 }
 
-TEST_P(DecompressTest, LongestCopyStartingOnTheLastPendingPlace) {
+TEST_F(DecompressTest, LongestCopyStartingOnTheLastPendingPlace) {
     // 4095 distinct-ish bytes put out_pos at 8191; the copy of 518 ends at 8709.
     for (uint8_t mode : Bytes{0, 1}) {
         StreamBuilder sb(mode, 6);
@@ -322,7 +313,7 @@ StreamBuilder MixedStream(uint8_t mode, uint8_t dict, std::size_t tokens, uint32
     return sb.End();
 }
 
-TEST_P(DecompressTest, PiecesOfOneByteGiveTheSameOutputAndResult) {
+TEST_F(DecompressTest, PiecesOfOneByteGiveTheSameOutputAndResult) {
     for (uint8_t mode : Bytes{0, 1}) {
         const StreamBuilder sb = MixedStream(mode, 5, 3000, 7);
         const DecompressRun whole = Run(sb.Bytes());
@@ -340,7 +331,7 @@ TEST_P(DecompressTest, PiecesOfOneByteGiveTheSameOutputAndResult) {
     }
 }
 
-TEST_P(DecompressTest, ReadsComeOnlyWhenTheBufferIsUsedUp) {
+TEST_F(DecompressTest, ReadsComeOnlyWhenTheBufferIsUsedUp) {
     const StreamBuilder sb = MixedStream(1, 6, 20000, 3);
     const std::size_t size = sb.Bytes().size();
     ASSERT_GT(size, 3 * 2048u);
@@ -358,7 +349,7 @@ TEST_P(DecompressTest, ReadsComeOnlyWhenTheBufferIsUsedUp) {
     EXPECT_TRUE(run.conventions_ok());
 }
 
-TEST_P(DecompressTest, ReadsAndWritesInterleaveAsTheStreamIsConsumed) {
+TEST_F(DecompressTest, ReadsAndWritesInterleaveAsTheStreamIsConsumed) {
     // A long run compresses well: the first output block fills before the first input block
     // is used up, and later blocks need more input.
     StreamBuilder sb(0, 6);
@@ -378,7 +369,7 @@ TEST_P(DecompressTest, ReadsAndWritesInterleaveAsTheStreamIsConsumed) {
     EXPECT_EQ(order, "RRWRWRW") << ::testing::PrintToString(run.log);
 }
 
-TEST_P(DecompressTest, CutStreamIsTruncatedWithEveryDecodedByteWritten) {
+TEST_F(DecompressTest, CutStreamIsTruncatedWithEveryDecodedByteWritten) {
     for (uint8_t mode : Bytes{0, 1}) {
         const StreamBuilder sb = MixedStream(mode, 6, 400, 11 + mode);
         const Bytes full = sb.Bytes();
@@ -401,7 +392,7 @@ TEST_P(DecompressTest, CutStreamIsTruncatedWithEveryDecodedByteWritten) {
     }
 }
 
-TEST_P(DecompressTest, CutInsideTheEndCode) {
+TEST_F(DecompressTest, CutInsideTheEndCode) {
     // Literal 'A' (9 bits), then the end code's 16 bits: bits 9..24 of the stream.
     const Bytes full = StreamBuilder(0, 6).Literal('A').End().Bytes();
     ASSERT_EQ(full.size(), 6u);
@@ -410,7 +401,7 @@ TEST_P(DecompressTest, CutInsideTheEndCode) {
     EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(5), ReadEvent(0), WriteEvent({'A'})}));
 }
 
-TEST_P(DecompressTest, BytesAfterTheEndCodeAreIgnored) {
+TEST_F(DecompressTest, BytesAfterTheEndCodeAreIgnored) {
     for (uint8_t mode : Bytes{0, 1}) {
         const StreamBuilder sb = MixedStream(mode, 4, 500, 5);
         const DecompressRun plain = Run(sb.Bytes());
@@ -434,7 +425,7 @@ TEST_P(DecompressTest, BytesAfterTheEndCodeAreIgnored) {
 
 // A read function that claims more bytes than the block holds must not make the decompressor
 // read past in_buffer: the count is taken as the block.
-TEST_P(DecompressTest, ReadCountAboveTheBlockIsTakenAsTheBlock) {
+TEST_F(DecompressTest, ReadCountAboveTheBlockIsTakenAsTheBlock) {
     const StreamBuilder sb = MixedStream(1, 6, 4000, 41);
     const Bytes stream = sb.Bytes();
     ASSERT_GT(stream.size(), 2 * DECOMPRESS_INPUT_BLOCK);
@@ -456,14 +447,14 @@ TEST_P(DecompressTest, ReadCountAboveTheBlockIsTakenAsTheBlock) {
         src->out.insert(src->out.end(), buffer, buffer + *size);
     };
     auto work = std::make_unique<DecompressWork>();
-    const uint32_t result = GetParam().fn(read, write, work.get(), &source);
+    const uint32_t result = DecompressStream(read, write, work.get(), &source);
     // The last block is short, so what follows the stream in it is whatever the buffer held;
     // the end code comes before that, and the output is the stream's.
     EXPECT_EQ(result, RESULT_OK);
     EXPECT_EQ(source.out, sb.output());
 }
 
-TEST_P(DecompressTest, WorkAreaContentOnEntryDoesNotMatter) {
+TEST_F(DecompressTest, WorkAreaContentOnEntryDoesNotMatter) {
     const StreamBuilder sb = MixedStream(1, 6, 5000, 21);
     const DecompressRun a = Run(sb.Bytes(), {}, 0x00);
     const DecompressRun b = Run(sb.Bytes(), {}, 0xFF);
@@ -473,30 +464,26 @@ TEST_P(DecompressTest, WorkAreaContentOnEntryDoesNotMatter) {
     EXPECT_EQ(a.output, sb.output());
 }
 
-// Under valgrind this shows that nothing uninitialised is read: the work area comes straight
-// from the heap.
-TEST_P(DecompressTest, UninitialisedWorkArea) {
+// Run under valgrind too (tests/engine/CMakeLists.txt), which shows that nothing uninitialised
+// is read: the work area comes straight from the heap.
+TEST_F(DecompressTest, UninitialisedWorkArea) {
     for (uint8_t mode : Bytes{0, 1}) {
         const StreamBuilder sb = MixedStream(mode, 6, 6000, 31);
         Bytes input = sb.Bytes();
         input.insert(input.end(), 10, 0x77);
         std::unique_ptr<DecompressWork> work(new DecompressWork);
-        const DecompressRun run = RunDecompressOn(GetParam().fn, input, {{7}, 301}, work.get());
+        const DecompressRun run = RunDecompressOn(&DecompressStream, input, {{7}, 301}, work.get());
         EXPECT_EQ(run.result, RESULT_OK);
         EXPECT_EQ(run.output, sb.output());
         // A copy reaching before the first output byte, from an uninitialised work area.
         std::unique_ptr<DecompressWork> fresh(new DecompressWork);
         StreamBuilder early(mode, 6);
         early.Copy(300, 4096).Literal(1).Copy(10, 2).End();
-        const DecompressRun zeros = RunDecompressOn(GetParam().fn, early.Bytes(), {}, fresh.get());
+        const DecompressRun zeros = RunDecompressOn(&DecompressStream, early.Bytes(), {}, fresh.get());
         EXPECT_EQ(zeros.result, RESULT_OK);
         EXPECT_EQ(zeros.output, early.output());
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Implementations, DecompressTest,
-                         ::testing::ValuesIn(AllImplementations()),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace brima::test

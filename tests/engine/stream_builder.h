@@ -1,4 +1,5 @@
-// Test-only writer of compressed streams, bit by bit, from the fixed code tables.
+// Test-only writer of compressed streams, bit by bit, with the references' code tables
+// (reference/format_codes.h), so a stream built here does not take the engine's word for a code.
 //
 // BitWriter packs fields least significant bit first. The Put* functions emit one token each
 // (a literal in either mode, a copy of a length and distance under a dictionary-size byte,
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/code_tables.h"
+#include "tests/engine/reference/format_codes.h"
 
 namespace brima::test {
 
@@ -44,11 +45,11 @@ private:
     std::size_t bits_ = 0;
 };
 
-// Length group i of a copy length (2..518); the extra value is length - LengthBase[i] - 2.
+// Length group i of a copy length (2..518); the extra value is length - GroupFirstLength(i).
 inline unsigned LengthGroupOf(uint32_t length) {
     if (length < 2 || length > 518) throw std::invalid_argument("copy length outside 2..518");
-    unsigned i = 15;
-    while (LengthBase[i] + 2u > length) --i;
+    unsigned i = reference::END_GROUP;
+    while (reference::GroupFirstLength(i) > length) --i;
     return i;
 }
 
@@ -65,7 +66,7 @@ inline uint32_t MaxDistance(uint32_t length, unsigned dict_bits) {
 inline void PutLiteral(BitWriter& w, uint32_t mode, uint8_t b) {
     w.Put(0, 1);
     if (mode == MODE_TEXT)
-        w.Put(LiteralCode[b], LiteralCodeLength[b]);
+        w.Put(reference::TextLiteralCode().value[b], reference::TextLiteralCode().length[b]);
     else
         w.Put(b, 8);
 }
@@ -74,15 +75,15 @@ inline void PutLiteral(BitWriter& w, uint32_t mode, uint8_t b) {
 // group 15 with e = 255 is the end code.
 inline void PutLengthFields(BitWriter& w, unsigned i, uint32_t e) {
     w.Put(1, 1);
-    w.Put(LengthCode[i], LengthCodeLength[i]);
-    w.Put(e, LengthExtraBits[i]);
+    w.Put(reference::CopyLengthCode().value[i], reference::CopyLengthCode().length[i]);
+    w.Put(e, reference::GroupExtraBits(i));
 }
 
 // Distance fields for distance value dv = distance - 1 with `low` plain low bits.
 inline void PutDistanceFields(BitWriter& w, uint32_t dv, unsigned low) {
     const uint32_t u = dv >> low;
     if (u > 63) throw std::invalid_argument("distance too long for its low bits");
-    w.Put(DistanceCode[u], DistanceCodeLength[u]);
+    w.Put(reference::DistanceHighCode().value[u], reference::DistanceHighCode().length[u]);
     w.Put(dv & ((1u << low) - 1), low);
 }
 
@@ -90,11 +91,11 @@ inline void PutCopy(BitWriter& w, uint32_t length, uint32_t distance, unsigned d
     if (distance < 1 || distance > MaxDistance(length, dict_bits))
         throw std::invalid_argument("copy distance outside the reach of its length");
     const unsigned i = LengthGroupOf(length);
-    PutLengthFields(w, i, length - LengthBase[i] - 2);
+    PutLengthFields(w, i, length - reference::GroupFirstLength(i));
     PutDistanceFields(w, distance - 1, LowDistanceBits(length, dict_bits));
 }
 
-inline void PutEnd(BitWriter& w) { PutLengthFields(w, END_GROUP, END_EXTRA); }
+inline void PutEnd(BitWriter& w) { PutLengthFields(w, reference::END_GROUP, reference::END_EXTRA); }
 
 // A whole stream: header bytes, tokens, end code, padding; with the output it decodes to.
 class StreamBuilder {
@@ -169,5 +170,10 @@ private:
 
     void Mark(bool is_end) { marks_.push_back({w_.bit_count() - 16, output_.size(), is_end}); }
 };
+
+// The stream without data: the two header bytes and the end code.
+inline std::vector<uint8_t> EmptyStream(uint8_t mode_byte, uint8_t dict_byte) {
+    return StreamBuilder(mode_byte, dict_byte).End().Bytes();
+}
 
 }  // namespace brima::test

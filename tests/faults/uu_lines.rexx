@@ -3,10 +3,11 @@
    name, and data that stops without its zero-length line or its end line. Each text is also
    decoded here, by the reading rules: a line is read up to its line feed, whatever its length;
    every character counts as (c - 32) AND 63; the first gives the byte count, the data
-   characters run to the first CR or LF, and a missing one counts as 0; decoding stops at a
-   count of 0 or at an end line, and a text that ends before either is short ("1", with the
-   bytes decoded up to there). UUDecode must give the very same bytes and result. Then UUEncode
-   and UUDecode carry every byte value, 0 and 255 among them, through unchanged.
+   characters run to the first CR or LF, and a missing one counts as 0; a line with nothing
+   before its line end has no count and is read over; decoding stops at a count of 0 or at an
+   end line, and a text that ends before either is short ("1", with the bytes decoded up to
+   there). UUDecode must give the very same bytes and result. Then UUEncode and UUDecode carry
+   every byte value, 0 and 255 among them, through unchanged.
    Argument: the scratch directory (also the working directory). */
 parse arg scratch .
 options NOEXT_COMMANDS_AS_FUNCS  /* an unknown routine is error 43, never a shell command */
@@ -121,6 +122,7 @@ modeldecode: procedure expose lf cr model_result
       started = left(piece, 10) == 'begin 644 '
       iterate
     end
+    if strip(strip(piece, 'T', lf), 'T', cr) == '' then iterate
     count = value6(left(piece, 1))
     if strip(strip(piece, 'T', lf), 'T', cr) == 'end' | count = 0 then do
       model_result = '0'

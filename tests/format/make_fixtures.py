@@ -15,10 +15,10 @@ decodes to), and one line in MANIFEST:
 
 DIRECTIONS is "decode" (decoding the stream must give the raw bytes) or "decode,compress"
 (also: compressing the raw bytes in the stream's mode and dictionary size must give exactly
-the stream). The second is claimed only where the compressor has no choice: inputs in which
-no pair of bytes occurs twice (all literals), and inputs in which every pair that occurs
-twice lies in one deliberate repeat, so that the one match there is is the copy written. The
-empty stream is "compress" alone: it is what the compressor writes for no input.
+the stream). The second is claimed only where the compressor has no choice: no input at all,
+inputs in which no pair of bytes occurs twice (all literals), and inputs in which every pair
+that occurs twice lies in one deliberate repeat, so that the one match there is is the copy
+written.
 
 Run it from anywhere: python3 tests/format/make_fixtures.py [--check]
 With --check it writes nothing and fails when the files on disk differ from what it builds.
@@ -337,7 +337,7 @@ def fixtures():
                mode, dict_bits, [("lit", b) for b in order])
 
     for mode, dict_bits in [(MODE_BINARY, 4), (MODE_TEXT, 5), (MODE_BINARY, 6)]:
-        yield ("empty_%s_dict%d" % ("text" if mode else "binary", dict_bits), "compress",
+        yield ("empty_%s_dict%d" % ("text" if mode else "binary", dict_bits), "decode,compress",
                "the empty stream: the end code alone", mode, dict_bits, [])
 
     # Every length group at its smallest and largest extra value, each copy the only match.
@@ -403,10 +403,32 @@ def fixtures():
                mode, dict_bits, tokens)
 
 
+def check_coverage(all_fixtures):
+    """Every literal in both modes, every length edge, every distance high part under 2 low
+    bits and under each dictionary's low bits, all three dictionary sizes."""
+    literals = {MODE_BINARY: set(), MODE_TEXT: set()}
+    lengths, high_parts, dict_sizes = set(), set(), set()
+    for _, _, _, mode, dict_bits, tokens in all_fixtures:
+        dict_sizes.add(dict_bits)
+        for t in tokens:
+            if t[0] == "lit":
+                literals[mode].add(t[1])
+                continue
+            low = 2 if t[1] == 2 else dict_bits
+            lengths.add(t[1])
+            high_parts.add((low, (t[2] - 1) >> low))
+    assert literals[MODE_BINARY] == literals[MODE_TEXT] == set(range(256))
+    assert lengths >= set(LENGTH_EDGES)
+    assert high_parts >= {(low, u) for low in (2, 4, 5, 6) for u in range(64)}
+    assert dict_sizes == {4, 5, 6}
+
+
 def build():
     files = {}
     manifest = []
-    for name, directions, description, mode, dict_bits, tokens in fixtures():
+    all_fixtures = list(fixtures())
+    check_coverage(all_fixtures)
+    for name, directions, description, mode, dict_bits, tokens in all_fixtures:
         stream = encode(mode, dict_bits, tokens)
         got_tokens, raw = decode(stream)
         assert got_tokens == tokens, name
@@ -416,8 +438,6 @@ def build():
         files[name + ".stream"] = stream
         files[name + ".raw"] = raw
         manifest.append("%s %s  %s" % (name, directions, description))
-    # Every literal in both modes, every length edge, every distance high part under both
-    # kinds of low part, all three dictionary sizes and the end code alone are covered.
     files["MANIFEST"] = ("# name directions  what the fixture covers\n" +
                          "\n".join(manifest) + "\n").encode()
     return files

@@ -70,6 +70,7 @@ call refusedremote 'a component of 256 bytes', long_component
 call refusedremote 'a folder of 256 bytes', long_component'/f'
 call refusedremote 'a name ending in /', 'sub/'
 call refusedremote 'a name that is .', '.'
+call refusedremote 'a last part that is .', 'sub/.'
 call expect 'UUEncode, NUL in the source', 40, "UUEncode('in.bin' || '00'x || 'x', 'r', 'x6.uu')"
 call expect 'UUEncode, NUL in the destination', 40, "UUEncode('in.bin', 'r', 'x7.uu' || '00'x || 'x')"
 call expect 'UUDecode, NUL in the source', 40, "UUDecode('good.uu' || '00'x)"
@@ -87,6 +88,9 @@ call stream 'c255.uu', 'c', 'close'
 call check 'inner blanks and dots', UUEncode('in.bin', 'a b' || tab || 'c..d', 'inner.uu'), '0'
 call check 'its begin line', linein('inner.uu'), 'begin 640 a b' || tab || 'c..d'
 call stream 'inner.uu', 'c', 'close'
+call check 'a file name ending in a dot', UUEncode('in.bin', 'report.', 'dotend.uu'), '0'
+call check 'its begin line', linein('dotend.uu'), 'begin 640 report.'
+call stream 'dotend.uu', 'c', 'close'
 call check 'empty source name', UUEncode('', 'r', 'emptysrc.uu'), '1'
 call check 'empty destination name', UUEncode('in.bin', 'r', ''), '1'
 call check 'empty UUDecode source name', UUDecode(''), '1'

@@ -23,6 +23,14 @@ call decodes 'backquotes stand for zero values',,
   lines(lf, 'begin 644 quotes.bin', '#````', '"````', '`', 'end'), 'quotes.bin', copies('00'x, 5)
 call decodes 'trailing spaces stripped in transit count as zero values',,
   lines(lf, 'begin 644 stripped.bin', '#04(', 'M', ' ', 'end'), 'stripped.bin', 'AB' || copies('00'x, 46)
+/* A line with nothing before its line end has no length character: it is the zero-length
+   line with its blank stripped in transit, or a line put in between; it carries no bytes. */
+call decodes 'the zero-length line stripped to an empty line',,
+  lines(lf, 'begin 644 lostblank.bin', '#04)#', '', 'end'), 'lostblank.bin', 'ABC'
+call decodes 'the zero-length line stripped to an empty line, CR LF',,
+  lines(crlf, 'begin 644 lostblankcrlf.bin', '#04)#', '', 'end'), 'lostblankcrlf.bin', 'ABC'
+call decodes 'an empty line between data lines carries no bytes',,
+  lines(lf, 'begin 644 between.bin', '#04)#', '', '#04)#', cr, '!00', ' ', 'end'), 'between.bin', 'ABCABCA'
 call decodes 'filler characters after the needed ones are ignored',,
   lines(lf, 'begin 644 filler.bin', '!00  ', ' ', 'end'), 'filler.bin', 'A'
 call decodes 'an empty file: the zero-length line and end', lines(lf, 'begin 644 empty.bin', ' ', 'end'), 'empty.bin', ''

@@ -41,8 +41,15 @@ call check 'UUEncode, destination is the source', UUEncode('small.bin', 'r', 'sm
 call check 'UUEncode, destination is the source by another name', UUEncode('small.bin', 'r', './small.bin'), '1'
 call check 'the source is left whole', readfile('small.bin'), 'ABC'
 
-/* Read errors: the kernel refuses to read this file at offset 0. */
+/* Read errors: the kernel refuses to read this file at offset 0. The source's first bytes are
+   read before the destination is opened, so an existing text stays as it was and no new one
+   is created. */
 call check 'UUEncode, source that fails to read', UUEncode('/proc/self/mem', 'r', 'mem.uu'), '1'
+call check 'no text is created for it', existsize('mem.uu'), -1
+call writefile 'memkept.uu', kept
+address system 'chmod 604 memkept.uu'
+call check 'UUEncode over an existing text, source fails to read', UUEncode('/proc/self/mem', 'r', 'memkept.uu'), '1'
+call check 'the existing text is kept', readfile('memkept.uu') filemode('memkept.uu'), kept '604'
 call check 'UUDecode, source that fails to read', UUDecode('/proc/self/mem'), '1'
 
 /* Write errors on a full device, for a small and a large text. */

@@ -63,7 +63,9 @@ def expected_text(data, name, mode):
 
 
 def binascii_decode(text):
-    """Decodes the data after the first begin line the way binascii reads each line."""
+    """Decodes the data after the first begin line the way binascii reads each line. An empty
+    line has no length character: binascii would take its line feed for one (42 zero bytes
+    that were never sent), so it is read over, as UUDecode reads it over."""
     out = []
     started = False
     for line in text.splitlines(keepends=True):
@@ -72,7 +74,8 @@ def binascii_decode(text):
             continue
         if line.rstrip(b"\r\n") == b"end" or ((line[0] - 32) & 63) == 0:
             break
-        out.append(binascii.a2b_uu(line.rstrip(b"\r\n") or b"\n"))
+        if line.rstrip(b"\r\n"):
+            out.append(binascii.a2b_uu(line.rstrip(b"\r\n")))
     return b"".join(out)
 
 
@@ -139,7 +142,8 @@ def peers_to_ours(uu, name, data, mode):
         check(py_name + ": restores it", read(py_name) == data)
 
 
-# Lines that no well-formed text holds; binascii reads each line alone, missing characters as 0.
+# Lines that no well-formed text holds; binascii reads each line alone, missing characters as 0
+# (an empty line carries nothing).
 MALFORMED = [
     ("short line", [b"M" + b"04)#" * 3]),
     ("length character only", [b"M"]),

@@ -109,7 +109,8 @@ TEST(DecodeLine, MissingCharactersCountAsZeroAndNothingPastTheLineIsRead) {
         {"length character only", "#\n", {0, 0, 0}},
         {"line end inside a group", "#0\n#04)#", {0x40, 0, 0}},
         {"CR is not a data character", "!0\r\n", {0x40}},
-        // The line feed of a blank line is its length character (42); binascii agrees.
+        // The line feed of a blank line is its length character (42); binascii agrees. The
+        // reader never hands such a line to DecodeLine (see IsEmptyLine).
         {"blank line", "\n", std::vector<std::uint8_t>(42, 0)},
         {"largest length character, short", "_04)#", [] {
              std::vector<std::uint8_t> v(63, 0);
@@ -143,6 +144,11 @@ TEST(EndLine, IsTheWordEndAloneOnItsLine) {
     for (std::string_view line : {"en", "ending\n", " end\n", "End\n", "end \n", ""}) {
         EXPECT_FALSE(IsEndLine(line)) << line;
     }
+}
+
+TEST(EmptyLine, IsOneWithNothingBeforeItsLineEnd) {
+    for (std::string_view line : {"", "\n", "\r\n", "\r"}) EXPECT_TRUE(IsEmptyLine(line)) << line;
+    for (std::string_view line : {" \n", "`\n", "!00\n", " "}) EXPECT_FALSE(IsEmptyLine(line)) << line;
 }
 
 TEST(BeginLine, CarriesThePermissionBitsAsThreeOctalDigits) {

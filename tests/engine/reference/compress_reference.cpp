@@ -1,337 +1,241 @@
-// Test-only reference compressor, kept exactly as the compressor was first written: a bit
-// writer that ORs into one byte at a time, the per-block counting-sort index, the short search
-// with two byte tests per candidate and the long search with the border table, the token choice
-// with the look at the next position, and the block loop with its three index starts.
+// Test-only reference compressor, following the compressor's steps as the format's description
+// lays them out, with nothing tuned and state of its own:
 //
-// It shares nothing with the engine's compressor but the fixed code tables and the work-area
-// record, so a change to the engine that alters one output byte or one call shows up against
-// it. Nothing here is tuned; clarity and faithfulness are the point.
+// - Window. Input comes in blocks of 4096 bytes, each read to the offset S + 516 of a window
+//   that holds before it the S bytes of history (S the dictionary size) and the 516 bytes held
+//   back from the block before. A block that is not the last is encoded up to offset S + 4096;
+//   the last one to the end of its data. Between blocks the window slides down by 4096. The
+//   window and 516 bytes behind it start as zero bytes and are never cleared again, so what
+//   lies past the end of the data in the last block (which comparisons and the last hashes
+//   read) is the same for the same input; the engine makes the same choice.
+// - Index. For every block the offsets from its first indexed offset through the end of its
+//   data are sorted by the hash 4 a + 5 b of their first two bytes, ascending within a hash.
+//   The first block indexes from its first byte; with S = 4096 the second block from 516
+//   offsets after the dictionary's reach (its data begin there after the first slide); every
+//   other block from the reach itself.
+// - Match. The candidates for pos are the indexed offsets of pos's hash within reach and at
+//   least 2 back, and only those that share pos's first byte (then they share the second too).
+//   Each is compared byte by byte up to 516; the result is the definition's (LongestMatch).
+// - Token. A match of 2 whose distance value is 256 or more is no copy. In the last block a
+//   match running past the data is cut to it. A match shorter than 8 looks at the next
+//   position: a match there longer by two, or by one when this one's distance value is above
+//   128, sends this byte as a literal and is taken instead (and may look one further again).
+// - Bits. Fields go out from bit 0 up, bytes in blocks of 2048 written as each block fills;
+//   the end code and the last, partial block close the stream.
 #include "tests/engine/reference/compress_reference.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
-#include "brima/engine/code_tables.h"
+#include "tests/engine/reference/format_codes.h"
 
 namespace brima::reference {
 namespace {
 
-constexpr uint32_t FIRST_COPY_SYMBOL = 256;
-constexpr uint32_t END_SYMBOL = SYMBOL_END;
-constexpr uint32_t MIN_COPY = 2;
-constexpr uint32_t LONG_SEARCH_FROM = 10;
-
-uint32_t PairHash(const uint8_t* window, uint32_t p) {
-    return 4u * window[p] + 5u * window[p + 1];
-}
-
-void FlushOutput(CompressWork* work);
-
-void PutBits(CompressWork* work, uint32_t n, uint32_t value) {
-    if (n > 8) {
-        PutBits(work, 8, value & 0xFFu);
-        n -= 8;
-        value >>= 8;
-    }
-    const uint32_t old_bits = work->out_bits;
-    work->out_buffer[work->out_bytes] |= static_cast<uint8_t>(value << old_bits);
-    if (old_bits + n > 8) {
-        ++work->out_bytes;
-        work->out_buffer[work->out_bytes] = static_cast<uint8_t>(value >> (8 - old_bits));
-        work->out_bits = old_bits + n - 8;
-    } else {
-        work->out_bits = (old_bits + n) & 7u;
-        if (work->out_bits == 0) ++work->out_bytes;
-    }
-    if (work->out_bytes >= COMPRESS_OUTPUT_BLOCK) FlushOutput(work);
-}
-
-void FlushOutput(CompressWork* work) {
-    uint32_t size = COMPRESS_OUTPUT_BLOCK;
-    work->write_fn(work->out_buffer, &size, work->user_param);
-    const uint8_t filling = work->out_buffer[work->out_bytes];
-    const uint8_t past_block = work->out_buffer[COMPRESS_OUTPUT_BLOCK];
-    work->out_bytes -= COMPRESS_OUTPUT_BLOCK;
-    std::memset(work->out_buffer, 0, sizeof work->out_buffer);
-    if (work->out_bytes > 0) work->out_buffer[0] = past_block;
-    if (work->out_bits != 0) work->out_buffer[work->out_bytes] = filling;
-}
-
-}  // namespace
-
-void BuildPositionIndex(CompressWork* work, uint32_t start, uint32_t last) {
-    uint16_t* hash_start = work->hash_start;
-    const uint8_t* window = work->window;
-    std::memset(hash_start, 0, sizeof work->hash_start);
-    for (uint32_t p = start; p <= last; ++p) ++hash_start[PairHash(window, p)];
-    uint16_t sum = 0;
-    for (uint32_t h = 0; h < COMPRESS_HASH_SIZE; ++h) {
-        sum = static_cast<uint16_t>(sum + hash_start[h]);
-        hash_start[h] = sum;
-    }
-    for (uint32_t p = last + 1; p-- > start;) {
-        const uint16_t slot = --hash_start[PairHash(window, p)];
-        work->positions[slot] = static_cast<uint16_t>(p);
-    }
-}
-
-namespace {
-
-// Border table P for the bytes T: P[0] = -1, P[1] = 0, and P[k + 1] the longest prefix of
-// T[0..k] that is also a proper suffix of it. Fills the entries from + 1 through to.
-void ExtendBorders(int16_t* borders, const uint8_t* t, uint32_t from, uint32_t to) {
-    for (uint32_t k = from; k < to; ++k) {
-        int32_t e = borders[k];
-        while (e != -1 && t[k] != t[e]) e = borders[e];
-        borders[k + 1] = static_cast<int16_t>(e + 1);
-    }
-}
-
-// Continues from the candidate at index i of positions, which just set best (11..515).
-uint32_t LongSearch(CompressWork* work, uint32_t pos, uint32_t i, uint32_t best) {
-    const uint8_t* window = work->window;
-    const uint16_t* positions = work->positions;
-    const uint8_t* t = window + pos;
-    const uint32_t nearest_allowed = pos - 1;  // first offset that is no candidate
-    if (positions[i + 1] >= nearest_allowed) return best;
-
-    int16_t* borders = work->prefix_table;
-    borders[0] = -1;
-    borders[1] = 0;
-    ExtendBorders(borders, t, 1, best);
-
-    uint32_t q = positions[i];
-    uint32_t j = best;
-    uint32_t t_end = q + best;  // where the last comparison ended, in the candidate's bytes
-    for (;;) {
-        const int32_t border = borders[j];
-        j = border < 0 ? 0u : static_cast<uint32_t>(border);
-        // Candidates that start before t_end - j cannot reach the best.
-        do {
-            q = positions[++i];
-            if (q >= nearest_allowed) return best;
-        } while (q + j < t_end);
-        if (window[q + best - 2] == t[best - 2]) {
-            if (t_end != q + j) j = 0;  // nothing known about this candidate yet
-        } else {
-            do {
-                q = positions[++i];
-                if (q >= nearest_allowed) return best;
-            } while (window[q + best - 2] != t[best - 2] || window[q] != t[0]);
-            j = 2;
-        }
-        while (j < COMPRESS_LOOKAHEAD && window[q + j] == t[j]) ++j;
-        t_end = q + j;
-        if (j < best) continue;
-        work->distance_value = pos - q - 1;  // of equal lengths the nearer wins
-        if (j == best) continue;
-        if (j == COMPRESS_LOOKAHEAD) return COMPRESS_LOOKAHEAD;
-        ExtendBorders(borders, t, best, j);
-        best = j;
-    }
-}
-
-}  // namespace
-
-uint32_t FindMatch(CompressWork* work, uint32_t pos) {
-    const uint8_t* window = work->window;
-    const uint16_t* positions = work->positions;
-    const uint32_t farthest_allowed = pos - work->dict_size + 1;
-    const uint32_t nearest_allowed = pos - 1;  // first offset that is no candidate
-    const uint32_t hash = PairHash(window, pos);
-
-    uint32_t i = work->hash_start[hash];
-    if (positions[i] < farthest_allowed) {
-        while (positions[i] < farthest_allowed) ++i;
-        work->hash_start[hash] = static_cast<uint16_t>(i);
-    }
-    if (positions[i] >= nearest_allowed) return 0;
-
-    const uint8_t* t = window + pos;
-    uint32_t best = 1;
-    for (;; ++i) {
-        const uint32_t q = positions[i];
-        if (q >= nearest_allowed) break;
-        if (window[q + best - 1] != t[best - 1] || window[q] != t[0]) continue;
-        uint32_t n = 2;
-        while (n < COMPRESS_LOOKAHEAD && window[q + n] == t[n]) ++n;
-        if (n < best) continue;
-        best = n;
-        work->distance_value = pos - q - 1;
-        if (best == COMPRESS_LOOKAHEAD) return COMPRESS_LOOKAHEAD;
-        if (best > LONG_SEARCH_FROM) return LongSearch(work, pos, i, best);
-    }
-    return best >= 2 ? best : 0;
-}
-
-namespace {
-
-// A match shorter than this gets the look at the next position.
+constexpr uint32_t INPUT_BLOCK = 4096;
+constexpr uint32_t HELD_BACK = 516;  // also the longest copy sent
+constexpr uint32_t LARGEST_DICTIONARY = 4096;
+constexpr uint32_t WINDOW_BYTES = LARGEST_DICTIONARY + HELD_BACK + INPUT_BLOCK;
+constexpr uint32_t READ_PAST_WINDOW = HELD_BACK;  // the farthest a comparison looks past it
+constexpr uint32_t OUTPUT_BLOCK = 2048;
+constexpr uint32_t PAIR_HASHES = 4 * 255 + 5 * 255 + 1;
 constexpr uint32_t LOOK_NEXT_BELOW = 8;
-// A match whose distance value is above this is given up for one a byte longer one further on.
 constexpr uint32_t LOOK_NEXT_FAR = 128;
-// Distance values from this on cannot be sent with a copy of length 2 (2 plain low bits).
-constexpr uint32_t SHORT_COPY_REACH = 256;
+constexpr uint32_t SHORT_COPY_REACH = 256;  // distance values a copy of 2 can carry
 
-void SendLiteral(CompressWork* work, uint8_t byte) {
-    PutBits(work, work->symbol_lengths[byte], work->symbol_codes[byte]);
+uint32_t PairHash(const uint8_t* window, uint32_t p) { return 4u * window[p] + 5u * window[p + 1]; }
+
+// Folds candidate q into the best match for pos (candidates come farthest first); true once the
+// best reaches 516, which no later candidate can displace.
+bool Consider(const uint8_t* window, uint32_t pos, uint32_t q, Match& best) {
+    uint32_t n = 0;
+    while (n < HELD_BACK && window[q + n] == window[pos + n]) ++n;
+    if (n >= 2 && n >= best.length) best = {n, pos - q - 1};
+    return best.length == HELD_BACK;
 }
 
-void SendCopy(CompressWork* work, uint32_t length, uint32_t value) {
-    const uint32_t symbol = FIRST_COPY_SYMBOL + length - MIN_COPY;
-    PutBits(work, work->symbol_lengths[symbol], work->symbol_codes[symbol]);
-    const uint32_t low_bits = length == MIN_COPY ? 2 : work->dict_bits;
-    const uint32_t high = value >> low_bits;
-    PutBits(work, work->distance_lengths[high], work->distance_codes[high]);
-    PutBits(work, low_bits, value & ((1u << low_bits) - 1));
-}
-
-bool Sendable(uint32_t length, uint32_t value) {
-    return length > MIN_COPY || (length == MIN_COPY && value < SHORT_COPY_REACH);
-}
-
-// Sends the token at pos and returns the position after it (and after a literal given up for
-// a longer match at the next position, and so on).
-uint32_t SendNextToken(CompressWork* work, uint32_t pos, uint32_t stop, bool input_ended) {
-    uint32_t length = FindMatch(work, pos);
-    uint32_t value = work->distance_value;
-    for (;;) {
-        if (!Sendable(length, value)) {
-            SendLiteral(work, work->window[pos]);
-            return pos + 1;
+// Fields into bytes from bit 0 up; each full block of 2048 bytes goes out at once.
+class BitOutput {
+public:
+    BitOutput(WriteFunc write_fn, void* user_param) : write_fn_(write_fn), user_(user_param) {}
+    void Byte(uint8_t b) { Put(b, 8); }
+    void Put(uint32_t value, unsigned n) {
+        for (unsigned k = 0; k < n; ++k) {
+            filling_ |= static_cast<uint8_t>(((value >> k) & 1u) << used_);
+            if (++used_ == 8) {
+                block_.push_back(filling_);
+                filling_ = 0;
+                used_ = 0;
+                if (block_.size() == OUTPUT_BLOCK) Write();
+            }
         }
-        if (input_ended && pos + length > stop) {
-            length = stop - pos;
-            if (!Sendable(length, value)) {
-                SendLiteral(work, work->window[pos]);
+    }
+    void Finish() {
+        if (used_ != 0) block_.push_back(filling_);
+        Write();
+    }
+
+private:
+    void Write() {
+        uint32_t size = static_cast<uint32_t>(block_.size());
+        write_fn_(block_.data(), &size, user_);
+        block_.clear();
+    }
+    WriteFunc write_fn_;
+    void* user_;
+    std::vector<uint8_t> block_;
+    uint8_t filling_ = 0;
+    unsigned used_ = 0;
+};
+
+struct Compressor {
+    Compressor(uint32_t mode_byte, uint32_t dict_size, unsigned dict_bits, BitOutput output)
+        : mode(mode_byte), dict(dict_size), low_bits(dict_bits), out(output) {}
+
+    uint32_t mode;
+    uint32_t dict;      // S
+    unsigned low_bits;  // plain low distance bits of copies longer than 2
+    std::vector<uint8_t> window = std::vector<uint8_t>(WINDOW_BYTES + READ_PAST_WINDOW, 0);
+    std::vector<uint32_t> first_of_hash = std::vector<uint32_t>(PAIR_HASHES + 1);
+    std::vector<uint32_t> indexed;  // offsets by pair hash, ascending within one
+    uint32_t first_indexed = 0;
+    BitOutput out;
+
+    void Index(uint32_t start, uint32_t last) {
+        first_indexed = start;
+        std::fill(first_of_hash.begin(), first_of_hash.end(), 0);
+        for (uint32_t p = start; p <= last; ++p) ++first_of_hash[PairHash(window.data(), p) + 1];
+        for (uint32_t h = 0; h < PAIR_HASHES; ++h) first_of_hash[h + 1] += first_of_hash[h];
+        std::vector<uint32_t> next(first_of_hash.begin(), first_of_hash.end() - 1);
+        indexed.assign(last - start + 1, 0);
+        for (uint32_t p = start; p <= last; ++p) indexed[next[PairHash(window.data(), p)]++] = p;
+    }
+
+    Match FindMatch(uint32_t pos) const {
+        const uint8_t* w = window.data();
+        const uint32_t h = PairHash(w, pos);
+        const auto begin = indexed.begin() + first_of_hash[h];
+        const auto end = indexed.begin() + first_of_hash[h + 1];
+        Match best;
+        for (auto it = std::lower_bound(begin, end, pos - dict + 1); it != end && *it + 2 <= pos;
+             ++it)
+            if (w[*it] == w[pos] && Consider(w, pos, *it, best)) break;
+        return best;
+    }
+
+    void Literal(uint8_t b) {
+        out.Put(0, 1);
+        if (mode == MODE_TEXT)
+            out.Put(TextLiteralCode().value[b], TextLiteralCode().length[b]);
+        else
+            out.Put(b, 8);
+    }
+    void LengthFields(unsigned group, uint32_t extra) {
+        out.Put(1, 1);
+        out.Put(CopyLengthCode().value[group], CopyLengthCode().length[group]);
+        out.Put(extra, GroupExtraBits(group));
+    }
+    void Copy(uint32_t length, uint32_t value) {
+        unsigned group = END_GROUP;
+        while (GroupFirstLength(group) > length) --group;
+        LengthFields(group, length - GroupFirstLength(group));
+        const unsigned low = length == SHORTEST_COPY ? SHORT_COPY_LOW_BITS : low_bits;
+        const uint32_t high = value >> low;
+        out.Put(DistanceHighCode().value[high], DistanceHighCode().length[high]);
+        out.Put(value & ((1u << low) - 1), low);
+    }
+
+    static bool IsCopy(const Match& m) {
+        return m.length > SHORTEST_COPY ||
+               (m.length == SHORTEST_COPY && m.distance_value < SHORT_COPY_REACH);
+    }
+
+    // Sends the token at pos; returns the position after what it sent.
+    uint32_t Token(uint32_t pos, uint32_t stop, bool last_block) {
+        Match m = FindMatch(pos);
+        for (;;) {
+            if (!IsCopy(m)) {
+                Literal(window[pos]);
                 return pos + 1;
             }
-            SendCopy(work, length, value);
-            return pos + length;
-        }
-        if (length < LOOK_NEXT_BELOW && pos + 1 < stop) {
-            const uint32_t next_length = FindMatch(work, pos + 1);
-            const uint32_t next_value = work->distance_value;
-            if (next_length > length && (next_length > length + 1 || value > LOOK_NEXT_FAR)) {
-                SendLiteral(work, work->window[pos]);
-                ++pos;
-                length = next_length;
-                value = next_value;
-                continue;
+            if (last_block && pos + m.length > stop) {
+                m.length = stop - pos;
+                if (!IsCopy(m)) {
+                    Literal(window[pos]);
+                    return pos + 1;
+                }
+                break;
             }
-            work->distance_value = value;
+            if (m.length >= LOOK_NEXT_BELOW || pos + 1 >= stop) break;
+            const Match next = FindMatch(pos + 1);
+            const bool better = next.length > m.length + 1 ||
+                                (next.length == m.length + 1 && m.distance_value > LOOK_NEXT_FAR);
+            if (!better) break;
+            Literal(window[pos]);
+            ++pos;
+            m = next;
         }
-        SendCopy(work, length, value);
-        return pos + length;
+        Copy(m.length, m.distance_value);
+        return pos + m.length;
     }
-}
-
-// Reads the next block to window + S + 516: as many calls as it takes to get 4096 bytes, or
-// until a call returns 0. Returns the bytes got; sets input_ended when a call returned 0.
-uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
-    uint8_t* block = work->window + work->dict_size + COMPRESS_LOOKAHEAD;
-    uint32_t got = 0;
-    while (got < COMPRESS_INPUT_BLOCK) {
-        uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
-        uint32_t size = wanted;
-        uint32_t n = work->read_fn(block + got, &size, work->user_param);
-        if (n == 0) {
-            *input_ended = true;
-            break;
-        }
-        // A count above the number wanted would carry the window past its end.
-        got += n < wanted ? n : wanted;
-    }
-    return got;
-}
-
-void EndStream(CompressWork* work) {
-    PutBits(work, work->symbol_lengths[END_SYMBOL],
-            work->symbol_codes[END_SYMBOL]);
-    if (work->out_bits != 0) ++work->out_bytes;
-    work->write_fn(work->out_buffer, &work->out_bytes, work->user_param);
-}
-
-void EncodeInput(CompressWork* work) {
-    work->out_buffer[0] = static_cast<uint8_t>(work->mode);
-    work->out_buffer[1] = static_cast<uint8_t>(work->dict_bits);
-    std::memset(work->out_buffer + 2, 0, sizeof work->out_buffer - 2);
-    work->out_bytes = 2;
-    work->out_bits = 0;
-    std::memset(work->window, 0, sizeof work->window);
-
-    const uint32_t dict = work->dict_size;
-    uint32_t pos = dict + COMPRESS_LOOKAHEAD;
-    for (uint32_t block = 0;; ++block) {
-        bool input_ended = false;
-        const uint32_t got = ReadBlock(work, &input_ended);
-        if (got == 0 && input_ended && block == 0) break;  // empty input
-
-        const uint32_t stop = input_ended ? dict + COMPRESS_LOOKAHEAD + got : dict + got;
-        // The first block indexes from its first byte. With a 4096-byte dictionary the data
-        // begin at offset 516 after the first slide, so the second block starts its index 516
-        // offsets after the reach of the dictionary; every other block at the reach itself.
-        uint32_t start = pos - dict;
-        if (block == 0) {
-            start = pos;
-        } else if (block == 1 && dict == COMPRESS_INPUT_BLOCK) {
-            start = pos - dict + COMPRESS_LOOKAHEAD;
-        }
-        BuildPositionIndex(work, start, stop);
-
-        while (pos < stop) pos = SendNextToken(work, pos, stop, input_ended);
-        if (input_ended) break;
-
-        std::memmove(work->window, work->window + COMPRESS_INPUT_BLOCK, dict + COMPRESS_LOOKAHEAD);
-        pos -= COMPRESS_INPUT_BLOCK;
-    }
-    EndStream(work);
-}
+};
 
 }  // namespace
 
-uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
+Match LongestMatch(const uint8_t* window, uint32_t dict_size, uint32_t first_indexed,
+                   uint32_t pos) {
+    Match best;
+    for (uint32_t q = std::max(first_indexed, pos - dict_size + 1); q + 2 <= pos; ++q)
+        if (window[q] == window[pos] && window[q + 1] == window[pos + 1] &&
+            Consider(window, pos, q, best))
+            break;
+    return best;
+}
+
+uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* /*work*/,
                         void* user_param, const uint32_t* mode, const uint32_t* dict_size) {
-    work->read_fn = read_fn;
-    work->write_fn = write_fn;
-    work->user_param = user_param;
-    work->dict_size = *dict_size;
-    work->mode = *mode;
+    const uint32_t dict = *dict_size;
+    const uint32_t mode_byte = *mode;
+    unsigned low_bits = 0;
+    if (dict == 1024) low_bits = 4;
+    else if (dict == 2048) low_bits = 5;
+    else if (dict == 4096) low_bits = 6;
+    else return RESULT_BAD_DICTIONARY_SIZE;
+    if (mode_byte != MODE_BINARY && mode_byte != MODE_TEXT) return RESULT_BAD_MODE;
 
-    switch (work->dict_size) {
-        case 1024: work->dict_bits = 4; break;
-        case 2048: work->dict_bits = 5; break;
-        case 4096: work->dict_bits = 6; break;
-        default: return RESULT_BAD_DICTIONARY_SIZE;
-    }
-    work->dict_mask = (1u << work->dict_bits) - 1;
-    if (work->mode != MODE_BINARY && work->mode != MODE_TEXT) return RESULT_BAD_MODE;
-
-    // Symbols 0..255: the literals, flag bit 0 first.
-    for (uint32_t b = 0; b < 256; ++b) {
-        if (work->mode == MODE_TEXT) {
-            work->symbol_lengths[b] = static_cast<uint8_t>(LiteralCodeLength[b] + 1);
-            work->symbol_codes[b] = static_cast<uint16_t>(LiteralCode[b] * 2u);
-        } else {
-            work->symbol_lengths[b] = 9;
-            work->symbol_codes[b] = static_cast<uint16_t>(b * 2u);
+    Compressor c(mode_byte, dict, low_bits, BitOutput(write_fn, user_param));
+    c.out.Byte(static_cast<uint8_t>(mode_byte));
+    c.out.Byte(static_cast<uint8_t>(low_bits));
+    const uint32_t block_start = dict + HELD_BACK;
+    uint32_t pos = block_start;
+    for (uint32_t block = 0;; ++block) {
+        uint32_t got = 0;
+        bool ended = false;
+        while (got < INPUT_BLOCK) {
+            const uint32_t wanted = INPUT_BLOCK - got;
+            uint32_t size = wanted;
+            const uint32_t n = read_fn(c.window.data() + block_start + got, &size, user_param);
+            if (n == 0) {
+                ended = true;
+                break;
+            }
+            got += std::min(n, wanted);
         }
+        if (ended && got == 0 && block == 0) break;  // no input at all
+        const uint32_t stop = ended ? block_start + got : dict + INPUT_BLOCK;
+        uint32_t start = pos - dict;
+        if (block == 0) start = pos;
+        else if (block == 1 && dict == LARGEST_DICTIONARY) start = pos - dict + HELD_BACK;
+        c.Index(start, stop);
+        while (pos < stop) pos = c.Token(pos, stop, ended);
+        if (ended) break;
+        std::memmove(c.window.data(), c.window.data() + INPUT_BLOCK, dict + HELD_BACK);
+        pos -= INPUT_BLOCK;
     }
-    // Symbols 256..773: flag bit 1, length code, extra bits, group by group.
-    uint32_t symbol = FIRST_COPY_SYMBOL;
-    for (uint32_t group = 0; group < 16; ++group) {
-        const uint32_t code_len = LengthCodeLength[group];
-        for (uint32_t e = 0; e < (1u << LengthExtraBits[group]); ++e, ++symbol) {
-            work->symbol_lengths[symbol] =
-                static_cast<uint8_t>(1 + code_len + LengthExtraBits[group]);
-            work->symbol_codes[symbol] =
-                static_cast<uint16_t>(1u + LengthCode[group] * 2u + (e << (1 + code_len)));
-        }
-    }
-    std::copy(DistanceCodeLength.begin(), DistanceCodeLength.end(), work->distance_lengths);
-    std::copy(DistanceCode.begin(), DistanceCode.end(), work->distance_codes);
-
-    EncodeInput(work);
+    c.LengthFields(END_GROUP, END_EXTRA);
+    c.out.Finish();
     return RESULT_OK;
 }
 

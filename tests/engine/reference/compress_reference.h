@@ -1,6 +1,7 @@
-// Test-only reference compressor: the plain, byte-at-a-time form of the compressor (see the
-// .cpp), against which the engine's fast CompressStream is pinned stream for stream and call
-// for call.
+// Test-only reference compressor: the compressor's steps as the format's description gives
+// them, plainly and in its own words, with state of its own (see the .cpp). The engine's
+// CompressStream is held to it stream for stream and call for call; it shares nothing with the
+// engine but the public header, and leaves the caller's work area alone.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,19 @@
 
 namespace brima::reference {
 
+// Same interface as the engine's; `work` is not used.
 uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
                         void* user_param, const uint32_t* mode, const uint32_t* dict_size);
 
-// The reference's own index and match search, for checking it against the definition too.
-void BuildPositionIndex(CompressWork* work, uint32_t start, uint32_t last);
-uint32_t FindMatch(CompressWork* work, uint32_t pos);
+// What the match search finds at `pos` of a window, by its definition: among the offsets q
+// from max(first_indexed, pos - dict_size + 1) to pos - 2 whose first two bytes are pos's, the
+// one whose bytes agree with pos's the longest (at most 516), the nearest of equally long ones,
+// except that of those reaching 516 the farthest is taken. Length 0 when none agrees on 2.
+struct Match {
+    uint32_t length = 0;
+    uint32_t distance_value = 0;  // pos - q - 1
+};
+Match LongestMatch(const uint8_t* window, uint32_t dict_size, uint32_t first_indexed,
+                   uint32_t pos);
 
 }  // namespace brima::reference

@@ -1,8 +1,9 @@
-// The compressor's search structures, kept up to date offset by offset instead of rebuilt per
+// The compressor's window index: what a match search looks up, kept up to date offset by offset instead of rebuilt per
 // block: every window offset is linked once, in ascending order as the encoding passes it,
-// into the chain of offsets with the same three bytes (by a 12-bit hash), and becomes the
-// newest offset of its byte pair in a table of all 65536 pairs. A search walks the triple chain
-// from the newest offset back to the dictionary's reach, and looks up its pair's newest offset.
+// into the chain of offsets with the same three bytes and the chain of those with the same
+// five bytes (each by a 12-bit hash), and becomes the newest offset of its byte pair in a
+// table of all 65536 pairs. A search walks a chain from the newest offset back to the
+// dictionary's reach, and looks up its pair's newest offset.
 //
 // Linking is lazy: before a search at pos, every offset up to pos - 2 (the nearest candidate)
 // is linked and none beyond, so a walk never passes offsets that are no candidates yet, the
@@ -22,7 +23,7 @@
 #include <cstdint>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_words.h"
+#include "brima/engine/little_endian.h"
 
 namespace brima {
 
@@ -32,6 +33,13 @@ inline uint32_t PairKey(const uint8_t* p) { return p[0] | static_cast<uint32_t>(
 // A 12-bit hash of the three bytes at p (it reads a fourth and ignores it).
 inline uint32_t TripleHash(const uint8_t* p) {
     return ((LoadLittle32(p) & 0x00FFFFFFu) * 0x9E3779B1u) >> (32 - CompressWork::TRIPLE_HASH_BITS);
+}
+
+// A 12-bit hash of the five bytes at p (it reads eight and ignores three).
+inline constexpr uint32_t QUINT = 5;
+inline uint32_t QuintHash(const uint8_t* p) {
+    return static_cast<uint32_t>(((LoadLittle64(p) << 24) * 0x9E3779B97F4A7C15ull) >>
+                                 (64 - CompressWork::TRIPLE_HASH_BITS));
 }
 
 inline constexpr uint32_t CHAIN_HORIZON = 8192;
@@ -51,6 +59,22 @@ inline uint32_t ChainDistance(uint32_t at, uint32_t from) {
 }
 
 inline uint32_t ChainSlot(uint32_t at) { return at & (CompressWork::CHAIN_SIZE - 1); }
+
+// Whether pair_last[key]'s row holds positions of this call (else no pair of it is linked).
+inline constexpr uint32_t PAIR_ROW_SIZE = 256;
+inline bool PairRowReady(const CompressWork* work, uint32_t key) {
+    const uint32_t row = key / PAIR_ROW_SIZE;
+    return ((work->pair_rows_ready[row >> 6] >> (row & 63)) & 1) != 0;
+}
+
+// Readies key's row before its first entry is written: every entry "far behind" `at`.
+inline void ReadyPairRow(CompressWork* work, uint32_t key, uint32_t at) {
+    const uint32_t row = key / PAIR_ROW_SIZE;
+    const uint16_t far_behind = static_cast<uint16_t>(at - CHAIN_HORIZON);
+    uint16_t* entries = work->pair_last + row * PAIR_ROW_SIZE;
+    for (uint32_t k = 0; k < PAIR_ROW_SIZE; ++k) entries[k] = far_behind;
+    work->pair_rows_ready[row >> 6] |= uint64_t{1} << (row & 63);
+}
 
 // Empties the chain and the pair table; offsets from first_offset on will be linked.
 void ResetChains(CompressWork* work, uint32_t first_offset);
@@ -72,13 +96,19 @@ inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
     const uint8_t* window = work->window;
     const uint32_t offset0 = work->chain_offset0;
     uint16_t* triple_head = work->triple_head;
+    uint16_t* quint_head = work->quint_head;
     uint16_t* pair_last = work->pair_last;
     for (uint32_t p = first; p < end; ++p) {
         const uint32_t at = offset0 + p;
         uint16_t& triple = triple_head[TripleHash(window + p)];
         work->triple_prev[ChainSlot(at)] = triple;
         triple = static_cast<uint16_t>(at);
-        pair_last[PairKey(window + p)] = static_cast<uint16_t>(at);
+        uint16_t& quint = quint_head[QuintHash(window + p)];
+        work->quint_prev[ChainSlot(at)] = quint;
+        quint = static_cast<uint16_t>(at);
+        const uint32_t pair = PairKey(window + p);
+        if (!PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
+        pair_last[pair] = static_cast<uint16_t>(at);
     }
     work->chain_linked = end;
     const uint32_t linked = end - first;

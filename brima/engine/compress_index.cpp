@@ -1,7 +1,9 @@
-// Resetting and sweeping the compressor's search chain and pair table. Links need no reset: a
+// Resetting and sweeping the compressor's window index (its chains and pair table). Links need no reset: a
 // walk only follows the link of an offset it has reached from a head, and that link was
 // written when the offset was linked.
-#include "brima/engine/compress_chains.h"
+#include "brima/engine/compress_index.h"
+
+#include <cstring>
 
 namespace brima {
 namespace {
@@ -16,6 +18,14 @@ void SweepTable(uint16_t* positions, uint32_t count, uint32_t newest) {
     }
 }
 
+// The pair table's sweep readies every row that no pair has reached yet, then sweeps all.
+void SweepPairTable(CompressWork* work, uint32_t newest) {
+    for (uint32_t key = 0; key < (1u << 16); key += PAIR_ROW_SIZE) {
+        if (!PairRowReady(work, key)) ReadyPairRow(work, key, newest);
+    }
+    SweepTable(work->pair_last, 1u << 16, newest);
+}
+
 }  // namespace
 
 void ResetChains(CompressWork* work, uint32_t first_offset) {
@@ -23,15 +33,19 @@ void ResetChains(CompressWork* work, uint32_t first_offset) {
     work->chain_linked = first_offset;
     work->chain_floor = first_offset;
     work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
-    // Every entry starts CHAIN_HORIZON behind the first offset: far beyond any reach.
+    // Every head starts CHAIN_HORIZON behind the first offset: far beyond any reach. The pair
+    // table itself is not cleared (its 128 KiB would cost a small call more than all its
+    // work): its rows are readied one by one as their first pair is linked.
     const uint16_t empty = static_cast<uint16_t>(first_offset - CHAIN_HORIZON);
     for (uint16_t& head : work->triple_head) head = empty;
-    for (uint16_t& head : work->pair_last) head = empty;
+    for (uint16_t& head : work->quint_head) head = empty;
+    std::memset(work->pair_rows_ready, 0, sizeof work->pair_rows_ready);
 }
 
 void SweepChainHeads(CompressWork* work, uint32_t newest) {
     SweepTable(work->triple_head, CompressWork::TRIPLE_HASH_SIZE, newest);
-    SweepTable(work->pair_last, 1u << 16, newest);
+    SweepTable(work->quint_head, CompressWork::TRIPLE_HASH_SIZE, newest);
+    SweepPairTable(work, newest);
     work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
 }
 
