@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 #include <vector>
 
@@ -77,12 +78,24 @@ Input::~Input() {
     if (file != nullptr) std::fclose(file);
 }
 
-uint64_t Input::Consumed() const { return state->taken - state->pending; }
+namespace {
+
+// Bytes in the stream's buffer that its reader has not taken yet (glibc's read pointers).
+uint64_t Buffered(std::FILE* f) {
+    return f != nullptr ? static_cast<uint64_t>(f->_IO_read_end - f->_IO_read_ptr) : 0;
+}
+
+}  // namespace
+
+uint64_t Input::Consumed() const { return state->taken - state->pending - Buffered(file); }
 
 bool Input::Unread(uint64_t count) {
     const uint64_t held = std::min<uint64_t>(state->taken, HISTORY_SIZE);
-    if (state->pending + count > held) return false;
-    state->pending += count;
+    const uint64_t buffered = Buffered(file);
+    if (state->pending + buffered + count > held) return false;
+    // The buffer's bytes go back to the history with the others: read again from there.
+    __fpurge(file);
+    state->pending += buffered + count;
     std::clearerr(file);
     return true;
 }
@@ -135,7 +148,7 @@ bool OpenInput(const std::string& name, Input* in) {
         errno = ENOMEM;
         return false;
     }
-    std::setvbuf(in->file, nullptr, _IONBF, 0);
+    std::setvbuf(in->file, nullptr, _IOFBF, STREAM_BUFFER);
     return true;
 }
 

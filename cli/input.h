@@ -5,9 +5,11 @@
 // the last block, so after a member the bytes behind it have been taken already. They matter:
 // they are the next member (`cat a.cmp b.cmp`) or trailing garbage. A pipe cannot be rewound,
 // so the input keeps the last HISTORY_SIZE bytes it delivered and can put any number of them
-// back (Unread), for a file and a pipe alike. The stream handed to the engine (`file`) is an
-// unbuffered stdio stream over that history (fopencookie), so every byte it delivered was
-// really asked for; the named file or standard input below it keeps its own large buffer.
+// back (Unread), for a file and a pipe alike. The stream handed to the engine (`file`) is a
+// stdio stream over that history (fopencookie) with a buffer of STREAM_BUFFER bytes, so the
+// engine's small reads do not each reach the history; what that buffer holds and its reader
+// has not taken yet counts as not delivered (Consumed, Unread). The named file or standard
+// input below keeps its own large buffer.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,10 @@
 
 namespace brima_cli {
 
-// More than the decompressor can have read past a stream's end (an input block and a refill).
-inline constexpr std::size_t HISTORY_SIZE = 16 * 1024;
+// The stream's own buffer, and the history: more than that buffer and what the decompressor
+// can have read past a stream's end (an input block and a refill) together.
+inline constexpr std::size_t STREAM_BUFFER = 32 * 1024;
+inline constexpr std::size_t HISTORY_SIZE = STREAM_BUFFER + 32 * 1024;
 
 struct InputState;  // the history and the stream below it
 

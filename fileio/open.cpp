@@ -51,7 +51,10 @@ DestinationOutcome AdoptDestination(int fd, std::FILE* source, File* out) {
     }
     struct stat st {};
     errno = 0;
-    if (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+    // An empty file is not truncated: on ext4 a truncation to 0 marks the file for a flush of
+    // all it holds when it is closed (its guard for files rewritten in place), which would make
+    // every new destination's close wait for the disk.
+    if (fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && st.st_size != 0 && ftruncate(fd, 0) != 0)) {
         const int error = ErrnoOr(EIO);
         close(fd);
         return {DestinationStatus::Failed, error};

@@ -23,14 +23,13 @@
 #include "brima/engine/compress_parallel.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
+#include "fuzz/repeated_input.h"
 
 using namespace brima;
 using namespace brima::fuzz;
 
 namespace {
 
-// A repeated input grows to a multiple of this: four blocks and a bit.
-constexpr std::size_t REPEAT_UNIT = 4 * COMPRESS_INPUT_BLOCK + 700;
 constexpr uint32_t THREAD_COUNTS[] = {1, 2, 7};
 
 struct Call {
@@ -100,20 +99,6 @@ Run Compress(const std::vector<uint8_t>& data, PieceSchedule schedule, uint32_t 
     return r;
 }
 
-std::vector<uint8_t> MakeData(const uint8_t* rest, std::size_t size, bool repeat) {
-    std::vector<uint8_t> data(rest, rest + size);
-    if (!repeat || size == 0) return data;
-    const std::size_t target = REPEAT_UNIT * (1 + (rest[0] & 7u));
-    const bool periodic = (rest[0] & 8u) != 0;
-    const std::size_t changes = periodic ? 0 : 1 + size / 64;
-    for (std::size_t k = 1; data.size() < target; ++k) {
-        const std::size_t start = data.size();
-        data.insert(data.end(), rest, rest + size);
-        for (std::size_t j = 0; j < changes; ++j)
-            data[start + (k * 7919 + j * 1021) % size] ^= static_cast<uint8_t>(k);
-    }
-    return data;
-}
 
 }  // namespace
 
@@ -121,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const FuzzInput in = SplitFuzzInput(raw, raw_size);
     const uint32_t mode = (in.control >> 4) & 1u;
     const unsigned size_choice = (in.control >> 5) & 3u;
-    const std::vector<uint8_t> data = MakeData(in.rest, in.rest_size, (in.control & 0x80) != 0);
+    const bool repeat = (in.control & 0x80) != 0;
+    const std::vector<uint8_t> data =
+        RepeatedInput(in.rest, in.rest_size, repeat, in.rest_size > 0 && (in.rest[0] & 8u) != 0);
     const uint32_t chunk_blocks = 2 + (in.rest_size > 0 ? (in.rest[0] >> 4) & 3u : 0u);
     // Size choice 3 is a refused call: a size that is none of the three, or (with bit 7) a
     // mode that is neither.

@@ -26,6 +26,7 @@
 #include "brima/engine/brima_engine.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
+#include "fuzz/repeated_input.h"
 #include "tests/engine/compressor_stream_check.h"
 #include "tests/engine/stream_builder.h"
 
@@ -34,8 +35,6 @@ using namespace brima::fuzz;
 
 namespace {
 
-// A repeated input grows to a multiple of this: four blocks and a bit.
-constexpr std::size_t REPEAT_UNIT = 4 * COMPRESS_INPUT_BLOCK + 700;
 
 struct CompressIo {
     const std::vector<uint8_t>* data;
@@ -122,19 +121,6 @@ void RestoreWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
     r->output.insert(r->output.end(), buffer, buffer + *size);
 }
 
-std::vector<uint8_t> MakeData(const uint8_t* rest, std::size_t size, bool repeat) {
-    std::vector<uint8_t> data(rest, rest + size);
-    if (!repeat || size == 0) return data;
-    const std::size_t target = REPEAT_UNIT * (1 + (rest[0] & 7u));
-    const std::size_t changes = 1 + size / 64;
-    for (std::size_t k = 1; data.size() < target; ++k) {
-        const std::size_t start = data.size();
-        data.insert(data.end(), rest, rest + size);
-        for (std::size_t j = 0; j < changes; ++j)
-            data[start + (k * 7919 + j * 1021) % size] ^= static_cast<uint8_t>(k);
-    }
-    return data;
-}
 
 }  // namespace
 
@@ -142,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const FuzzInput in = SplitFuzzInput(raw, raw_size);
     const uint32_t mode = (in.control >> 4) & 1u;
     const unsigned size_choice = (in.control >> 5) & 3u;
-    const std::vector<uint8_t> data = MakeData(in.rest, in.rest_size, (in.control & 0x80) != 0);
+    const bool repeat = (in.control & 0x80) != 0;
+    const std::vector<uint8_t> data =
+        RepeatedInput(in.rest, in.rest_size, repeat, false);
 
     if (size_choice == 3) {
         // Refused arguments: a bad size wins over a bad mode; no function is called.

@@ -29,23 +29,9 @@
 namespace brima {
 namespace {
 
-// Reads the next block to window + S + 516: as many calls as it takes to get 4096 bytes, or
-// until a call returns 0. Returns the bytes got; sets input_ended when a call returned 0.
+// Reads the next block to window + S + 516 (ReadInputBlock).
 uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
-    uint8_t* block = work->window + work->dict_size + COMPRESS_LOOKAHEAD;
-    uint32_t got = 0;
-    while (got < COMPRESS_INPUT_BLOCK) {
-        const uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
-        uint32_t size = wanted;
-        const uint32_t n = work->read_fn(block + got, &size, work->user_param);
-        if (n == 0) {
-            *input_ended = true;
-            break;
-        }
-        // A count above the number wanted would carry the window past its end.
-        got += n < wanted ? n : wanted;
-    }
-    return got;
+    return ReadInputBlock(work, work->window + work->dict_size + COMPRESS_LOOKAHEAD, input_ended);
 }
 
 // Comparisons at a position before the end of the data read no further than this past it.

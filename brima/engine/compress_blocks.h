@@ -33,6 +33,25 @@ inline uint32_t BlockChainFloor(uint32_t block, uint32_t pos, uint32_t dict) {
     return pos - dict;
 }
 
+// Reads one block to `block` as every block of the input is read: asked for until it holds
+// 4096 bytes or a read returns 0, which ends the input (no read follows). Returns the bytes got.
+// A count above the number wanted is cut, so a read function that claims more cannot carry
+// the window past its end.
+inline uint32_t ReadInputBlock(CompressWork* work, uint8_t* block, bool* input_ended) {
+    uint32_t got = 0;
+    while (got < COMPRESS_INPUT_BLOCK) {
+        const uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
+        uint32_t size = wanted;
+        const uint32_t n = work->read_fn(block + got, &size, work->user_param);
+        if (n == 0) {
+            *input_ended = true;
+            break;
+        }
+        got += n < wanted ? n : wanted;
+    }
+    return got;
+}
+
 // The offset where a block's encoding stops: S + 4096 while more input follows (516 bytes of
 // data then lie ahead of every position encoded), just past the data in the last block.
 inline uint32_t BlockStop(uint32_t dict, uint32_t got, bool input_ended) {

@@ -356,19 +356,8 @@ void ReadChunk(CompressWork* work, Chunk* chunk, const Chunk* before, uint32_t f
     }
     while (chunk->blocks < chunk_blocks) {
         uint8_t* const block = blocks + std::size_t{chunk->blocks} * COMPRESS_INPUT_BLOCK;
-        uint32_t got = 0;
-        while (got < COMPRESS_INPUT_BLOCK) {
-            const uint32_t wanted = COMPRESS_INPUT_BLOCK - got;
-            uint32_t size = wanted;
-            const uint32_t n = work->read_fn(block + got, &size, work->user_param);
-            if (n == 0) {
-                chunk->input_ended = true;
-                break;
-            }
-            got += n < wanted ? n : wanted;  // a count above the number wanted is cut
-        }
+        chunk->last_got = ReadInputBlock(work, block, &chunk->input_ended);
         ++chunk->blocks;
-        chunk->last_got = got;
         if (chunk->input_ended) return;
     }
 }

@@ -5,6 +5,11 @@
 // front of the engine's first byte (the header placeholder), and an observer that counts
 // source bytes. The adapters themselves run unchanged on the FileCallbackContext inside, whose
 // destination stays null until the job has opened it.
+//
+// The job stages both streams (file_adapters.h): the source from the start of the engine's
+// run, the destination from its open. Staging ends as soon as the engine has returned, before
+// the CRC is read, the header's CRC field filled or a result decided, so everything after the
+// run sees the streams exactly as the direct adapters would have left them.
 #include "brima/functions/file_jobs.h"
 
 #include <cerrno>
@@ -31,6 +36,9 @@ struct JobContext {
     bool destination_is_source;  // the open found the destination to be the source
     uint64_t bytes_read;
     ReadObserver observer;
+    bool source_staged = false;  // the source was read ahead: its errors count where reached
+    fileio::ReadAhead read_ahead{};
+    fileio::WriteBehind write_behind{};
 };
 
 // errno of the step that just failed, EIO when the system gave none.
@@ -55,8 +63,10 @@ int Flush(std::FILE* f) {
     return std::fflush(f) == 0 ? 0 : FailureErrno();
 }
 
-bool ReadFailed(const FileCallbackContext& file) {
-    return file.read_failed || std::ferror(file.source);
+// A source read ahead may fail beyond the bytes the engine took; only a failure the engine
+// reached counts then.
+bool ReadFailed(const JobContext& job) {
+    return job.file.read_failed || (!job.source_staged && std::ferror(job.file.source));
 }
 
 void NoteWriteFailure(FileCallbackContext* file, int error) {
@@ -69,7 +79,7 @@ void NoteWriteFailure(FileCallbackContext* file, int error) {
 // as a write failure) or a read has failed already (the destination is then left alone).
 bool DestinationReady(JobContext* job) {
     if (job->file.destination != nullptr) return true;
-    if (job->file.write_failed || ReadFailed(job->file)) return false;
+    if (job->file.write_failed || ReadFailed(*job)) return false;
     fileio::File* out = job->destination.file;
     if (!out->is_open()) {
         const fileio::DestinationOutcome opened =
@@ -81,17 +91,15 @@ bool DestinationReady(JobContext* job) {
         }
     }
     job->file.destination = out->stream;
-    if (job->preamble != nullptr) {
-        const int error = WriteBytes(out->stream, job->preamble, job->preamble_size);
-        if (error != 0) NoteWriteFailure(&job->file, error);
-    }
+    StageDestination(&job->file, &job->write_behind);
+    if (job->preamble != nullptr) WriteOutsideCrc(&job->file, job->preamble, job->preamble_size);
     return true;
 }
 
 // Once a write has failed there is no point in reading on: the engine is told the input ended.
 uint32_t JobRead(uint8_t* buffer, uint32_t* size, void* param) {
     auto* job = static_cast<JobContext*>(param);
-    if (job->file.write_failed) return 0;
+    if (WriteHasFailed(job->file)) return 0;
     const uint32_t got = ReadSource(buffer, size, &job->file);
     job->bytes_read += got;
     if (job->observer.notify != nullptr) job->observer.notify(job->bytes_read, job->observer.param);
@@ -110,6 +118,11 @@ JobContext StartJob(std::FILE* source, JobDestination destination, uint32_t crc_
             destination, nullptr, 0, false, 0, observer};
 }
 
+// The engine runs between this and EndStaging.
+void StageSourceOf(JobContext* job) {
+    job->source_staged = StageSource(&job->file, &job->read_ahead);
+}
+
 struct RunStatus {
     FileResult result;
     int error;
@@ -118,7 +131,7 @@ struct RunStatus {
 // After the engine ran: a failed read, then the destination's open or write (a flush included),
 // then the engine's code.
 RunStatus StatusAfterRun(JobContext* job, uint32_t code) {
-    if (ReadFailed(job->file))
+    if (ReadFailed(*job))
         return {FileResult::SourceFailed, job->file.read_error != 0 ? job->file.read_error : EIO};
     if (job->destination_is_source) return {FileResult::DestinationIsSource, 0};
     if (!job->file.write_failed && job->file.destination != nullptr) {
@@ -150,6 +163,7 @@ CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination
         job.preamble = CRC_HEADER_PLACEHOLDER.data();
         job.preamble_size = CRC_HEADER_PLACEHOLDER.size();
     }
+    StageSourceOf(&job);
     const uint32_t* mode = &settings.mode;
     const uint32_t* dict_size = &settings.dict_size;
     const uint32_t code =
@@ -159,10 +173,11 @@ CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination
                                                          mode, dict_size, settings.threads)
                                 : CompressStream(JobRead, JobWrite, work.get(), &job, mode,
                                                  dict_size);
+    EndStaging(&job.file);
     work.reset();
     best_work.reset();
     const uint32_t crc = ~job.file.crc;
-    if (code == RESULT_OK && settings.with_header && !ReadFailed(job.file) &&
+    if (code == RESULT_OK && settings.with_header && !ReadFailed(job) &&
         !job.file.write_failed && DestinationReady(&job)) {
         const int error = FillCrcField(job.file.destination, crc);
         if (error != 0) NoteWriteFailure(&job.file, error);
@@ -196,11 +211,13 @@ DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destina
     }
 
     JobContext job = StartJob(source, destination, 0, observer);
+    StageSourceOf(&job);
     const uint32_t code =
         DecompressStreamCounted(JobRead, JobWrite, work.get(), &job, &outcome.stream_bytes);
     work.reset();
     // A stream that was found valid creates its destination even when it holds no data.
     if (code == RESULT_OK || code == RESULT_TRUNCATED) DestinationReady(&job);
+    EndStaging(&job.file);
     const RunStatus status = StatusAfterRun(&job, code);
     outcome.result = status.result;
     outcome.error = status.error;

@@ -64,7 +64,7 @@ t1=$(seconds)
 echo "soak: source written in $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", b - a }') s, zlib CRC-32 $crc"
 
 LD_LIBRARY_PATH=$build/lib REGINA_MACROS="$here/../rexx-lib" regina "$here/soak.rexx" "$src" "$cmp_file" "$out" "$crc" | tee "$work/soak.log"
-grep -q '^soak: all checks passed' "$work/soak.log"
+grep -q '^all checks passed' "$work/soak.log"
 
 t2=$(seconds)
 cmp "$src" "$out"
