@@ -12,7 +12,7 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # run one engine test under valgrind; the editor needs GTK 3, and its tests an X server, a
 # session bus and the accessibility bus).
 PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 \
-            valgrind libgtk-3-dev xvfb dbus at-spi2-core python3-pyatspi
+            valgrind pkg-config libgtk-3-dev xvfb dbus at-spi2-core python3-pyatspi
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 
