@@ -71,8 +71,11 @@ bool Restores(const std::vector<uint8_t>& stream, std::size_t size,
            std::memcmp(out.data(), input.data(), input.size()) == 0;
 }
 
-Row DefaultRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int reps) {
-    auto work = std::make_unique<brima::CompressWork>();
+// Times one of our compressors over memory (its work area reused across the repetitions) and
+// checks that its stream restores: the size, seconds and check of its row.
+template <typename Work, typename Compress>
+Row TimeOurCompressor(const std::vector<uint8_t>& input, int reps, Work* work,
+                      Compress compress) {
     std::vector<uint8_t> out(input.size() / 2 + 4096);
     bench::MemoryStreams s;
     Row r;
@@ -80,11 +83,20 @@ Row DefaultRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, 
         s = {};
         s.input = input;
         s.output = &out;
-        brima::CompressStream(bench::ReadFromMemory, bench::WriteToMemory, work.get(), &s, &mode,
-                              &dict);
+        compress(bench::ReadFromMemory, bench::WriteToMemory, work, &s);
     });
     r.size = s.output_size;
     r.restored = Restores(out, r.size, input);
+    return r;
+}
+
+Row DefaultRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int reps) {
+    auto work = std::make_unique<brima::CompressWork>();
+    Row r = TimeOurCompressor(input, reps, work.get(),
+                              [&](brima::ReadFunc read, brima::WriteFunc write,
+                                  brima::CompressWork* w, void* user) {
+                                  brima::CompressStream(read, write, w, user, &mode, &dict);
+                              });
     r.name = std::string("brima CompressStream ") + (mode == brima::MODE_TEXT ? "text " : "binary ") +
              std::to_string(dict);
     return r;
@@ -92,18 +104,11 @@ Row DefaultRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, 
 
 Row BestRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int reps) {
     auto work = std::make_unique<brima::CompressBestWork>();
-    std::vector<uint8_t> out(input.size() / 2 + 4096);
-    bench::MemoryStreams s;
-    Row r;
-    r.seconds = Time(reps, [&] {
-        s = {};
-        s.input = input;
-        s.output = &out;
-        brima::CompressStreamBest(bench::ReadFromMemory, bench::WriteToMemory, work.get(), &s,
-                                  &mode, &dict);
-    });
-    r.size = s.output_size;
-    r.restored = Restores(out, r.size, input);
+    Row r = TimeOurCompressor(input, reps, work.get(),
+                              [&](brima::ReadFunc read, brima::WriteFunc write,
+                                  brima::CompressBestWork* w, void* user) {
+                                  brima::CompressStreamBest(read, write, w, user, &mode, &dict);
+                              });
     const std::string m = mode == brima::BEST_MODE_AUTO ? "auto"
                           : mode == brima::MODE_TEXT    ? "text"
                                                         : "binary";

@@ -44,8 +44,7 @@ uint32_t ThreadsForFile(const Options& o, const Input& in) {
 Report CompressFile(const Options& o, const std::string& file, bool progress_allowed) {
     Report r;
     const std::string shown = ShownName(file);
-    const bool to_stdout = o.to_stdout || o.output == STANDARD_STREAM ||
-                           (file == STANDARD_STREAM && o.output.empty());
+    const bool to_stdout = ResultToStandardOutput(o, file);
     const std::string target = to_stdout ? STANDARD_STREAM
                                : !o.output.empty() ? o.output : CompressedName(file, o.suffix);
     if (!to_stdout && o.output.empty() && !o.force && file.ends_with(o.suffix)) {

@@ -48,4 +48,10 @@ struct Options {
 
 Options ParseOptions(int argc, char** argv);
 
+// Whether the result of `file` goes to standard output: -c, -o -, or standard input without -o.
+inline bool ResultToStandardOutput(const Options& o, const std::string& file) {
+    return o.to_stdout || o.output == STANDARD_STREAM ||
+           (file == STANDARD_STREAM && o.output.empty());
+}
+
 }  // namespace brima_cli

@@ -163,8 +163,7 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
     Report r;
     const std::string shown = ShownName(file);
     const bool writes = o.action == Action::DECOMPRESS;
-    const bool to_stdout = writes && (o.to_stdout || o.output == STANDARD_STREAM ||
-                                      (file == STANDARD_STREAM && o.output.empty()));
+    const bool to_stdout = writes && ResultToStandardOutput(o, file);
     std::string target = to_stdout ? STANDARD_STREAM : o.output;
     if (writes && target.empty() && !RestoredName(file, o.suffix, &target)) {
         Warn(&r, o.verbosity, shown, "does not end in " + ShownName(o.suffix) +
