@@ -29,14 +29,18 @@ int main(int argc, char** argv) {
         bench::RunParallelFigures(text, options);
         return 0;
     }
-    const std::vector<bench::Corpus> corpora = {
-        text,
-        bench::MakeExecutableCorpus(options.corpus_bytes),
-        bench::MakeRandomCorpus(options.corpus_bytes),
-        bench::MakeAcgtCorpus(options.acgt_bytes),
-        bench::MakePieces(text, "pieces", options.pieces_bytes, 4096, 65536),
-        bench::MakePieces(text, "4 KiB", options.four_kib_pieces_bytes, 4096, 4096),
-        bench::MakePieces(text, "1 B", options.one_byte_pieces, 1, 1)};
+    // The corpora in table order, each with the name --corpus selects it by.
+    std::vector<bench::Corpus> corpora;
+    const auto add = [&](const char* name, auto make) {
+        if (options.Wants(name)) corpora.push_back(make());
+    };
+    if (options.Wants("text")) corpora.push_back(text);
+    add("binary", [&] { return bench::MakeExecutableCorpus(options.corpus_bytes); });
+    add("random", [&] { return bench::MakeRandomCorpus(options.corpus_bytes); });
+    add("acgt", [&] { return bench::MakeAcgtCorpus(options.acgt_bytes); });
+    add("pieces", [&] { return bench::MakePieces(text, "pieces", options.pieces_bytes, 4096, 65536); });
+    add("4k", [&] { return bench::MakePieces(text, "4 KiB", options.four_kib_pieces_bytes, 4096, 4096); });
+    add("1b", [&] { return bench::MakePieces(text, "1 B", options.one_byte_pieces, 1, 1); });
     std::printf("\ncorpora:\n");
     for (const auto& c : corpora) std::printf("  %-7s %s\n", c.name.c_str(), c.make_up.c_str());
     std::printf("\n");
@@ -55,11 +59,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     if (options.file_runs) {
-        bench::RunEndToEnd(corpora.front(), options);
+        bench::RunEndToEnd(text, options);
         std::fflush(stdout);
-        bench::RunMemoryFigures(corpora.front(), options);
+        bench::RunMemoryFigures(text, options);
         std::fflush(stdout);
-        bench::RunParallelFigures(corpora.front(), options);
+        bench::RunParallelFigures(text, options);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Command line of brima_bench.
 #include "bench/bench_options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -9,15 +10,22 @@ namespace bench {
 namespace {
 
 constexpr const char* USAGE =
-    "usage: brima_bench [--quick] [--no-files] [--parallel] [--reps N] [--scratch DIR]\n"
+    "usage: brima_bench [--quick] [--no-files] [--parallel] [--reps N] [--corpus NAMES]\n"
+    "                   [--scratch DIR]\n"
     "  --quick       end to end on 64 MiB, memory on 1, 16 and 64 MiB (default 256 MiB;\n"
     "                1 MiB, 64 MiB and 1 GiB); the in-memory corpora stay at 32 MiB each\n"
     "  --no-files    only the in-memory table (no interpreter runs)\n"
     "  --parallel    only the parallel compressor on one large file, beside pigz and zstd\n"
     "  --reps N      best of at most N repetitions in memory (default 5)\n"
+    "  --corpus NAMES  only these in-memory corpora, comma-separated (text, binary, random,\n"
+    "                acgt, pieces, 4k, 1b); the file runs are not affected\n"
     "  --scratch DIR where the file runs write their files (default: the build's bench/scratch)\n";
 
 }  // namespace
+
+bool BenchOptions::Wants(const std::string& corpus) const {
+    return corpora.empty() || std::find(corpora.begin(), corpora.end(), corpus) != corpora.end();
+}
 
 bool ParseBenchOptions(int argc, char** argv, BenchOptions* out) {
     BenchOptions o;
@@ -38,6 +46,13 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* out) {
             if (o.max_repetitions < 1) {
                 std::fputs(USAGE, stderr);
                 return false;
+            }
+        } else if (arg == "--corpus" && i + 1 < argc) {
+            const std::string_view names = argv[++i];
+            for (std::size_t at = 0; at <= names.size();) {
+                const std::size_t comma = std::min(names.find(',', at), names.size());
+                o.corpora.emplace_back(names.substr(at, comma - at));
+                at = comma + 1;
             }
         } else if (arg == "--scratch" && i + 1 < argc) {
             o.scratch_dir = argv[++i];

@@ -26,6 +26,9 @@ struct BenchOptions {
     int file_repetitions = 3;
     std::vector<std::size_t> memory_file_bytes = {1 * MIB, 64 * MIB, 1024 * MIB};
     std::string scratch_dir;
+    std::vector<std::string> corpora;  // --corpus: the in-memory corpora to run; empty: all
+
+    bool Wants(const std::string& corpus) const;
 };
 
 // Parses argv; on a bad or --help command line prints the usage and returns false.
