@@ -12,11 +12,11 @@
 // The fast path is why the decompressor is fast. Per table look-up it decodes a whole token:
 // the next 13 stream bits index a primary table (one per mode and dictionary-size byte) whose
 // entry gives the bits the token takes and a record number; the record gives the output
-// length, where the low distance bits lie and the distance base. Every literal and every copy
-// whose flag, length code, extra bits and distance code lie in those 13 bits is decoded
-// without a branch between literals and copies, two tokens per refill; the others (a long
-// text literal, a copy whose codes run past the 13 bits) take one look-up more on a branch of
-// their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it
+// length, where the low distance bits lie and the distance base. Every literal (a long text
+// literal's last bit picks one of a pair) and every copy whose flag, length code, extra bits
+// and distance code lie in those 13 bits is decoded without a branch between literals and
+// copies, two tokens per refill; the others (a copy whose codes run past the 13 bits) take
+// one look-up more on a branch of their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it
 // always holds at least 56 bits, enough for the longest token (30 bits), or for two common
 // ones (19 bits each), with 8 bits to spare.
 //
@@ -226,15 +226,18 @@ inline void ZeroHistoryFrom(uint8_t* window, uint32_t& zeroed, uint32_t from) {
     }
 }
 
-// key == 0 ? a : b as a pointer, without a branch: literals and copies follow no pattern, and
-// compilers turn a plain condition into a branch at will. A conditional move on x86-64, a mask
-// elsewhere.
-inline const uint8_t* SelectIfZero(uint32_t key, uintptr_t a, uintptr_t b) {
+// A literal's record (a : b) as a pointer, without a branch: literals and copies follow no
+// pattern, and compilers turn a plain condition into a branch at will. A conditional move on
+// x86-64, a mask elsewhere.
+inline const uint8_t* SelectIfLiteral(uint32_t record, uintptr_t a, uintptr_t b) {
 #if defined(__GNUC__) && defined(__x86_64__)
-    __asm__("test %2, %2\n\tcmovz %1, %0" : "+r"(b) : "r"(a), "r"(key) : "cc");
+    __asm__("cmp %3, %2\n\tcmovb %1, %0"
+            : "+r"(b)
+            : "r"(a), "r"(record), "n"(fast::FIRST_COPY_RECORD)
+            : "cc");
     return reinterpret_cast<const uint8_t*>(b);
 #else
-    const uintptr_t mask = uintptr_t{0} - static_cast<uintptr_t>(key == 0);
+    const uintptr_t mask = uintptr_t{0} - static_cast<uintptr_t>(fast::IsLiteralRecord(record));
     return reinterpret_cast<const uint8_t*>(b ^ ((a ^ b) & mask));
 #endif
 }
@@ -306,25 +309,27 @@ template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastSetting& c,
                                                        uint32_t entry, uint32_t& zeroed) {
     using namespace fast;
-    const TokenRecord& t = c.records[entry & RECORD_MASK];
+    const uint32_t record = entry & RECORD_MASK;
+    const TokenRecord& t = c.records[record];
     const unsigned taken = entry >> RECORD_BITS;
     const uint32_t value =
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
     f.bits >>= taken;
     f.count -= taken;
-    const uint32_t copy = CopyRecordBits(entry);
     if constexpr (GUARD_HISTORY) {
-        if (copy != 0) ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(f.out - c.window) - value);
+        if (!IsLiteralRecord(record))
+            ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(f.out - c.window) - value);
     }
-    const auto* const src = SelectIfZero(copy, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
-                                         reinterpret_cast<uintptr_t>(f.out - value));
+    const auto* const src =
+        SelectIfLiteral(record, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
+                        reinterpret_cast<uintptr_t>(f.out - value));
     BlockCopy(f.out, src);
     if (value < t.limit) [[unlikely]]
         CopyMatch(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
     f.out += t.length;
 }
 
-// A long literal, or a copy whose codes run past the entry's bits.
+// A copy whose codes run past the entry's bits.
 template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void SpecialToken(FastState& f, const FastSetting& c,
                                                         const fast::TokenRecord& t,
@@ -332,14 +337,6 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
     using namespace fast;
     const uint32_t value =
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
-    if (t.kind == KIND_LONG_LITERAL) {
-        const unsigned se = kSub[value];
-        *f.out++ = static_cast<uint8_t>(se >> 8);
-        const unsigned n = FAST_BITS + (se & 0xFF);  // the entry's bits and the code's rest
-        f.bits >>= n;
-        f.count -= n;
-        return;
-    }
     unsigned taken = t.decoded_bits;
     uint32_t length = t.length;
     if (t.kind == KIND_COPY_HEAD) {
