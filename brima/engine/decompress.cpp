@@ -24,8 +24,12 @@
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
 //   load reads delivered bytes of in_buffer; and each token leaves LOOK_AHEAD_BITS unread, so
 //   the byte-wise reader would have found every byte the token needs already delivered: no
-//   read call falls inside a token it decodes. When fewer bytes are left it hands the same
-//   bit position back to the byte-wise reader, for one token at a time.
+//   read call falls inside a token it decodes. When fewer bytes are left, the tail run goes
+//   on from the bits of the bytes left alone, one byte loaded at a time, while a token leaves
+//   LOOK_AHEAD_BITS of them unread; the token it cannot decode that way (a special one, or
+//   one that needs bytes not yet delivered) it hands, at the same bit position, to the
+//   byte-wise reader, which makes the read call. It also decodes the end code there, and
+//   makes the one read the byte-wise reader makes when no whole byte follows the code.
 // - It stops where the next 4096 bytes of output are complete, so each is written after the
 //   same tokens as the format's own loop. The window is moved only when its span is full (see
 //   DECOMPRESS_OUTPUT_SPAN). A token starts below the span's end, and a copy adds at most 518
@@ -260,13 +264,15 @@ static_assert(SPAN_END - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 // The fast loop's state: the bit buffer (`count` valid bits, the next at bit 0; above them may
 // lie bits of the byte at `ip`, which the next refill loads again identically), the next input
 // byte to load, the next output place, and whether the end code was decoded (with the input
-// bytes of the block through its last bit).
+// bytes of the block through its last bit, and whether the byte-wise reader would have made
+// one more read call for the byte after them).
 struct FastState {
     uint64_t bits;
     unsigned count;
     const uint8_t* ip;
     uint8_t* out;
     bool ended;
+    bool end_reads;
     uint32_t end_in_block;
 };
 
@@ -329,6 +335,14 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
     f.out += t.length;
 }
 
+// The end code, `taken` bits from the next: where the stream ends.
+inline void EndCode(FastState& f, const FastSetting& c, unsigned taken) {
+    // The bits before the end code: all loaded ones but the `count` unconsumed.
+    const uint64_t end_bit = uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - f.count + taken;
+    f.end_in_block = static_cast<uint32_t>((end_bit + 7) / 8);
+    f.ended = true;
+}
+
 // A copy whose codes run past the entry's bits.
 template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void SpecialToken(FastState& f, const FastSetting& c,
@@ -343,11 +357,7 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
         length = value;
         taken += static_cast<unsigned>(std::bit_width(static_cast<unsigned>(t.field_mask)));
         if (length == END_LENGTH) [[unlikely]] {
-            // The bits before the end code: all loaded ones but the `count` unconsumed.
-            const uint64_t end_bit =
-                uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - f.count + taken;
-            f.end_in_block = static_cast<uint32_t>((end_bit + 7) / 8);
-            f.ended = true;
+            EndCode(f, c, taken);
             return;
         }
     }
@@ -371,8 +381,9 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
 // would find every byte it needs for it already delivered: no read call can fall inside any
 // token decoded here.
 template <bool GUARD_HISTORY>
-void DecodeFastRun(FastState& f, const FastSetting& c, uint32_t& zeroed) {
+void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     using fast::FAST_MASK;
+    FastState f = state;  // a copy the compiler keeps in registers
     while (f.ip <= c.ip_last) {
         Refill(f);
         uint32_t entry = c.primary[f.bits & FAST_MASK];
@@ -391,6 +402,43 @@ void DecodeFastRun(FastState& f, const FastSetting& c, uint32_t& zeroed) {
         CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
         if (f.out >= c.out_end) [[unlikely]]
             break;
+    }
+    state = f;
+}
+
+// The tail run, while fewer than REFILL_BYTES delivered bytes lie ahead of the load position
+// (in_end: the end of the delivered bytes): loads them one at a time as they fit and decodes
+// every common token that leaves LOOK_AHEAD_BITS of the loaded bits unread, as the fast run
+// does, and the end code once its bits are all delivered. Returns true when the output
+// reached out_end; false when the end code was decoded, or when the next token is for the
+// byte-wise reader (a special one, or one that needs bytes not yet delivered).
+template <bool GUARD_HISTORY>
+bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, uint32_t& zeroed) {
+    using namespace fast;
+    f.bits &= (uint64_t{1} << f.count) - 1;
+    for (;;) {
+        while (f.ip < in_end && f.count <= WORD_BITS - 8) {
+            f.bits |= uint64_t{*f.ip++} << f.count;
+            f.count += 8;
+        }
+        const uint32_t entry = c.primary[f.bits & FAST_MASK];
+        if (IsSpecialEntry(entry)) {
+            const TokenRecord& t = c.records[entry];
+            if (t.kind != KIND_COPY_HEAD) return false;
+            const unsigned taken = t.decoded_bits + static_cast<unsigned>(std::bit_width(
+                                                        static_cast<unsigned>(t.field_mask)));
+            const uint32_t length =
+                t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
+            if (length != END_LENGTH || taken > f.count) return false;
+            // With fewer than 8 bits after it, every delivered byte is loaded (the word holds
+            // at most 56 bits more), and the byte-wise reader would read for the next byte.
+            f.end_reads = taken + LOOK_AHEAD_BITS > f.count;
+            EndCode(f, c, taken);
+            return false;
+        }
+        if ((entry >> RECORD_BITS) + LOOK_AHEAD_BITS > f.count) return false;
+        CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
+        if (f.out >= c.out_end) return true;
     }
 }
 
@@ -427,25 +475,38 @@ uint32_t DecodeTokens(DecompressWork* w) {
                 break;
             }
         } else {
-            // Near the end of the delivered bytes: one token by the byte-wise reader, which
-            // calls the read function when it needs a byte past them.
-            HandToByteReader(f, c, w);
-            v = DecodeSymbol(w);
-            if (v >= SYMBOL_END) break;
-            if (v >= FIRST_COPY_SYMBOL) {
-                const uint32_t length = v - FIRST_COPY_SYMBOL + COMPRESS_MIN_COPY;
-                const uint32_t distance = DecodeDistance(w, length);
-                if (distance == 0) {
-                    v = SYMBOL_ERROR;
-                    break;
-                }
-                if (first_block) ZeroHistoryFrom(window, zeroed, op - distance);
-                CopyMatch(window, op, length, distance);
-                op += length;
-            } else {
-                window[op++] = static_cast<uint8_t>(v);
+            // Near the end of the delivered bytes: the tail run, then one token by the
+            // byte-wise reader, which calls the read function when it needs a byte past them.
+            f.out = window + op;
+            const uint8_t* const in_end = c.in + w->in_count;
+            const bool full = first_block ? DecodeTailRun<true>(f, c, in_end, zeroed)
+                                          : DecodeTailRun<false>(f, c, in_end, zeroed);
+            op = static_cast<uint32_t>(f.out - window);
+            if (f.ended) {
+                w->stream_bytes = w->delivered_before + f.end_in_block;
+                if (f.end_reads) ReadBlock(w);
+                v = SYMBOL_END;
+                break;
             }
-            TakeFromByteReader(f, c, w);
+            if (!full) {
+                HandToByteReader(f, c, w);
+                v = DecodeSymbol(w);
+                if (v >= SYMBOL_END) break;
+                if (v >= FIRST_COPY_SYMBOL) {
+                    const uint32_t length = v - FIRST_COPY_SYMBOL + COMPRESS_MIN_COPY;
+                    const uint32_t distance = DecodeDistance(w, length);
+                    if (distance == 0) {
+                        v = SYMBOL_ERROR;
+                        break;
+                    }
+                    if (first_block) ZeroHistoryFrom(window, zeroed, op - distance);
+                    CopyMatch(window, op, length, distance);
+                    op += length;
+                } else {
+                    window[op++] = static_cast<uint8_t>(v);
+                }
+                TakeFromByteReader(f, c, w);
+            }
         }
         if (op >= w->write_pos + DECOMPRESS_OUTPUT_BLOCK) {
             w->out_pos = op;
