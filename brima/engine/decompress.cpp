@@ -380,28 +380,41 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
 // with at least LOOK_AHEAD_BITS more bits in the buffer than it takes, so the byte-wise reader
 // would find every byte it needs for it already delivered: no read call can fall inside any
 // token decoded here.
+//
+// The entry of the token after the last one before a refill is looked up before the refill:
+// a refill and at most two common tokens, or one special, leave at least FAST_BITS bits, the
+// entry's index, so the look-up does not wait for the refill's load.
+static_assert(REFILLED_BITS - 2 * fast::LONGEST_COMMON_BITS >= fast::FAST_BITS);
+static_assert(REFILLED_BITS - fast::LONGEST_TOKEN_BITS >= fast::FAST_BITS);
 template <bool GUARD_HISTORY>
 void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     using fast::FAST_MASK;
     FastState f = state;  // a copy the compiler keeps in registers
-    while (f.ip <= c.ip_last) {
-        Refill(f);
-        uint32_t entry = c.primary[f.bits & FAST_MASK];
+    Refill(f);            // the caller has seen REFILL_BYTES delivered ahead of f.ip
+    uint32_t entry = c.primary[f.bits & FAST_MASK];
+    for (;;) {
+        // A refill came after `entry` was looked up.
         if (fast::IsSpecialEntry(entry)) [[unlikely]] {
             SpecialToken<GUARD_HISTORY>(f, c, c.records[entry], zeroed);
             if (f.ended || f.out >= c.out_end) [[unlikely]]
                 break;
-            continue;
+            entry = c.primary[f.bits & FAST_MASK];
+        } else {
+            CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
+            if (f.out >= c.out_end) [[unlikely]]
+                break;
+            entry = c.primary[f.bits & FAST_MASK];
+            // A special token waits for the refill.
+            if (!fast::IsSpecialEntry(entry)) [[likely]] {
+                CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
+                if (f.out >= c.out_end) [[unlikely]]
+                    break;
+                entry = c.primary[f.bits & FAST_MASK];
+            }
         }
-        CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
-        if (f.out >= c.out_end) [[unlikely]]
+        if (f.ip > c.ip_last) [[unlikely]]
             break;
-        entry = c.primary[f.bits & FAST_MASK];
-        if (fast::IsSpecialEntry(entry)) [[unlikely]]
-            continue;
-        CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
-        if (f.out >= c.out_end) [[unlikely]]
-            break;
+        Refill(f);
     }
     state = f;
 }
