@@ -355,9 +355,13 @@ constexpr bool EntriesAgreeWithRecords() {
     }
     return true;
 }
-static_assert(EntriesAgreeWithRecords<0, 4>() && EntriesAgreeWithRecords<0, 5>() &&
-              EntriesAgreeWithRecords<0, 6>() && EntriesAgreeWithRecords<1, 4>() &&
-              EntriesAgreeWithRecords<1, 5>() && EntriesAgreeWithRecords<1, 6>());
+// One table a check, each within the compilers' budget for one constant evaluation.
+static_assert(EntriesAgreeWithRecords<0, 4>());
+static_assert(EntriesAgreeWithRecords<0, 5>());
+static_assert(EntriesAgreeWithRecords<0, 6>());
+static_assert(EntriesAgreeWithRecords<1, 4>());
+static_assert(EntriesAgreeWithRecords<1, 5>());
+static_assert(EntriesAgreeWithRecords<1, 6>());
 
 // Primary tables by mode and dictionary-size byte - 4.
 inline constexpr const PrimaryTable* kPrimary[2][3] = {
