@@ -33,9 +33,8 @@ constexpr off_t PARALLEL_FILE_MIN = 4 << 20;
 uint32_t ThreadsForFile(const Options& o, const Input& in) {
     if (o.files.size() > 1) return 1;
     if (o.threads_given) return o.threads;
-    struct stat st {};
-    const bool large = fstat(fileno(in.file), &st) == 0 && S_ISREG(st.st_mode) &&
-                       st.st_size >= PARALLEL_FILE_MIN;
+    // The input's own stat: the stream the job reads is the history's, with no descriptor.
+    const bool large = S_ISREG(in.st.st_mode) && in.st.st_size >= PARALLEL_FILE_MIN;
     return large ? 0 : 1;
 }
 

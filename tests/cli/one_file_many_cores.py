@@ -25,6 +25,32 @@ for options in ([], ['-b'], ['-D', '1024'], ['-n']):
                                                          ' '.join(options)),
                     (many.returncode, many.stdout), (OK, one.stdout))
 
+# How many threads a run starts, counted by a preloaded library (left out under a sanitizer,
+# whose runtime must come first). The default on a large file must start as many as -T with
+# one per processor; on a small file, or with the file on standard input as a pipe, as many
+# as -T 1.
+def threads_started(*args, input=None):
+    count_file = os.path.join(folder, 'threads')
+    result = env.brima(*args, input=input, env_extra={'LD_PRELOAD': env.thread_shim,
+                                                     'BRIMA_THREAD_COUNT_FILE': count_file})
+    check.equal('%s: status 0' % ' '.join(args), result.returncode, OK)
+    return int(read(count_file))
+
+if not env.sanitized:
+    cores = str(os.cpu_count())
+    check.equal('no -T on a large file: a thread per processor',
+                threads_started('-c', big), threads_started('-c', '-T', cores, big))
+    small = os.path.join(folder, 'small.txt')
+    write(small, BIG[:100000])
+    check.equal('no -T on a small file: one thread',
+                threads_started('-c', small), threads_started('-c', '-T', '1', small))
+    check.equal('no -T on a pipe: one thread', threads_started('-c', input=BIG),
+                threads_started('-c', '-T', '1', input=BIG))
+    if os.cpu_count() > 1:
+        check.holds('-T %s starts more threads than -T 1' % cores,
+                    threads_started('-c', '-T', cores, big) >
+                    threads_started('-c', '-T', '1', big))
+
 rexx = os.path.join(folder, 'pk.rexx')
 write(rexx, b"call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'\n"
             b"call SysLoadCMPFuncs\n"
