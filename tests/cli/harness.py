@@ -82,11 +82,12 @@ class Env:
                               input=input, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
                               cwd=cwd, check=False)
 
-    def rexx(self, script, *args):
+    def rexx(self, script, *args, env_extra=None):
         """Runs a REXX program under the interpreter with the build's libraries."""
         env = dict(os.environ)
         env['LD_LIBRARY_PATH'] = self.lib
         env.update(self.rexx_env)
+        env.update(env_extra or {})
         return subprocess.run([self.regina, script] + [str(a) for a in args],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                               check=False)

@@ -63,6 +63,29 @@ check.equal('PKCompressFile compresses', result.returncode, 0)
 check.equal('the default run writes what PKCompressFile writes', env.brima('-c', big).stdout,
             read(pk))
 
+# PKCompressFile: one thread unless BRIMA_THREADS names a count (0: one per processor); the
+# file is the same whatever the count.
+def pk_threads(value):
+    extra = {} if value is None else {'BRIMA_THREADS': value}
+    out = os.path.join(folder, 'threads.pk')
+    count_file = os.path.join(folder, 'pk-threads')
+    if not env.sanitized:
+        extra.update({'LD_PRELOAD': env.thread_shim, 'BRIMA_THREAD_COUNT_FILE': count_file})
+    result = env.rexx(rexx, 'c', big, out, env_extra=extra)
+    check.equal('BRIMA_THREADS=%s: PKCompressFile writes the one-thread file' % value,
+                (result.returncode, read(out)), (0, read(pk)))
+    return None if env.sanitized else int(read(count_file))
+
+counts = {value: pk_threads(value) for value in (None, '1', '0', '3', str(os.cpu_count()),
+                                                 'x', '-2', '999999')}
+if not env.sanitized:
+    check.equal('BRIMA_THREADS=1 and a value that is no count: as unset',
+                (counts['1'], counts['x'], counts['-2'], counts['999999']), (counts[None],) * 4)
+    check.equal('BRIMA_THREADS=0: one thread per processor', counts['0'],
+                counts[str(os.cpu_count())])
+    check.holds('BRIMA_THREADS=3: more threads than one', counts['3'] > counts[None],
+                (counts['3'], counts[None]))
+
 # The best compressor.
 text = sample('text', 300000, 5)
 best_folder = fresh_folder('best')
