@@ -6,8 +6,8 @@
 // The byte-wise reader (ConsumeBits, DecodeSymbol, DecodeDistance over the 8-bit tables of
 // decompress_byte_tables.h) keeps 8 to 15 bits of look-ahead, loads one byte at a time and
 // calls the read function exactly when it needs a byte past the delivered ones: that reader
-// fixes when every read happens, and it decodes every token near the end of the delivered
-// bytes.
+// fixes when every read happens, and it decodes the token that needs a byte not yet
+// delivered.
 //
 // The fast path is why the decompressor is fast. Per table look-up it decodes a whole token:
 // the next 13 stream bits index a primary table (one per mode and dictionary-size byte) whose
@@ -16,9 +16,9 @@
 // literal's last bit picks one of a pair) and every copy whose flag, length code, extra bits
 // and distance code lie in those 13 bits is decoded without a branch between literals and
 // copies, two tokens per refill; the others (a copy whose codes run past the 13 bits) take
-// one look-up more on a branch of their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it
-// always holds at least 56 bits, enough for the longest token (30 bits), or for two common
-// ones (19 bits each), with 8 bits to spare.
+// one look-up more on a branch of their own. Its bit buffer is a 64-bit word refilled by one
+// unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
+// (30 bits), or for two common ones (19 bits each), with 8 bits to spare.
 //
 // What keeps it exact and its reads safe:
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
