@@ -25,13 +25,14 @@
 // block's bytes, zero beyond them), which is why a chunk keeps the whole block before it.
 //
 // Why it is fast. Workers do all the searching and all the bit packing; the caller's thread
-// copies input, appends bit strings 32 bits at a time through the one bit writer (so the
+// copies input, appends bit strings 7 bytes at a time into the one bit writer (so the
 // writes are exactly CompressStream's), and parses a few tokens where a chunk is entered in
 // the middle of a copy. Memory is fixed: a bounded number of chunks in flight, each with room
 // for its input, the worst case of its bits and its marks, and one work area per thread.
 #include "brima/engine/compress_parallel.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -193,47 +194,54 @@ void ParseChunkApart(CompressWork* work, Chunk* chunk) {
     chunk->bits.insert(chunk->bits.end(), BIT_READ_PAD, 0);
 }
 
-// Appends the bits from..to of src to the stream, 32 at a time. The writer's state is held in
-// locals while whole words go to out_buffer (the word that PutBits would store), and handed
-// back to PutBits itself for the few words that meet the end of a block (which may leave
-// fewer bits pending).
+// Stores the 8 bytes of v at p, the lowest first.
+inline void StoreLittle64(uint8_t* p, uint64_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The n bits of src from bit `from` on (n up to 32), bit 0 first.
+inline uint32_t BitsAt(const uint8_t* src, uint64_t from, uint32_t n) {
+    const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
+    return static_cast<uint32_t>(word & ((uint64_t{1} << n) - 1));
+}
+
+// Bits moved per step of AppendBits: 7 whole bytes, so that a word holding up to 7 bits still
+// pending and the step's bits fits in 64, and every step stores whole bytes.
+constexpr uint32_t APPEND_STEP = 56;
+
+// Appends the bits from..to of src to the stream. With fewer than 8 bits pending, each step
+// takes 56 source bits from an unaligned 8-byte load, puts them after the pending bits and
+// stores the 8-byte word, 7 of whose bytes are complete; the bits are out_buffer's as PutBits
+// would have left them, and only the last few bytes of every 2048-byte block go through
+// PutBits, which writes the block when it is full.
 void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
-    constexpr uint32_t WORD = 32;
     uint8_t* const buffer = out.work->out_buffer;
-    uint64_t pending = out.pending;
-    uint32_t bytes = out.bytes;
-    uint32_t pending_bits = out.pending_bits;  // below 32; a whole word stored leaves it so
-    for (; to - from >= WORD; from += WORD) {
-        const uint64_t word = static_cast<uint32_t>(LoadLittle64(src + from / 8) >> (from % 8));
-        if (bytes + 4 > COMPRESS_OUTPUT_BLOCK) {
-            out.pending = pending;
-            out.bytes = bytes;
-            PutBits(out, WORD, static_cast<uint32_t>(word));
-            pending = out.pending;
-            pending_bits = out.pending_bits;
-            bytes = out.bytes;
-            continue;
+    MoveCompleteBytes(out);
+    while (to - from >= APPEND_STEP) {
+        uint64_t pending = out.pending;
+        const uint32_t pending_bits = out.pending_bits;  // below 8
+        uint32_t bytes = out.bytes;
+        while (to - from >= APPEND_STEP && bytes + sizeof pending <= COMPRESS_OUTPUT_BLOCK) {
+            const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
+            pending |= (word & ((uint64_t{1} << APPEND_STEP) - 1)) << pending_bits;
+            StoreLittle64(buffer + bytes, pending);
+            pending >>= APPEND_STEP;
+            bytes += APPEND_STEP / 8;
+            from += APPEND_STEP;
         }
-        pending |= word << pending_bits;
-        const uint32_t low = static_cast<uint32_t>(pending);
-        buffer[bytes] = static_cast<uint8_t>(low);
-        buffer[bytes + 1] = static_cast<uint8_t>(low >> 8);
-        buffer[bytes + 2] = static_cast<uint8_t>(low >> 16);
-        buffer[bytes + 3] = static_cast<uint8_t>(low >> 24);
-        pending >>= WORD;
-        bytes += 4;
-        if (bytes == COMPRESS_OUTPUT_BLOCK) {
-            out.bytes = bytes;
-            FlushOutput(out);
-            bytes = out.bytes;
-        }
+        out.pending = pending;
+        out.bytes = bytes;
+        if (to - from < APPEND_STEP) break;
+        // The end of the block: a byte through PutBits, until the block has been written.
+        PutBits(out, 8, BitsAt(src, from, 8));
+        from += 8;
+        MoveCompleteBytes(out);
     }
-    out.pending = pending;
-    out.bytes = bytes;
-    if (to > from) {
-        const uint32_t n = static_cast<uint32_t>(to - from);
-        const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
-        PutBits(out, n, static_cast<uint32_t>(word) & ((1u << n) - 1));
+    while (to > from) {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(to - from, 32));
+        PutBits(out, n, BitsAt(src, from, n));
+        from += n;
     }
 }
 
