@@ -53,11 +53,11 @@ namespace {
 // Bytes kept before a chunk's first block: the S + 516 bytes its window starts with, and the
 // whole block before it, whose bytes lie past the data when the first block is the last.
 constexpr uint32_t CHUNK_PREFIX = COMPRESS_INPUT_BLOCK + COMPRESS_LOOKAHEAD;
-// Chunks in flight: two per thread, so that while the stitcher waits for a chunk whose worker
-// was held up (the machine is shared), the other workers go on with later ones; and beyond
-// them one being stitched, one being read, one spare. Their memory is touched only as far as
-// they are filled: the input, and the bits the worker actually wrote.
-constexpr uint32_t CHUNKS_PER_THREAD = 2;
+// Chunks in flight: four per thread (1 MiB of input), so that while the stitcher waits for a
+// chunk whose worker was held up (the machine is shared), the other workers go on with later
+// ones; and beyond them one being stitched, one being read, one spare. Their memory is touched
+// only as far as they are filled: the input, and the bits the worker actually wrote.
+constexpr uint32_t CHUNKS_PER_THREAD = 4;
 constexpr uint32_t CHUNKS_BEYOND_THREADS = 3;
 // Bits of one token are at most 30 (16 of length symbol, 8 of distance code, 6 low bits), of a
 // literal 14, so no position costs more than 15 bits: 2 bytes per position bound a chunk's.
@@ -339,6 +339,14 @@ uint32_t ThreadCount(const ParallelShape& shape) {
     return std::min(threads, PARALLEL_MAX_THREADS);
 }
 
+// The first chunk of every thread is a quarter of the others: the caller's thread reads the
+// chunks one after the other, so the last thread to get its first chunk waits for all those
+// before it to be read.
+constexpr uint32_t STARTING_CHUNK_SHARE = 4;
+uint32_t StartingChunkBlocks(uint32_t chunk_blocks) {
+    return std::max(chunk_blocks / STARTING_CHUNK_SHARE, PARALLEL_MIN_CHUNK_BLOCKS);
+}
+
 uint64_t ChunkInputBytes(uint32_t blocks) {
     return CHUNK_PREFIX + uint64_t{blocks} * COMPRESS_INPUT_BLOCK;
 }
@@ -417,6 +425,7 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
 
     const std::size_t slots = chunks.size();
     std::size_t read = 0;      // chunks read
+    uint32_t next_block = 0;   // the first block of the next chunk
     std::size_t stitched = 0;  // chunks stitched
     bool input_ended = false;
     uint64_t pos = 0;          // where the stream's parse has got to
@@ -424,8 +433,10 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
         while (!input_ended && read - stitched < slots) {
             Chunk* chunk = &chunks[read % slots];
             const Chunk* before = read == 0 ? nullptr : &chunks[(read - 1) % slots];
-            ReadChunk(work, chunk, before, static_cast<uint32_t>(read * chunk_blocks),
-                      chunk_blocks);
+            const uint32_t blocks = read < threads ? StartingChunkBlocks(chunk_blocks)
+                                                   : chunk_blocks;
+            ReadChunk(work, chunk, before, next_block, blocks);
+            next_block += blocks;
             input_ended = chunk->input_ended;
             workers->Submit(chunk);
             ++read;
