@@ -7,13 +7,17 @@
 // there: the window rebuilt as CompressStream has it on entering that block, its own chains,
 // the same block rules (compress_blocks.h), the tokens written as bits into the chunk's own
 // bit buffer, and a mark (position, bit offset) at every token that starts in the chunk's
-// first block. The caller's thread stitches the chunks in order into the stream: where the
+// first block. It then runs its parse on for a few hundred positions into the next chunk's
+// first block (a chunk is handed out once the next one is read), marking every token there:
+// the overrun. The caller's thread stitches the chunks in order into the stream: where the
 // stream's parse enters a chunk (the previous chunk's last copy may run into it) it looks for
-// a mark there; if none, it runs the token choice itself from that position, writing the bits
-// at once, until it reaches a position where the worker's parse has a token start, and from
-// there appends the worker's bits unchanged. If the two never meet (a period that keeps copies
-// running across the start, say), the whole chunk is parsed there, and the stream is right
-// either way: correctness never depends on meeting.
+// a mark there; if none, it follows the previous chunk's overrun, which starts exactly there,
+// to its first token that this chunk's worker starts too, and appends the overrun's bits up to
+// it; from the meeting on it appends the worker's bits unchanged. Where the overrun does not
+// meet the worker's parse, the caller's thread runs the token choice itself from the entry,
+// writing the bits at once, until it meets it; if the two never meet (a period that keeps
+// copies running across the start, say), the whole chunk is parsed there, and the stream is
+// right either way: correctness never depends on meeting.
 //
 // Why the worker's tokens are the stream's. From the third block on, a block's candidates for
 // pos are the offsets from pos - S + 1 up to pos - 2 (S the dictionary size), and the match
@@ -25,9 +29,9 @@
 // block's bytes, zero beyond them), which is why a chunk keeps the whole block before it.
 //
 // Why it is fast. Workers do all the searching and all the bit packing; the caller's thread
-// copies input, appends bit strings 7 bytes at a time into the one bit writer (so the
-// writes are exactly CompressStream's), and parses a few tokens where a chunk is entered in
-// the middle of a copy. Memory is fixed: a bounded number of chunks in flight, each with room
+// copies input and appends bit strings 7 bytes at a time into the one bit writer (so the
+// writes are exactly CompressStream's), and parses tokens itself only where an overrun does
+// not meet the next worker's parse. Memory is fixed: a bounded number of chunks in flight, each with room
 // for its input, the worst case of its bits and its marks, and one work area per thread.
 #include "brima/engine/compress_parallel.h"
 
@@ -62,6 +66,10 @@ constexpr uint32_t CHUNKS_BEYOND_THREADS = 3;
 // Bits of one token are at most 30 (16 of length symbol, 8 of distance code, 6 low bits), of a
 // literal 14, so no position costs more than 15 bits: 2 bytes per position bound a chunk's.
 constexpr uint32_t BIT_BYTES_PER_POSITION = 2;
+// How far a worker's parse runs on past its chunk's exit, into the next chunk, for the stitcher
+// to find where it meets the next worker's parse (most meet within a few tokens; where they do
+// not, the stitcher parses there itself).
+constexpr uint32_t OVERRUN_POSITIONS = 512;
 // Room after a chunk's bits for the 8-byte loads that read them.
 constexpr uint32_t BIT_READ_PAD = 8;
 
@@ -81,12 +89,18 @@ struct Chunk {
     uint32_t blocks = 0;         // blocks read into it, the last maybe short
     uint32_t last_got = 0;       // bytes of the last block
     bool input_ended = false;    // its last block is the stream's last
+    // The chunk after it, read before this one is handed out (its first block is where this
+    // chunk's parse runs on); null when this one ends the input.
+    const Chunk* next = nullptr;
 
     // Written by the worker, read by the stitcher once `done` is set.
     std::vector<uint8_t> bits;      // the worker's tokens as bits, then BIT_READ_PAD bytes
-    uint64_t bit_count = 0;         // bits in `bits`
+    uint64_t bit_count = 0;         // bits of the tokens that start in the chunk
     std::vector<TokenMark> marks;   // token starts within the chunk's first block, ascending
     uint64_t exit = 0;              // position where the worker's parse leaves the chunk
+    // The worker's parse run on from `exit` into the next chunk's first block: every token
+    // start there and the position after the last, their bits following the chunk's own.
+    std::vector<TokenMark> overrun;
     bool done = false;              // guarded by the pool's mutex
 };
 
@@ -146,6 +160,26 @@ ParseEnd ParseChunk(CompressWork* work, const Chunk& chunk, uint64_t entry, Sink
     return {origin + pos, false};
 }
 
+// Runs the parse on from the stream position `exit`, where it left its chunk, into the next
+// chunk's first block, as the block loop would go on: the window slid, the block copied in, its
+// own stop and floor. Stops before the first token at or past `limit`.
+template <typename Sink>
+void ParseOverrun(CompressWork* work, const Chunk& next, uint64_t exit, uint64_t limit,
+                  Sink& sink) {
+    const uint32_t dict = work->dict_size;
+    const uint32_t data = dict + COMPRESS_LOOKAHEAD;
+    SlideWindow(work);
+    const uint64_t origin = uint64_t{next.first_block} * COMPRESS_INPUT_BLOCK - data;
+    const bool only = next.blocks == 1;
+    const uint32_t got = only ? next.last_got : COMPRESS_INPUT_BLOCK;
+    const bool ended = only && next.input_ended;
+    std::memcpy(work->window + data, next.input.get() + CHUNK_PREFIX, got);
+    const uint32_t stop = BlockStop(dict, got, ended);
+    uint32_t pos = static_cast<uint32_t>(exit - origin);
+    work->chain_floor = BlockChainFloor(next.first_block, pos, dict);
+    while (pos < stop && origin + pos < limit) pos = ChooseToken(work, sink, pos, stop, ended);
+}
+
 // The worker's write function: appends the bit writer's blocks to the chunk's bits.
 void AppendToChunk(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* chunk = static_cast<Chunk*>(user_param);
@@ -156,13 +190,21 @@ void AppendToChunk(uint8_t* buffer, uint32_t* size, void* user_param) {
 struct MarkedTokens {
     TokenBits tokens;
     Chunk* chunk;
-    uint64_t pos;       // stream position of the next token
-    uint64_t mark_end;  // tokens from here on get no mark
+    uint64_t pos;                   // stream position of the next token
+    uint64_t mark_end;              // tokens from here on get no mark
+    std::vector<TokenMark>* marks;  // the chunk's marks, then its overrun
 
-    void Mark() {
-        if (pos >= mark_end) return;
+    uint64_t BitsSoFar() const {
         const uint64_t bytes = chunk->bits.size() + tokens.bits.bytes;
-        chunk->marks.push_back({pos, bytes * 8 + tokens.bits.pending_bits});
+        return bytes * 8 + tokens.bits.pending_bits;
+    }
+    void Mark() {
+        if (pos < mark_end) marks->push_back({pos, BitsSoFar()});
+    }
+    // From here on every token is marked, in the overrun.
+    void EnterOverrun() {
+        marks = &chunk->overrun;
+        mark_end = UINT64_MAX;
     }
     void Literal(uint8_t byte) {
         Mark();
@@ -179,17 +221,24 @@ struct MarkedTokens {
 void ParseChunkApart(CompressWork* work, Chunk* chunk) {
     chunk->bits.clear();
     chunk->marks.clear();
+    chunk->overrun.clear();
     work->user_param = chunk;
     BitSink bits;
     bits.work = work;
     const uint64_t entry = ChunkEntry(*chunk);
-    MarkedTokens sink{TokenBits{work, bits}, chunk, entry, entry + COMPRESS_INPUT_BLOCK};
+    MarkedTokens sink{TokenBits{work, bits}, chunk, entry, entry + COMPRESS_INPUT_BLOCK,
+                      &chunk->marks};
     chunk->exit = ParseChunk(work, *chunk, entry, sink, [](uint64_t) { return false; }).pos;
+    chunk->bit_count = sink.BitsSoFar();
+    if (chunk->next != nullptr) {
+        sink.EnterOverrun();
+        ParseOverrun(work, *chunk->next, chunk->exit, chunk->exit + OVERRUN_POSITIONS, sink);
+        sink.Mark();  // the position after the last token
+    }
 
     // The complete bytes, then the one being filled.
     MoveCompleteBytes(bits);
     chunk->bits.insert(chunk->bits.end(), work->out_buffer, work->out_buffer + bits.bytes);
-    chunk->bit_count = uint64_t{chunk->bits.size()} * 8 + bits.pending_bits;
     if (bits.pending_bits != 0) chunk->bits.push_back(static_cast<uint8_t>(bits.pending));
     chunk->bits.insert(chunk->bits.end(), BIT_READ_PAD, 0);
 }
@@ -350,10 +399,17 @@ uint32_t StartingChunkBlocks(uint32_t chunk_blocks) {
 uint64_t ChunkInputBytes(uint32_t blocks) {
     return CHUNK_PREFIX + uint64_t{blocks} * COMPRESS_INPUT_BLOCK;
 }
+// The tokens of a chunk and of its overrun cover at most its blocks, the overrun and a copy
+// running past the end of each.
 uint64_t ChunkBitBytes(uint32_t blocks) {
-    return uint64_t{blocks} * COMPRESS_INPUT_BLOCK * BIT_BYTES_PER_POSITION + BIT_READ_PAD + 8;
+    const uint64_t positions =
+        uint64_t{blocks} * COMPRESS_INPUT_BLOCK + OVERRUN_POSITIONS + 2 * COMPRESS_LOOKAHEAD;
+    return positions * BIT_BYTES_PER_POSITION + BIT_READ_PAD + 8;
 }
 uint64_t ChunkMarks() { return COMPRESS_INPUT_BLOCK; }
+// Every token of the overrun starts before its limit but one (a literal given up for the copy
+// after it), and the position after the last is marked too.
+uint64_t OverrunMarks() { return OVERRUN_POSITIONS + 2; }
 
 // Reads the chunk's blocks as CompressStream reads its blocks: each asked for until it holds
 // 4096 bytes or a read returns 0, which ends the input. `before` is the previous chunk, whose
@@ -380,7 +436,8 @@ void ReadChunk(CompressWork* work, Chunk* chunk, const Chunk* before, uint32_t f
 
 // Appends the chunk's tokens from the stream position `entry` to the stream; returns where
 // the stream's parse leaves the chunk.
-uint64_t StitchChunk(CompressWork* work, BitSink& out, const Chunk& chunk, uint64_t entry) {
+uint64_t StitchChunk(CompressWork* work, BitSink& out, const Chunk& chunk, uint64_t entry,
+                     const Chunk* previous) {
     const std::vector<TokenMark>& marks = chunk.marks;
     std::size_t m = 0;
     auto worker_starts_at = [&](uint64_t pos) {
@@ -388,6 +445,19 @@ uint64_t StitchChunk(CompressWork* work, BitSink& out, const Chunk& chunk, uint6
         return m < marks.size() && marks[m].pos == pos;
     };
     if (!worker_starts_at(entry)) {
+        // The previous worker's parse ran on into this chunk; where it starts at the stream's
+        // entry, its tokens there are the stream's, up to the first one this chunk's worker
+        // starts too.
+        const std::vector<TokenMark>* run_on = previous ? &previous->overrun : nullptr;
+        if (run_on && !run_on->empty() && run_on->front().pos == entry) {
+            for (const TokenMark& token : *run_on) {
+                if (!worker_starts_at(token.pos)) continue;
+                AppendBits(out, previous->bits.data(), run_on->front().bit, token.bit);
+                AppendBits(out, chunk.bits.data(), marks[m].bit, chunk.bit_count);
+                return chunk.exit;
+            }
+        }
+        m = 0;
         TokenBits tokens{work, out};
         const ParseEnd end = ParseChunk(work, chunk, entry, tokens, worker_starts_at);
         if (!end.met) return end.pos;
@@ -407,6 +477,7 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
             chunk.input = std::make_unique_for_overwrite<uint8_t[]>(ChunkInputBytes(chunk_blocks));
             chunk.bits.reserve(ChunkBitBytes(chunk_blocks));
             chunk.marks.reserve(ChunkMarks());
+            chunk.overrun.reserve(OverrunMarks());
         }
         workers = std::make_unique<ChunkWorkers>(*work, threads);
     } catch (...) {
@@ -430,21 +501,32 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
     bool input_ended = false;
     uint64_t pos = 0;          // where the stream's parse has got to
     for (;;) {
-        while (!input_ended && read - stitched < slots) {
+        // A chunk's slot is read into again once the chunk after it is stitched (the stitcher
+        // reads its overrun then).
+        while (!input_ended && read - stitched < slots - 1) {
             Chunk* chunk = &chunks[read % slots];
-            const Chunk* before = read == 0 ? nullptr : &chunks[(read - 1) % slots];
+            Chunk* before = read == 0 ? nullptr : &chunks[(read - 1) % slots];
             const uint32_t blocks = read < threads ? StartingChunkBlocks(chunk_blocks)
                                                    : chunk_blocks;
             ReadChunk(work, chunk, before, next_block, blocks);
             next_block += blocks;
             input_ended = chunk->input_ended;
-            workers->Submit(chunk);
+            // A chunk is handed out once the next is read, or when it ends the input.
+            if (before != nullptr) {
+                before->next = chunk;
+                workers->Submit(before);
+            }
+            if (input_ended) {
+                chunk->next = nullptr;
+                workers->Submit(chunk);
+            }
             ++read;
         }
         if (stitched == read) break;
         Chunk* chunk = &chunks[stitched % slots];
         workers->WaitDone(chunk);
-        pos = StitchChunk(work, out, *chunk, pos);
+        const Chunk* previous = stitched == 0 ? nullptr : &chunks[(stitched - 1) % slots];
+        pos = StitchChunk(work, out, *chunk, pos, previous);
         ++stitched;
     }
     workers.reset();
@@ -475,7 +557,8 @@ uint32_t CompressStreamParallel(ReadFunc read_fn, WriteFunc write_fn, CompressWo
 uint64_t ParallelCompressMemory(const ParallelShape& shape) {
     const uint32_t blocks = ChunkBlocks(shape);
     const uint64_t per_chunk =
-        ChunkInputBytes(blocks) + ChunkBitBytes(blocks) + ChunkMarks() * sizeof(TokenMark);
+        ChunkInputBytes(blocks) + ChunkBitBytes(blocks) +
+        (ChunkMarks() + OverrunMarks()) * sizeof(TokenMark);
     const uint32_t threads = ThreadCount(shape);
     return (CHUNKS_PER_THREAD * threads + CHUNKS_BEYOND_THREADS) * per_chunk +
            threads * sizeof(CompressWork);
