@@ -31,8 +31,9 @@
 // Why it is fast. Workers do all the searching and all the bit packing; the caller's thread
 // copies input and appends bit strings 7 bytes at a time into the one bit writer (so the
 // writes are exactly CompressStream's), and parses tokens itself only where an overrun does
-// not meet the next worker's parse. Memory is fixed: a bounded number of chunks in flight, each with room
-// for its input, the worst case of its bits and its marks, and one work area per thread.
+// not meet the next worker's parse. Memory is fixed: a bounded number of chunks in flight,
+// each with room for its input, the worst case of its bits and its marks, and one work area
+// per thread.
 #include "brima/engine/compress_parallel.h"
 
 #include <algorithm>
@@ -59,8 +60,9 @@ namespace {
 constexpr uint32_t CHUNK_PREFIX = COMPRESS_INPUT_BLOCK + COMPRESS_LOOKAHEAD;
 // Chunks in flight: four per thread (1 MiB of input), so that while the stitcher waits for a
 // chunk whose worker was held up (the machine is shared), the other workers go on with later
-// ones; and beyond them one being stitched, one being read, one spare. Their memory is touched
-// only as far as they are filled: the input, and the bits the worker actually wrote.
+// ones; and beyond them one being stitched, the one before it (the stitcher reads its overrun)
+// and one being read. Their memory is touched only as far as they are filled: the input, and
+// the bits the worker actually wrote.
 constexpr uint32_t CHUNKS_PER_THREAD = 4;
 constexpr uint32_t CHUNKS_BEYOND_THREADS = 3;
 // Bits of one token are at most 30 (16 of length symbol, 8 of distance code, 6 low bits), of a
@@ -94,7 +96,8 @@ struct Chunk {
     const Chunk* next = nullptr;
 
     // Written by the worker, read by the stitcher once `done` is set.
-    std::vector<uint8_t> bits;      // the worker's tokens as bits, then BIT_READ_PAD bytes
+    std::vector<uint8_t> bits;      // the worker's tokens as bits, the overrun's after them,
+                                    // then BIT_READ_PAD bytes
     uint64_t bit_count = 0;         // bits of the tokens that start in the chunk
     std::vector<TokenMark> marks;   // token starts within the chunk's first block, ascending
     uint64_t exit = 0;              // position where the worker's parse leaves the chunk
