@@ -246,12 +246,6 @@ void ParseChunkApart(CompressWork* work, Chunk* chunk) {
     chunk->bits.insert(chunk->bits.end(), BIT_READ_PAD, 0);
 }
 
-// Stores the 8 bytes of v at p, the lowest first.
-inline void StoreLittle64(uint8_t* p, uint64_t v) {
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    std::memcpy(p, &v, sizeof v);
-}
-
 // The n bits of src from bit `from` on (n up to 32), bit 0 first.
 inline uint32_t BitsAt(const uint8_t* src, uint64_t from, uint32_t n) {
     const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
