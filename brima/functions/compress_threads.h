@@ -1,7 +1,7 @@
 // How many threads one file's compression runs on, for PKCompressFile and the `brima` command.
 //
 // Both write the single thread's stream whatever the count (CompressStreamParallel), so the
-// count is a matter of speed and memory only: a few MiB on one thread, about 3 MiB more per
+// count is a matter of speed and memory only: a few MiB on one thread, about 2 MiB more per
 // thread. Below PARALLEL_SOURCE_MIN, or for a source that is not a regular file (its size
 // unknown), the threads would cost more than they give, and one is used.
 //
