@@ -32,7 +32,6 @@ namespace brima {
 namespace {
 
 constexpr uint32_t MIN_TRIPLE = 3;
-constexpr uint32_t MIN_DISTANCE = 2;  // the nearest candidate lies two bytes back
 
 // The farthest offset from `floor` on whose 516 bytes agree with pos's; `nearest`, which
 // does, if none before it.
@@ -93,19 +92,10 @@ inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, ui
 
 }  // namespace
 
-uint32_t FindMatch(CompressWork* work, uint32_t pos) {
-    LinkOffsetsBelow(work, pos - 1);
+uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t pair_distance) {
     const uint8_t* window = work->window;
     const uint8_t* here = window + pos;
-    const uint32_t reach_floor = pos - work->dict_size + 1;
-    const uint32_t floor = work->chain_floor > reach_floor ? work->chain_floor : reach_floor;
     const Walk w{window, pos, floor, pos - floor, work->chain_offset0 + pos};
-
-    // The nearest offset of pos's pair, needed when no candidate reaches 3 bytes; looked up
-    // first so that the load overlaps the walks.
-    const uint32_t pair = PairKey(here);
-    const uint32_t pair_distance =
-        PairRowReady(work, pair) ? ChainDistance(w.at, work->pair_last[pair]) : 0;
 
     // Every candidate of QUINT bytes or more is on pos's five-byte chain: if one is found
     // there, the best of that chain is the best of all. Otherwise no candidate is longer than
@@ -125,10 +115,9 @@ uint32_t FindMatch(CompressWork* work, uint32_t pos) {
         return best >> 16;
     }
 
-    // An entry counts where it lies within reach (and no nearer than the nearest candidate)
-    // and the window holds pos's pair there; compress_chains.cpp says why that is enough.
-    if (pair_distance >= MIN_DISTANCE && pair_distance <= w.reach &&
-        PairKey(here - pair_distance) == PairKey(here)) {
+    // No candidate reaches 3: the pair's newest offset, within reach (FindMatch saw to that),
+    // is the result where the window holds pos's pair there.
+    if (PairKey(here - pair_distance) == PairKey(here)) {
         work->distance_value = pair_distance - 1;
         return 2;
     }
