@@ -46,9 +46,11 @@ uint32_t FarthestFull(const uint8_t* window, uint32_t pos, uint32_t floor, uint3
 }
 
 // Walks one chain from its head back to the reach and gives the best candidate found as
-// (length << 16) | offset, 0 if none reaches MIN_TRIPLE; sets `full` to the result when a
-// candidate reaches 516 (the farthest such). The walk stops early once a candidate reaches
-// `enough`, the longest any candidate can have when the nearest of that length wins.
+// (length << 16) | offset, 0 if the chain holds none within reach (a length below MIN_TRIPLE
+// is a colliding hash's, kept to spare the loop a branch: it is no match); sets `full` to the
+// result when a candidate reaches 516 (the farthest such). The walk stops early once a
+// candidate reaches `enough`, the longest any candidate can have when the nearest of that
+// length wins.
 struct Walk {
     const uint8_t* window;
     uint32_t pos;
@@ -70,7 +72,7 @@ inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, ui
         const uint64_t diff = LoadLittle64(there) ^ first;
         if (diff != 0) {
             const uint32_t n = static_cast<uint32_t>(std::countr_zero(diff)) / 8;
-            const uint32_t key = n >= MIN_TRIPLE ? (n << 16 | q) : 0;
+            const uint32_t key = n << 16 | q;
             best = key > best ? key : best;
             if (n >= enough) break;
             continue;
@@ -92,7 +94,8 @@ inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, ui
 
 }  // namespace
 
-uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t pair_distance) {
+uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t pair_distance,
+                      uint32_t wanted) {
     const uint8_t* window = work->window;
     const uint8_t* here = window + pos;
     const Walk w{window, pos, floor, pos - floor, work->chain_offset0 + pos};
@@ -103,14 +106,16 @@ uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t
     uint32_t full = 0;
     uint32_t best = WalkChain(w, work->quint_head[QuintHash(here)], work->quint_prev,
                               COMPRESS_LOOKAHEAD + 1, &full);
-    if ((best >> 16) < QUINT)
+    if ((best >> 16) < QUINT) {
+        if (wanted >= QUINT) return 0;
         best = WalkChain(w, work->triple_head[TripleHash(here)], work->triple_prev, QUINT - 1,
                          &full);
+    }
     if ((best >> 16) == COMPRESS_LOOKAHEAD) {
         work->distance_value = pos - full - 1;
         return COMPRESS_LOOKAHEAD;
     }
-    if (best != 0) {
+    if ((best >> 16) >= MIN_TRIPLE) {
         work->distance_value = pos - (best & 0xFFFFu) - 1;
         return best >> 16;
     }

@@ -46,9 +46,11 @@ template <typename Sink>
             return pos + length;
         }
         if (length < LOOK_NEXT_BELOW && pos + 1 < stop) {
-            const uint32_t next_length = FindMatch(work, pos + 1);
+            // The next match wins from this length on.
+            const uint32_t wins = value > LOOK_NEXT_FAR ? length + 1 : length + 2;
+            const uint32_t next_length = FindMatch(work, pos + 1, wins);
             const uint32_t next_value = work->distance_value;
-            if (next_length > length && (next_length > length + 1 || value > LOOK_NEXT_FAR)) {
+            if (next_length >= wins) {
                 sink.Literal(work->window[pos]);
                 ++pos;
                 length = next_length;
