@@ -90,10 +90,12 @@ struct CompressWork {
     uint32_t dict_mask;       // 0x0F, 0x1F or 0x3F
     uint32_t mode;            // 0 or 1, the stream's byte 0
     uint32_t dict_size;       // 1024, 2048 or 4096
-    uint8_t distance_lengths[64];              // the distance code, copied for the call
-    uint8_t distance_codes[64];
-    uint8_t symbol_lengths[COMPRESS_SYMBOLS];  // the symbol code table of the call's mode
-    uint16_t symbol_codes[COMPRESS_SYMBOLS];
+    // The code tables of the call: the distance code and the symbol code table of its mode
+    // (64 and 774 entries), fixed tables that every call refers to rather than copies.
+    const uint8_t* distance_lengths;
+    const uint8_t* distance_codes;
+    const uint8_t* symbol_lengths;
+    const uint16_t* symbol_codes;
     void* user_param;  // the caller's, handed back to both functions
     ReadFunc read_fn;
     WriteFunc write_fn;

@@ -79,6 +79,13 @@ inline void ReadyPairRow(CompressWork* work, uint32_t key, uint32_t at) {
 // Empties the chain and the pair table; offsets from first_offset on will be linked.
 void ResetChains(CompressWork* work, uint32_t first_offset);
 
+// ResetChains for a call that links and searches no offset from `end` on: only the heads that
+// the offsets first_offset..end - 1 hash to are emptied, as no other head is read or written.
+// Cheaper than emptying all heads while end - first_offset is below
+// SMALL_CALL_HEAD_RESET_LIMIT.
+inline constexpr uint32_t SMALL_CALL_HEAD_RESET_LIMIT = 2048;
+void ResetChainsBelow(CompressWork* work, uint32_t first_offset, uint32_t end);
+
 // The window has moved down by 4096: window offsets change, stream positions do not.
 inline void SlideChains(CompressWork* work) {
     work->chain_offset0 += COMPRESS_INPUT_BLOCK;
