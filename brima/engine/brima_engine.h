@@ -120,11 +120,12 @@ struct CompressWork {
     uint16_t quint_head[TRIPLE_HASH_SIZE];  // the same over five bytes
     uint16_t quint_prev[CHAIN_SIZE];
     uint16_t pair_last[1u << 16];      // newest offset of every byte pair (first byte low)
-    // Bit r set: the row of 256 pair_last entries whose second byte is r holds positions of
-    // this call (the row was cleared to "far behind" when its first pair was linked). Cleared
-    // per call instead of the 128 KiB table, so a small call clears only the rows it uses and
-    // no entry is read before the call wrote it; a sweep makes every row ready.
-    uint64_t pair_rows_ready[256 / 64];
+    // Byte r non-zero: the row of 256 pair_last entries whose second byte is r holds
+    // positions of this call (the row was cleared to "far behind" when its first pair was
+    // linked). Cleared per call instead of the 128 KiB table, so a small call clears only the
+    // rows it uses and no entry is read before the call wrote it; a sweep makes every row
+    // ready. A byte a row, not a bit: the test on every link is then one load.
+    uint8_t pair_rows_ready[256];
 };
 
 // Restores one stream. Returns RESULT_OK, or 1..4 as listed above.
