@@ -1,8 +1,8 @@
 // CompressStream: checks the two arguments (dictionary size first, then mode) before it calls
 // anything, points the work area at the code tables for the call and runs the block loop:
 // reads the input into the window block by block, chooses and sends the tokens, slides the
-// window, and ends the stream. The work area may be uninitialised memory; every field is set here or in
-// the parts it calls before use.
+// window, and ends the stream. The work area may be uninitialised memory; every field is set
+// here or in the parts it calls before use.
 //
 // Window layout, with S the dictionary size: every block is read to the offsets from S + 516
 // on (up to 4096 bytes); before it, the offsets 0..S + 515 hold the S bytes of history and the

@@ -50,7 +50,8 @@ uint32_t FarthestFull(const uint8_t* window, uint32_t pos, uint32_t floor, uint3
 // is a colliding hash's, kept to spare the loop a branch: it is no match); sets `full` to the
 // result when a candidate reaches 516 (the farthest such). The walk stops early once a
 // candidate reaches `enough`, the longest any candidate can have when the nearest of that
-// length wins.
+// length wins (a template argument: the five-byte walk has no such length, and its loop no
+// test for it).
 struct Walk {
     const uint8_t* window;
     uint32_t pos;
@@ -59,8 +60,8 @@ struct Walk {
     uint32_t at;     // pos's stream position
 };
 
-inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, uint32_t enough,
-                          uint32_t* full) {
+template <uint32_t enough>
+inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, uint32_t* full) {
     const uint8_t* here = w.window + w.pos;
     const uint64_t first = LoadLittle64(here);
     uint32_t best = 0;
@@ -74,7 +75,7 @@ inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, ui
             const uint32_t n = static_cast<uint32_t>(std::countr_zero(diff)) / 8;
             const uint32_t key = n << 16 | q;
             best = key > best ? key : best;
-            if (n >= enough) break;
+            if (enough < 8 && n >= enough) break;  // (a length below 8 has differed here)
             continue;
         }
         const uint32_t best_length = best >> 16;
@@ -104,12 +105,12 @@ uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t
     // there, the best of that chain is the best of all. Otherwise no candidate is longer than
     // QUINT - 1, and the triple chain is walked until the first (nearest) of that length.
     uint32_t full = 0;
-    uint32_t best = WalkChain(w, work->quint_head[QuintHash(here)], work->quint_prev,
-                              COMPRESS_LOOKAHEAD + 1, &full);
+    uint32_t best = WalkChain<COMPRESS_LOOKAHEAD + 1>(w, work->quint_head[QuintHash(here)],
+                                                      work->quint_prev, &full);
     if ((best >> 16) < QUINT) {
         if (wanted >= QUINT) return 0;
-        best = WalkChain(w, work->triple_head[TripleHash(here)], work->triple_prev, QUINT - 1,
-                         &full);
+        best = WalkChain<QUINT - 1>(w, work->triple_head[TripleHash(here)], work->triple_prev,
+                                    &full);
     }
     if ((best >> 16) == COMPRESS_LOOKAHEAD) {
         work->distance_value = pos - full - 1;
