@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brima/engine/compress_best.h"
+#include "brima/functions/compress_threads.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/file_adapters.h"
 #include "brima/functions/file_jobs.h"
@@ -23,20 +24,14 @@ namespace brima_cli {
 namespace {
 
 constexpr uint32_t CRC_READ_BLOCK = 64 * 1024;
-// Without -T, a single input file at least this large is compressed on every core (the
-// stream is the same as on one); a smaller one is not worth the threads.
-constexpr off_t PARALLEL_FILE_MIN = 4 << 20;
-
 // Threads for one file's compression: with several files -T counts files at once (each on
 // one thread); with one, -T N gives N threads, and without -T a large regular file gets one
 // per core (0).
 uint32_t ThreadsForFile(const Options& o, const Input& in) {
     if (o.files.size() > 1) return 1;
     if (o.threads_given) return o.threads;
-    struct stat st {};
-    const bool large = fstat(fileno(in.file), &st) == 0 && S_ISREG(st.st_mode) &&
-                       st.st_size >= PARALLEL_FILE_MIN;
-    return large ? 0 : 1;
+    // The input's own stat: the stream the job reads is the history's, with no descriptor.
+    return brima::WorthThreads(in.st) ? 0 : 1;
 }
 
 }  // namespace

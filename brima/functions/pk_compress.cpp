@@ -9,11 +9,13 @@
 // crc_field FF FF FF FF) and the CRC digits are written into it once the whole source has been
 // read; a call that fails after that leaves the placeholder, so a damaged file never carries a
 // valid-looking CRC. The destination is complete and closed before any stem variable is set.
+// A large source may be compressed on several threads (compress_threads.h), to the same bytes.
 #include <string>
 #include <vector>
 
 #include "brima/functions/call_results.h"
 #include "brima/functions/compress_options.h"
+#include "brima/functions/compress_threads.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_jobs.h"
 #include "brima/functions/function_table.h"
@@ -35,9 +37,9 @@ REXX_ENTRY APIRET PKCompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRI
     if (fileio::OpenSource(source.view(), &in) != 0)
         return rexx::Answer(result, RexxText(FileResult::SourceFailed));
     fileio::File out;
-    CompressJobOutcome outcome =
-        CompressFileJob(in.stream, {destination.view(), &out},
-                        {options.with_header, options.mode, options.dict_size});
+    CompressJobSettings settings{options.with_header, options.mode, options.dict_size};
+    settings.threads = PkCompressThreads(fileno(in.stream));
+    CompressJobOutcome outcome = CompressFileJob(in.stream, {destination.view(), &out}, settings);
     in.Close();
     FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
     if (outcome.result != FileResult::Ok) return rexx::Answer(result, RexxText(outcome.result));

@@ -4,7 +4,8 @@ sample data, and a checker that prints every check it makes and fails the test a
 when one did not hold.
 
 Each test script is run by CTest as
-  python3 <script> --brima B --regina R --lib L --shim S --version V --scratch D
+  python3 <script> --brima B --regina R --lib L --shim S --thread-shim T --version V
+                   --scratch D
                    [--sanitized] [--rexx-env NAME=VALUE ...]
 and works inside D, which it empties first. --rexx-env entries (a sanitizer's runtime and
 options) go to the interpreter's runs only."""
@@ -63,6 +64,7 @@ class Env:
         self.regina = args.regina
         self.lib = args.lib
         self.shim = args.shim
+        self.thread_shim = args.thread_shim
         self.version = args.version
         self.sanitized = args.sanitized
         self.scratch = args.scratch
@@ -80,11 +82,12 @@ class Env:
                               input=input, stdin=stdin, stdout=stdout, stderr=stderr, env=env,
                               cwd=cwd, check=False)
 
-    def rexx(self, script, *args):
+    def rexx(self, script, *args, env_extra=None):
         """Runs a REXX program under the interpreter with the build's libraries."""
         env = dict(os.environ)
         env['LD_LIBRARY_PATH'] = self.lib
         env.update(self.rexx_env)
+        env.update(env_extra or {})
         return subprocess.run([self.regina, script] + [str(a) for a in args],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                               check=False)
@@ -96,6 +99,7 @@ def setup(description):
     parser.add_argument('--regina', required=True)
     parser.add_argument('--lib', required=True)
     parser.add_argument('--shim', required=True)
+    parser.add_argument('--thread-shim', required=True)
     parser.add_argument('--version', required=True)
     parser.add_argument('--scratch', required=True)
     parser.add_argument('--sanitized', action='store_true')

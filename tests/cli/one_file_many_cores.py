@@ -25,6 +25,32 @@ for options in ([], ['-b'], ['-D', '1024'], ['-n']):
                                                          ' '.join(options)),
                     (many.returncode, many.stdout), (OK, one.stdout))
 
+# How many threads a run starts, counted by a preloaded library (left out under a sanitizer,
+# whose runtime must come first). The default on a large file must start as many as -T with
+# one per processor; on a small file, or with the file on standard input as a pipe, as many
+# as -T 1.
+def threads_started(*args, input=None):
+    count_file = os.path.join(folder, 'threads')
+    result = env.brima(*args, input=input, env_extra={'LD_PRELOAD': env.thread_shim,
+                                                     'BRIMA_THREAD_COUNT_FILE': count_file})
+    check.equal('%s: status 0' % ' '.join(args), result.returncode, OK)
+    return int(read(count_file))
+
+if not env.sanitized:
+    cores = str(os.cpu_count())
+    check.equal('no -T on a large file: a thread per processor',
+                threads_started('-c', big), threads_started('-c', '-T', cores, big))
+    small = os.path.join(folder, 'small.txt')
+    write(small, BIG[:100000])
+    check.equal('no -T on a small file: one thread',
+                threads_started('-c', small), threads_started('-c', '-T', '1', small))
+    check.equal('no -T on a pipe: one thread', threads_started('-c', input=BIG),
+                threads_started('-c', '-T', '1', input=BIG))
+    if os.cpu_count() > 1:
+        check.holds('-T %s starts more threads than -T 1' % cores,
+                    threads_started('-c', '-T', cores, big) >
+                    threads_started('-c', '-T', '1', big))
+
 rexx = os.path.join(folder, 'pk.rexx')
 write(rexx, b"call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'\n"
             b"call SysLoadCMPFuncs\n"
@@ -36,6 +62,29 @@ result = env.rexx(rexx, 'c', big, pk)
 check.equal('PKCompressFile compresses', result.returncode, 0)
 check.equal('the default run writes what PKCompressFile writes', env.brima('-c', big).stdout,
             read(pk))
+
+# PKCompressFile: one thread unless BRIMA_THREADS names a count (0: one per processor); the
+# file is the same whatever the count.
+def pk_threads(value):
+    extra = {} if value is None else {'BRIMA_THREADS': value}
+    out = os.path.join(folder, 'threads.pk')
+    count_file = os.path.join(folder, 'pk-threads')
+    if not env.sanitized:
+        extra.update({'LD_PRELOAD': env.thread_shim, 'BRIMA_THREAD_COUNT_FILE': count_file})
+    result = env.rexx(rexx, 'c', big, out, env_extra=extra)
+    check.equal('BRIMA_THREADS=%s: PKCompressFile writes the one-thread file' % value,
+                (result.returncode, read(out)), (0, read(pk)))
+    return None if env.sanitized else int(read(count_file))
+
+counts = {value: pk_threads(value) for value in (None, '1', '0', '3', str(os.cpu_count()),
+                                                 'x', '-2', '999999')}
+if not env.sanitized:
+    check.equal('BRIMA_THREADS=1 and a value that is no count: as unset',
+                (counts['1'], counts['x'], counts['-2'], counts['999999']), (counts[None],) * 4)
+    check.equal('BRIMA_THREADS=0: one thread per processor', counts['0'],
+                counts[str(os.cpu_count())])
+    check.holds('BRIMA_THREADS=3: more threads than one', counts['3'] > counts[None],
+                (counts['3'], counts[None]))
 
 # The best compressor.
 text = sample('text', 300000, 5)
