@@ -126,6 +126,9 @@ struct CompressWork {
     // rows it uses and no entry is read before the call wrote it; a sweep makes every row
     // ready. A byte a row, not a bit: the test on every link is then one load.
     uint8_t pair_rows_ready[256];
+    // Non-zero once every row is ready (after a sweep, or readied at once where a call goes
+    // on past its first blocks): links then skip the test.
+    uint32_t pair_rows_all_ready;
 };
 
 // Restores one stream. Returns RESULT_OK, or 1..4 as listed above.

@@ -34,6 +34,10 @@ uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
     return ReadInputBlock(work, work->window + work->dict_size + COMPRESS_LOOKAHEAD, input_ended);
 }
 
+// The block from which on a call readies all of the pair table at once (128 KiB, a few percent
+// of the work of the two blocks before it), rather than row by row as pairs first appear.
+constexpr uint32_t PAIR_TABLE_READY_BLOCK = 2;
+
 // Comparisons at a position before the end of the data read no further than this past it.
 constexpr uint32_t READ_PAST_DATA = COMPRESS_LOOKAHEAD + 8;
 
@@ -73,6 +77,8 @@ void EncodeInput(CompressWork* work) {
         if (got == 0 && input_ended && block == 0) break;  // empty input
 
         const uint32_t stop = BlockStop(dict, got, input_ended);
+        // A call this long readies the whole pair table: its links then go without the test.
+        if (block == PAIR_TABLE_READY_BLOCK) ReadyAllPairRows(work, work->chain_offset0 + pos);
         if (block == 0) {
             ClearUnwrittenWindow(work, got, input_ended);
             // Nothing from stop on is linked or searched in a call that ends in this block.

@@ -20,9 +20,7 @@ void SweepTable(uint16_t* positions, uint32_t count, uint32_t newest) {
 
 // The pair table's sweep readies every row that no pair has reached yet, then sweeps all.
 void SweepPairTable(CompressWork* work, uint32_t newest) {
-    for (uint32_t key = 0; key < (1u << 16); key += PAIR_ROW_SIZE) {
-        if (!PairRowReady(work, key)) ReadyPairRow(work, key, newest);
-    }
+    ReadyAllPairRows(work, newest);
     SweepTable(work->pair_last, 1u << 16, newest);
 }
 
@@ -36,10 +34,18 @@ uint16_t ResetChainState(CompressWork* work, uint32_t first_offset) {
     work->chain_floor = first_offset;
     work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
     std::memset(work->pair_rows_ready, 0, sizeof work->pair_rows_ready);
+    work->pair_rows_all_ready = 0;
     return static_cast<uint16_t>(first_offset - CHAIN_HORIZON);
 }
 
 }  // namespace
+
+void ReadyAllPairRows(CompressWork* work, uint32_t at) {
+    for (uint32_t key = 0; key < (1u << 16); key += PAIR_ROW_SIZE) {
+        if (!PairRowReady(work, key)) ReadyPairRow(work, key, at);
+    }
+    work->pair_rows_all_ready = 1;
+}
 
 void ResetChains(CompressWork* work, uint32_t first_offset) {
     const uint16_t empty = ResetChainState(work, first_offset);

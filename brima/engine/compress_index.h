@@ -103,10 +103,13 @@ inline void SlideChains(CompressWork* work) {
 // `newest` up to exactly CHAIN_HORIZON behind it.
 void SweepChainHeads(CompressWork* work, uint32_t newest);
 
-// Links the offsets from chain_linked up to end, excluded.
-inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
-    const uint32_t first = work->chain_linked;
-    if (end <= first) return;
+// Readies every row of the pair table not yet ready, as ReadyPairRow does as of the stream
+// position `at` (the position being encoded), so that links need no test from then on.
+void ReadyAllPairRows(CompressWork* work, uint32_t at);
+
+// Links the offsets first..end - 1; `check_rows`: the pair table may hold rows not yet ready.
+template <bool check_rows>
+inline void LinkRange(CompressWork* work, uint32_t first, uint32_t end) {
     const uint8_t* window = work->window;
     const uint32_t offset0 = work->chain_offset0;
     uint16_t* triple_head = work->triple_head;
@@ -125,15 +128,26 @@ inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
         triple_head[triple_hash] = static_cast<uint16_t>(at);
         quint_prev[slot] = quint_head[quint_hash];
         quint_head[quint_hash] = static_cast<uint16_t>(at);
-        if (!PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
+        if (check_rows && !PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
         pair_last[pair] = static_cast<uint16_t>(at);
+    }
+}
+
+// Links the offsets from chain_linked up to end, excluded.
+inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
+    const uint32_t first = work->chain_linked;
+    if (end <= first) return;
+    if (work->pair_rows_all_ready) {
+        LinkRange<false>(work, first, end);
+    } else {
+        LinkRange<true>(work, first, end);
     }
     work->chain_linked = end;
     const uint32_t linked = end - first;
     if (linked < work->chain_sweep_in) {
         work->chain_sweep_in -= linked;
     } else {
-        SweepChainHeads(work, offset0 + end);
+        SweepChainHeads(work, work->chain_offset0 + end);
     }
 }
 
