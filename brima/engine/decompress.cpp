@@ -6,26 +6,30 @@
 // The byte-wise reader (ConsumeBits, DecodeSymbol, DecodeDistance over the 8-bit tables of
 // decompress_byte_tables.h) keeps 8 to 15 bits of look-ahead, loads one byte at a time and
 // calls the read function exactly when it needs a byte past the delivered ones: that reader
-// fixes when every read happens, and it decodes every token near the end of the delivered
-// bytes.
+// fixes when every read happens, and it decodes the token that needs a byte not yet
+// delivered.
 //
 // The fast path is why the decompressor is fast. Per table look-up it decodes a whole token:
 // the next 13 stream bits index a primary table (one per mode and dictionary-size byte) whose
 // entry gives the bits the token takes and a record number; the record gives the output
-// length, where the low distance bits lie and the distance base. Every literal and every copy
-// whose flag, length code, extra bits and distance code lie in those 13 bits is decoded
-// without a branch between literals and copies, two tokens per refill; the others (a long
-// text literal, a copy whose codes run past the 13 bits) take one look-up more on a branch of
-// their own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it
-// always holds at least 56 bits, enough for the longest token (30 bits), or for two common
-// ones (19 bits each), with 8 bits to spare.
+// length, where the low distance bits lie and the distance base. Every literal (a long text
+// literal's last bit picks one of a pair) and every copy whose flag, length code, extra bits
+// and distance code lie in those 13 bits is decoded without a branch between literals and
+// copies, two tokens per refill; the others (a copy whose codes run past the 13 bits) take
+// one look-up more on a branch of their own. Its bit buffer is a 64-bit word refilled by one
+// unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
+// (30 bits), or for two common ones (19 bits each), with 8 bits to spare.
 //
 // What keeps it exact and its reads safe:
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
 //   load reads delivered bytes of in_buffer; and each token leaves LOOK_AHEAD_BITS unread, so
 //   the byte-wise reader would have found every byte the token needs already delivered: no
-//   read call falls inside a token it decodes. When fewer bytes are left it hands the same
-//   bit position back to the byte-wise reader, for one token at a time.
+//   read call falls inside a token it decodes. When fewer bytes are left, the tail run goes
+//   on from the bits of the bytes left alone, one byte loaded at a time, while a token leaves
+//   LOOK_AHEAD_BITS of them unread; the token it cannot decode that way (a special one, or
+//   one that needs bytes not yet delivered) it hands, at the same bit position, to the
+//   byte-wise reader, which makes the read call. It also decodes the end code there, and
+//   makes the one read the byte-wise reader makes when no whole byte follows the code.
 // - It stops where the next 4096 bytes of output are complete, so each is written after the
 //   same tokens as the format's own loop. The window is moved only when its span is full (see
 //   DECOMPRESS_OUTPUT_SPAN). A token starts below the span's end, and a copy adds at most 518
@@ -226,15 +230,18 @@ inline void ZeroHistoryFrom(uint8_t* window, uint32_t& zeroed, uint32_t from) {
     }
 }
 
-// key == 0 ? a : b as a pointer, without a branch: literals and copies follow no pattern, and
-// compilers turn a plain condition into a branch at will. A conditional move on x86-64, a mask
-// elsewhere.
-inline const uint8_t* SelectIfZero(uint32_t key, uintptr_t a, uintptr_t b) {
+// A literal's record (a : b) as a pointer, without a branch: literals and copies follow no
+// pattern, and compilers turn a plain condition into a branch at will. A conditional move on
+// x86-64, a mask elsewhere.
+inline const uint8_t* SelectIfLiteral(uint32_t record, uintptr_t a, uintptr_t b) {
 #if defined(__GNUC__) && defined(__x86_64__)
-    __asm__("test %2, %2\n\tcmovz %1, %0" : "+r"(b) : "r"(a), "r"(key) : "cc");
+    __asm__("cmp %3, %2\n\tcmovb %1, %0"
+            : "+r"(b)
+            : "r"(a), "r"(record), "n"(fast::FIRST_COPY_RECORD)
+            : "cc");
     return reinterpret_cast<const uint8_t*>(b);
 #else
-    const uintptr_t mask = uintptr_t{0} - static_cast<uintptr_t>(key == 0);
+    const uintptr_t mask = uintptr_t{0} - static_cast<uintptr_t>(fast::IsLiteralRecord(record));
     return reinterpret_cast<const uint8_t*>(b ^ ((a ^ b) & mask));
 #endif
 }
@@ -257,13 +264,15 @@ static_assert(SPAN_END - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 // The fast loop's state: the bit buffer (`count` valid bits, the next at bit 0; above them may
 // lie bits of the byte at `ip`, which the next refill loads again identically), the next input
 // byte to load, the next output place, and whether the end code was decoded (with the input
-// bytes of the block through its last bit).
+// bytes of the block through its last bit, and whether the byte-wise reader would have made
+// one more read call for the byte after them).
 struct FastState {
     uint64_t bits;
     unsigned count;
     const uint8_t* ip;
     uint8_t* out;
     bool ended;
+    bool end_reads;
     uint32_t end_in_block;
 };
 
@@ -306,25 +315,35 @@ template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastSetting& c,
                                                        uint32_t entry, uint32_t& zeroed) {
     using namespace fast;
-    const TokenRecord& t = c.records[entry & RECORD_MASK];
+    const uint32_t record = entry & RECORD_MASK;
+    const TokenRecord& t = c.records[record];
     const unsigned taken = entry >> RECORD_BITS;
     const uint32_t value =
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
     f.bits >>= taken;
     f.count -= taken;
-    const uint32_t copy = CopyRecordBits(entry);
     if constexpr (GUARD_HISTORY) {
-        if (copy != 0) ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(f.out - c.window) - value);
+        if (!IsLiteralRecord(record))
+            ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(f.out - c.window) - value);
     }
-    const auto* const src = SelectIfZero(copy, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
-                                         reinterpret_cast<uintptr_t>(f.out - value));
+    const auto* const src =
+        SelectIfLiteral(record, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
+                        reinterpret_cast<uintptr_t>(f.out - value));
     BlockCopy(f.out, src);
     if (value < t.limit) [[unlikely]]
         CopyMatch(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
     f.out += t.length;
 }
 
-// A long literal, or a copy whose codes run past the entry's bits.
+// The end code, `taken` bits from the next: where the stream ends.
+inline void EndCode(FastState& f, const FastSetting& c, unsigned taken) {
+    // The bits before the end code: all loaded ones but the `count` unconsumed.
+    const uint64_t end_bit = uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - f.count + taken;
+    f.end_in_block = static_cast<uint32_t>((end_bit + 7) / 8);
+    f.ended = true;
+}
+
+// A copy whose codes run past the entry's bits.
 template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void SpecialToken(FastState& f, const FastSetting& c,
                                                         const fast::TokenRecord& t,
@@ -332,25 +351,13 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
     using namespace fast;
     const uint32_t value =
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
-    if (t.kind == KIND_LONG_LITERAL) {
-        const unsigned se = kSub[value];
-        *f.out++ = static_cast<uint8_t>(se >> 8);
-        const unsigned n = FAST_BITS + (se & 0xFF);  // the entry's bits and the code's rest
-        f.bits >>= n;
-        f.count -= n;
-        return;
-    }
     unsigned taken = t.decoded_bits;
     uint32_t length = t.length;
     if (t.kind == KIND_COPY_HEAD) {
         length = value;
         taken += static_cast<unsigned>(std::bit_width(static_cast<unsigned>(t.field_mask)));
         if (length == END_LENGTH) [[unlikely]] {
-            // The bits before the end code: all loaded ones but the `count` unconsumed.
-            const uint64_t end_bit =
-                uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - f.count + taken;
-            f.end_in_block = static_cast<uint32_t>((end_bit + 7) / 8);
-            f.ended = true;
+            EndCode(f, c, taken);
             return;
         }
     }
@@ -373,27 +380,78 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
 // with at least LOOK_AHEAD_BITS more bits in the buffer than it takes, so the byte-wise reader
 // would find every byte it needs for it already delivered: no read call can fall inside any
 // token decoded here.
+//
+// The entry of the token after the last one before a refill is looked up before the refill:
+// a refill and at most two common tokens, or one special, leave at least FAST_BITS bits, the
+// entry's index, so the look-up does not wait for the refill's load.
+static_assert(REFILLED_BITS - 2 * fast::LONGEST_COMMON_BITS >= fast::FAST_BITS);
+static_assert(REFILLED_BITS - fast::LONGEST_TOKEN_BITS >= fast::FAST_BITS);
 template <bool GUARD_HISTORY>
-void DecodeFastRun(FastState& f, const FastSetting& c, uint32_t& zeroed) {
+void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     using fast::FAST_MASK;
-    while (f.ip <= c.ip_last) {
-        Refill(f);
-        uint32_t entry = c.primary[f.bits & FAST_MASK];
+    FastState f = state;  // a copy the compiler keeps in registers
+    Refill(f);            // the caller has seen REFILL_BYTES delivered ahead of f.ip
+    uint32_t entry = c.primary[f.bits & FAST_MASK];
+    for (;;) {
+        // A refill came after `entry` was looked up.
         if (fast::IsSpecialEntry(entry)) [[unlikely]] {
             SpecialToken<GUARD_HISTORY>(f, c, c.records[entry], zeroed);
             if (f.ended || f.out >= c.out_end) [[unlikely]]
                 break;
-            continue;
+            entry = c.primary[f.bits & FAST_MASK];
+        } else {
+            CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
+            if (f.out >= c.out_end) [[unlikely]]
+                break;
+            entry = c.primary[f.bits & FAST_MASK];
+            // A special token waits for the refill.
+            if (!fast::IsSpecialEntry(entry)) [[likely]] {
+                CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
+                if (f.out >= c.out_end) [[unlikely]]
+                    break;
+                entry = c.primary[f.bits & FAST_MASK];
+            }
         }
-        CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
-        if (f.out >= c.out_end) [[unlikely]]
+        if (f.ip > c.ip_last) [[unlikely]]
             break;
-        entry = c.primary[f.bits & FAST_MASK];
-        if (fast::IsSpecialEntry(entry)) [[unlikely]]
-            continue;
+        Refill(f);
+    }
+    state = f;
+}
+
+// The tail run, while fewer than REFILL_BYTES delivered bytes lie ahead of the load position
+// (in_end: the end of the delivered bytes): loads them one at a time as they fit and decodes
+// every common token that leaves LOOK_AHEAD_BITS of the loaded bits unread, as the fast run
+// does, and the end code once its bits are all delivered. Returns true when the output
+// reached out_end; false when the end code was decoded, or when the next token is for the
+// byte-wise reader (a special one, or one that needs bytes not yet delivered).
+template <bool GUARD_HISTORY>
+bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, uint32_t& zeroed) {
+    using namespace fast;
+    f.bits &= (uint64_t{1} << f.count) - 1;
+    for (;;) {
+        while (f.ip < in_end && f.count <= WORD_BITS - 8) {
+            f.bits |= uint64_t{*f.ip++} << f.count;
+            f.count += 8;
+        }
+        const uint32_t entry = c.primary[f.bits & FAST_MASK];
+        if (IsSpecialEntry(entry)) {
+            const TokenRecord& t = c.records[entry];
+            if (t.kind != KIND_COPY_HEAD) return false;
+            const unsigned taken = t.decoded_bits + static_cast<unsigned>(std::bit_width(
+                                                        static_cast<unsigned>(t.field_mask)));
+            const uint32_t length =
+                t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
+            if (length != END_LENGTH || taken > f.count) return false;
+            // With fewer than 8 bits after it, every delivered byte is loaded (the word holds
+            // at most 56 bits more), and the byte-wise reader would read for the next byte.
+            f.end_reads = taken + LOOK_AHEAD_BITS > f.count;
+            EndCode(f, c, taken);
+            return false;
+        }
+        if ((entry >> RECORD_BITS) + LOOK_AHEAD_BITS > f.count) return false;
         CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
-        if (f.out >= c.out_end) [[unlikely]]
-            break;
+        if (f.out >= c.out_end) return true;
     }
 }
 
@@ -430,25 +488,38 @@ uint32_t DecodeTokens(DecompressWork* w) {
                 break;
             }
         } else {
-            // Near the end of the delivered bytes: one token by the byte-wise reader, which
-            // calls the read function when it needs a byte past them.
-            HandToByteReader(f, c, w);
-            v = DecodeSymbol(w);
-            if (v >= SYMBOL_END) break;
-            if (v >= FIRST_COPY_SYMBOL) {
-                const uint32_t length = v - FIRST_COPY_SYMBOL + COMPRESS_MIN_COPY;
-                const uint32_t distance = DecodeDistance(w, length);
-                if (distance == 0) {
-                    v = SYMBOL_ERROR;
-                    break;
-                }
-                if (first_block) ZeroHistoryFrom(window, zeroed, op - distance);
-                CopyMatch(window, op, length, distance);
-                op += length;
-            } else {
-                window[op++] = static_cast<uint8_t>(v);
+            // Near the end of the delivered bytes: the tail run, then one token by the
+            // byte-wise reader, which calls the read function when it needs a byte past them.
+            f.out = window + op;
+            const uint8_t* const in_end = c.in + w->in_count;
+            const bool full = first_block ? DecodeTailRun<true>(f, c, in_end, zeroed)
+                                          : DecodeTailRun<false>(f, c, in_end, zeroed);
+            op = static_cast<uint32_t>(f.out - window);
+            if (f.ended) {
+                w->stream_bytes = w->delivered_before + f.end_in_block;
+                if (f.end_reads) ReadBlock(w);
+                v = SYMBOL_END;
+                break;
             }
-            TakeFromByteReader(f, c, w);
+            if (!full) {
+                HandToByteReader(f, c, w);
+                v = DecodeSymbol(w);
+                if (v >= SYMBOL_END) break;
+                if (v >= FIRST_COPY_SYMBOL) {
+                    const uint32_t length = v - FIRST_COPY_SYMBOL + COMPRESS_MIN_COPY;
+                    const uint32_t distance = DecodeDistance(w, length);
+                    if (distance == 0) {
+                        v = SYMBOL_ERROR;
+                        break;
+                    }
+                    if (first_block) ZeroHistoryFrom(window, zeroed, op - distance);
+                    CopyMatch(window, op, length, distance);
+                    op += length;
+                } else {
+                    window[op++] = static_cast<uint8_t>(v);
+                }
+                TakeFromByteReader(f, c, w);
+            }
         }
         if (op >= w->write_pos + DECOMPRESS_OUTPUT_BLOCK) {
             w->out_pos = op;

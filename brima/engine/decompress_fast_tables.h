@@ -8,10 +8,12 @@
 // distance base). So the chain from one token to the next is one look-up and one shift, and
 // the record is read beside it. Every literal and every copy whose flag, length code, extra
 // bits and distance code all lie in the FAST_BITS bits is a token record of the common kind,
-// decoded without a branch between literals and copies; the rest (long text literals, copies
-// whose codes run past the FAST_BITS bits) are special records with a branch of their own.
-// Records are shared by both modes (literals and copies get the same numbers) and depend on
-// the dictionary-size byte only through the distances.
+// decoded without a branch between literals and copies. So is a long text literal: its code
+// runs exactly one bit past the FAST_BITS bits, and that bit picks one of the two literals
+// that share the rest, as a one-bit field. The rest (copies whose codes run past the FAST_BITS
+// bits) are special records with a branch of their own. Records are shared by both modes
+// (literals and copies get the same numbers) and depend on the dictionary-size byte only
+// through the distances.
 #pragma once
 
 #include <array>
@@ -25,9 +27,9 @@ namespace brima::fast {
 
 inline constexpr unsigned FAST_BITS = 13;
 inline constexpr uint32_t FAST_MASK = (1u << FAST_BITS) - 1;
-// Longest literal token: flag bit and a 13-bit code.
+// Longest literal token: flag bit and a 13-bit code, one bit past the entry's bits.
 inline constexpr unsigned LONG_LITERAL_BITS = 14;
-inline constexpr unsigned SUB_BITS = LONG_LITERAL_BITS - FAST_BITS;
+static_assert(LONG_LITERAL_BITS == FAST_BITS + 1);
 // Longest token: flag, 7-bit length code, 8 extra bits, 8-bit distance code, 6 low bits.
 inline constexpr unsigned LONGEST_TOKEN_BITS = 30;
 // Longest token of the common kind: its entry's bits and up to 6 low distance bits.
@@ -41,18 +43,16 @@ static_assert(LONGEST_COMMON_BITS < (1u << (16 - RECORD_BITS)));
 
 // The entry of a special token gives no bits: its record says how the token goes on.
 constexpr bool IsSpecialEntry(uint32_t entry) { return entry < (1u << RECORD_BITS); }
-// Literals have the record numbers below 256, and only they.
-constexpr uint32_t CopyRecordBits(uint32_t entry) { return entry & RECORD_MASK & ~0xFFu; }
 
 // Token record: what a primary entry's token is. Every token is read the same way: the
 // record stands for its first `decoded_bits` stream bits (from its flag on); a plain field
 // follows them, `field_mask` wide, and its value is added to `base`. What that sum is
 // depends on the kind:
-//   KIND_LITERAL        the byte (the field is empty): also the literal's place in the byte
-//                       ramp, which its block copy reads as a copy reads the window
+//   KIND_LITERAL        the literal's place in the byte ramp, which its block copy reads as a
+//                       copy reads the window: the byte itself (the field is empty), or for
+//                       a long text literal the place of its pair of literals beyond the
+//                       256 byte values, the field the code's last bit
 //   KIND_COPY           the distance; the field is the low distance bits
-//   KIND_LONG_LITERAL   an index in the second table (sub) of long text literals, whose
-//                       entry is byte << 8 | the code's bits left after the field
 //   KIND_COPY_HEAD      the copy length; the field is the extra length bits, and the distance
 //                       is read after it
 //   KIND_COPY_DISTANCE  unused (no field): the copy's length is `length` and its distance
@@ -75,7 +75,6 @@ static_assert(sizeof(TokenRecord) == 8);
 inline constexpr uint8_t KIND_LITERAL = 0;
 inline constexpr uint8_t KIND_COPY = 1;
 inline constexpr uint8_t KIND_SPECIAL = 0x80;
-inline constexpr uint8_t KIND_LONG_LITERAL = KIND_SPECIAL;
 inline constexpr uint8_t KIND_COPY_DISTANCE = KIND_SPECIAL + 1;
 inline constexpr uint8_t KIND_COPY_HEAD = KIND_SPECIAL + 2;
 inline constexpr uint8_t KIND_UNUSED = 0xFF;  // a number no entry leads to
@@ -97,7 +96,9 @@ constexpr uint32_t LongestHeadLength() {
 inline constexpr uint32_t LONGEST_HEAD_LENGTH = LongestHeadLength();
 
 // The numbering of records, the same for both modes and every dictionary: literals by byte,
-// then every (length, u) of a copy that can be whole in the entry's bits, then the specials.
+// then the long literals by the code's bits in the entry, then every (length, u) of a copy
+// that can be whole in the entry's bits and the copy specials. Literals come first so one
+// comparison with first_copy tells a literal from a copy.
 struct Numbering {
     // by (length - 2) * 64 + u, and by length - 2, for lengths up to LONGEST_HEAD_LENGTH
     std::array<int16_t, (LONGEST_HEAD_LENGTH - 1) * 64> copy{};
@@ -105,6 +106,7 @@ struct Numbering {
     std::array<int16_t, 16> copy_head{};      // by group
     std::array<int16_t, 1u << (FAST_BITS - 1)> long_literal{};  // by the code's first bits
     unsigned first_long_literal = 0;
+    unsigned first_copy = 0;
     unsigned count = 0;
 };
 
@@ -115,6 +117,13 @@ constexpr Numbering BuildNumbering() {
     for (auto& v : n.copy_head) v = -1;
     for (auto& v : n.long_literal) v = -1;
     n.count = 256;
+    n.first_long_literal = n.count;
+    for (unsigned s = 0; s < 256; ++s) {
+        if (1u + LiteralCodeLength[s] <= FAST_BITS) continue;
+        const unsigned prefix = LiteralCode[s] & ((1u << (FAST_BITS - 1)) - 1);
+        if (n.long_literal[prefix] < 0) n.long_literal[prefix] = static_cast<int16_t>(n.count++);
+    }
+    n.first_copy = n.count;
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned head = 1 + LengthCodeLength[i];
         const unsigned extra = LengthExtraBits[i];
@@ -134,20 +143,18 @@ constexpr Numbering BuildNumbering() {
             if (!all_fit) n.copy_distance[length - 2] = static_cast<int16_t>(n.count++);
         }
     }
-    n.first_long_literal = n.count;
-    for (unsigned s = 0; s < 256; ++s) {
-        if (1u + LiteralCodeLength[s] <= FAST_BITS) continue;
-        const unsigned prefix = LiteralCode[s] & ((1u << (FAST_BITS - 1)) - 1);
-        if (n.long_literal[prefix] < 0) n.long_literal[prefix] = static_cast<int16_t>(n.count++);
-    }
     return n;
 }
 
 inline constexpr Numbering kNumbering = BuildNumbering();
 static_assert(kNumbering.count <= RECORDS, "every record has a number");
+inline constexpr uint32_t FIRST_COPY_RECORD = kNumbering.first_copy;
 
-// The sub-table row of a long literal prefix: its number among the long-literal records.
-constexpr unsigned SubRow(unsigned prefix) {
+// A record number below FIRST_COPY_RECORD is a literal's.
+constexpr bool IsLiteralRecord(uint32_t record) { return record < FIRST_COPY_RECORD; }
+
+// The pair of a long literal prefix: its number among the long-literal records.
+constexpr unsigned PairRow(unsigned prefix) {
     return static_cast<unsigned>(kNumbering.long_literal[prefix]) - kNumbering.first_long_literal;
 }
 
@@ -160,7 +167,6 @@ inline constexpr std::size_t LONG_PREFIXES = CountLongPrefixes();
 
 using PrimaryTable = std::array<uint16_t, 1u << FAST_BITS>;
 using RecordTable = std::array<TokenRecord, RECORDS>;
-using SubTable = std::array<uint16_t, LONG_PREFIXES << SUB_BITS>;
 using DistanceTable = std::array<uint16_t, 256>;
 
 // Each entry set exactly once, the property the fixed codes give complete prefix codes.
@@ -239,8 +245,8 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
     for (unsigned p = 0; p < n.long_literal.size(); ++p)
         if (n.long_literal[p] >= 0)
             f.Put(static_cast<unsigned>(n.long_literal[p]),
-                  {FAST_BITS, 0, KIND_LONG_LITERAL, (1u << SUB_BITS) - 1,
-                   static_cast<uint16_t>(SubRow(p) << SUB_BITS), 0});
+                  {FAST_BITS, 1, KIND_LITERAL, 1, static_cast<uint16_t>(256 + 2 * PairRow(p)),
+                   0});
     for (unsigned id = n.count; id < RECORDS; ++id) f.Put(id, {0, 0, KIND_UNUSED, 0, 0, 0});
     f.Finish();
     return t;
@@ -260,17 +266,10 @@ constexpr uint16_t Entry(unsigned bits, unsigned record) {
     return static_cast<uint16_t>(bits << RECORD_BITS | record);
 }
 
-// The primary table of one mode (MODE_BINARY 0, MODE_TEXT 1) and dictionary-size byte, and
-// the long literals' second table, which comes out of the same walk over the text codes.
-struct PrimaryAndSub {
-    Checked<PrimaryTable> primary;
-    Checked<SubTable> sub;
-};
-
-constexpr PrimaryAndSub BuildPrimaryTable(unsigned mode, unsigned dict_bits) {
-    PrimaryAndSub t;
-    Filler<PrimaryTable> f{t.primary};
-    Filler<SubTable> fs{t.sub};
+// The primary table of one mode (MODE_BINARY 0, MODE_TEXT 1) and dictionary-size byte.
+constexpr Checked<PrimaryTable> BuildPrimaryTable(unsigned mode, unsigned dict_bits) {
+    Checked<PrimaryTable> t;
+    Filler<PrimaryTable> f{t};
     const Numbering& n = kNumbering;
     constexpr unsigned SIZE = 1u << FAST_BITS;
     for (unsigned i = 0; i < 16; ++i) {
@@ -304,9 +303,8 @@ constexpr PrimaryAndSub BuildPrimaryTable(unsigned mode, unsigned dict_bits) {
     if (mode == MODE_BINARY) {
         // Literals: flag 0, then 8 plain bits.
         for (unsigned x = 0; x < SIZE; x += 2) f.Put(x, Entry(9, (x >> 1) & 0xFF));
-        fs.set.fill(true);
     } else {
-        // Literals: flag 0, then the literal code; long ones through the second table.
+        // Literals: flag 0, then the literal code; a long one through its pair's record.
         for (unsigned s = 0; s < 256; ++s) {
             const unsigned bits = 1 + LiteralCodeLength[s];
             const unsigned code = LiteralCode[s] << 1;
@@ -315,69 +313,83 @@ constexpr PrimaryAndSub BuildPrimaryTable(unsigned mode, unsigned dict_bits) {
                 continue;
             }
             const unsigned x = code & FAST_MASK;
-            const unsigned prefix = x >> 1;
-            const unsigned base = SubRow(prefix) << SUB_BITS;
-            if (!f.set[x]) f.Put(x, Entry(0, static_cast<unsigned>(n.long_literal[prefix])));
-            const unsigned rest = bits - FAST_BITS;
-            for (unsigned z = code >> FAST_BITS; z < (1u << SUB_BITS); z += 1u << rest)
-                fs.Put(base + z, static_cast<uint16_t>(s << 8 | rest));
+            if (!f.set[x])
+                f.Put(x, Entry(LONG_LITERAL_BITS,
+                               static_cast<unsigned>(n.long_literal[x >> 1])));
         }
     }
     f.Finish();
-    fs.Finish();
     return t;
 }
 
 template <unsigned Mode, unsigned DictBits>
-inline constexpr PrimaryAndSub kBuilt = BuildPrimaryTable(Mode, DictBits);
+inline constexpr Checked<PrimaryTable> kBuilt = BuildPrimaryTable(Mode, DictBits);
 
 template <unsigned Mode, unsigned DictBits>
 constexpr bool CheckBuilt() {
-    return kBuilt<Mode, DictBits>.primary.complete && kBuilt<Mode, DictBits>.sub.complete;
+    return kBuilt<Mode, DictBits>.complete;
 }
 static_assert(CheckBuilt<0, 4>() && CheckBuilt<0, 5>() && CheckBuilt<0, 6>() &&
                   CheckBuilt<1, 4>() && CheckBuilt<1, 5>() && CheckBuilt<1, 6>(),
               "the fixed codes fill every fast-table entry exactly once");
 
 // Every entry leads to a record in use; an entry gives bits exactly when its record is of a
-// common kind, and then as many as the record's token takes: its bits before the low
-// distance bits and those bits. Literals have the records below 256, and only they.
+// common kind, and then as many as the record's token takes: its bits before the field and
+// the field's bits. Literals have the records below FIRST_COPY_RECORD, and only they.
 template <unsigned Mode, unsigned DictBits>
 constexpr bool EntriesAgreeWithRecords() {
     const RecordTable& records = kRecordsBuilt<DictBits>.table;
-    for (uint16_t e : kBuilt<Mode, DictBits>.primary.table) {
+    for (uint16_t e : kBuilt<Mode, DictBits>.table) {
         const unsigned id = e & RECORD_MASK;
         const unsigned bits = e >> RECORD_BITS;
         const TokenRecord& t = records[id];
         if (id >= kNumbering.count || t.kind == KIND_UNUSED) return false;
         if ((bits == 0) != (t.kind >= KIND_SPECIAL)) return false;
-        if ((id < 256) != (t.kind == KIND_LITERAL)) return false;
+        if (IsLiteralRecord(id) != (t.kind == KIND_LITERAL)) return false;
         if (bits == 0) continue;
         unsigned low = 0;
         for (unsigned m = t.field_mask; m != 0; m >>= 1) ++low;
-        const unsigned token = t.kind == KIND_LITERAL ? bits : t.decoded_bits + low;
+        // A literal of up to FAST_BITS bits is its entry's bits: its record stands for none.
+        const unsigned token = t.kind == KIND_LITERAL && low == 0 ? bits : t.decoded_bits + low;
         if (token != bits || bits > LONGEST_COMMON_BITS) return false;
     }
     return true;
 }
-static_assert(EntriesAgreeWithRecords<0, 4>() && EntriesAgreeWithRecords<0, 5>() &&
-              EntriesAgreeWithRecords<0, 6>() && EntriesAgreeWithRecords<1, 4>() &&
-              EntriesAgreeWithRecords<1, 5>() && EntriesAgreeWithRecords<1, 6>());
+// One table a check, each within the compilers' budget for one constant evaluation.
+static_assert(EntriesAgreeWithRecords<0, 4>());
+static_assert(EntriesAgreeWithRecords<0, 5>());
+static_assert(EntriesAgreeWithRecords<0, 6>());
+static_assert(EntriesAgreeWithRecords<1, 4>());
+static_assert(EntriesAgreeWithRecords<1, 5>());
+static_assert(EntriesAgreeWithRecords<1, 6>());
 
-// Primary tables by mode and dictionary-size byte - 4; the second table of long literals.
+// Primary tables by mode and dictionary-size byte - 4.
 inline constexpr const PrimaryTable* kPrimary[2][3] = {
-    {&kBuilt<0, 4>.primary.table, &kBuilt<0, 5>.primary.table, &kBuilt<0, 6>.primary.table},
-    {&kBuilt<1, 4>.primary.table, &kBuilt<1, 5>.primary.table, &kBuilt<1, 6>.primary.table}};
-inline constexpr const SubTable& kSub = kBuilt<1, 6>.sub.table;
+    {&kBuilt<0, 4>.table, &kBuilt<0, 5>.table, &kBuilt<0, 6>.table},
+    {&kBuilt<1, 4>.table, &kBuilt<1, 5>.table, &kBuilt<1, 6>.table}};
 
-// A literal's block copy reads its bytes from here: place b holds the byte b, and the
-// BLOCK_COPY - 1 places after the last byte value are there for the rest of the block.
-using ByteRamp = std::array<uint8_t, 256 + BLOCK_COPY>;
-constexpr ByteRamp BuildByteRamp() {
-    ByteRamp r{};
-    for (unsigned k = 0; k < r.size(); ++k) r[k] = static_cast<uint8_t>(k);
-    return r;
+// A literal's block copy reads its bytes from here: place b holds the byte b; then, for each
+// long-literal prefix, the pair of literals whose codes end in a 0 bit and in a 1 bit; the
+// BLOCK_COPY - 1 places after them are there for the rest of the block.
+using ByteRamp = std::array<uint8_t, 256 + 2 * LONG_PREFIXES + BLOCK_COPY>;
+constexpr Checked<ByteRamp> BuildByteRamp() {
+    Checked<ByteRamp> t;
+    Filler<ByteRamp> f{t};
+    for (unsigned b = 0; b < 256; ++b) f.Put(b, static_cast<uint8_t>(b));
+    for (unsigned s = 0; s < 256; ++s) {
+        if (1u + LiteralCodeLength[s] <= FAST_BITS) continue;
+        // Every code that runs past the entry's bits runs exactly one bit past them.
+        if (1u + LiteralCodeLength[s] != LONG_LITERAL_BITS) t.complete = false;
+        const unsigned prefix = LiteralCode[s] & ((1u << (FAST_BITS - 1)) - 1);
+        f.Put(256 + 2 * PairRow(prefix) + (LiteralCode[s] >> (FAST_BITS - 1)),
+              static_cast<uint8_t>(s));
+    }
+    for (unsigned k = 256 + 2 * LONG_PREFIXES; k < t.table.size(); ++k) f.Put(k, 0);
+    f.Finish();
+    return t;
 }
-inline constexpr ByteRamp kByteRamp = BuildByteRamp();
+inline constexpr Checked<ByteRamp> kByteRampBuilt = BuildByteRamp();
+static_assert(kByteRampBuilt.complete, "every long literal has its place in a pair");
+inline constexpr const ByteRamp& kByteRamp = kByteRampBuilt.table;
 
 }  // namespace brima::fast
