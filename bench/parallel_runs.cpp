@@ -5,6 +5,8 @@
 // wall time and peak resident size, best of the file repetitions, rows interleaved within a
 // round so that the machine's load falls on all of them alike. The load average before and
 // after is printed: the machine is shared, and a speed-up can only use the cores that are idle.
+// Each run writes a new file (the previous round's is removed first), so no run pays for
+// flushing an older one.
 #include "bench/parallel_runs.h"
 
 #include <cstdio>
@@ -152,6 +154,10 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
             c.argv = row.argv;
             c.stdin_path = row.stdin_path;
             if (!row.stdin_path.empty()) c.stdout_path = row.output;
+            // A fresh file every run: ext4 flushes a file truncated on opening to the disk when
+            // it is closed, which would put a disk write of the previous round's output into
+            // the timed run (up to 0.15 s, as much as a tenth of a 15-thread row).
+            fs::remove(row.output, ec);
             row.Add(RunChild(c));
         }
     }

@@ -7,13 +7,17 @@
 // there: the window rebuilt as CompressStream has it on entering that block, its own chains,
 // the same block rules (compress_blocks.h), the tokens written as bits into the chunk's own
 // bit buffer, and a mark (position, bit offset) at every token that starts in the chunk's
-// first block. The caller's thread stitches the chunks in order into the stream: where the
+// first block. It then runs its parse on for a few hundred positions into the next chunk's
+// first block (a chunk is handed out once the next one is read), marking every token there:
+// the overrun. The caller's thread stitches the chunks in order into the stream: where the
 // stream's parse enters a chunk (the previous chunk's last copy may run into it) it looks for
-// a mark there; if none, it runs the token choice itself from that position, writing the bits
-// at once, until it reaches a position where the worker's parse has a token start, and from
-// there appends the worker's bits unchanged. If the two never meet (a period that keeps copies
-// running across the start, say), the whole chunk is parsed there, and the stream is right
-// either way: correctness never depends on meeting.
+// a mark there; if none, it follows the previous chunk's overrun, which starts exactly there,
+// to its first token that this chunk's worker starts too, and appends the overrun's bits up to
+// it; from the meeting on it appends the worker's bits unchanged. Where the overrun does not
+// meet the worker's parse, the caller's thread runs the token choice itself from the entry,
+// writing the bits at once, until it meets it; if the two never meet (a period that keeps
+// copies running across the start, say), the whole chunk is parsed there, and the stream is
+// right either way: correctness never depends on meeting.
 //
 // Why the worker's tokens are the stream's. From the third block on, a block's candidates for
 // pos are the offsets from pos - S + 1 up to pos - 2 (S the dictionary size), and the match
@@ -25,13 +29,15 @@
 // block's bytes, zero beyond them), which is why a chunk keeps the whole block before it.
 //
 // Why it is fast. Workers do all the searching and all the bit packing; the caller's thread
-// copies input, appends bit strings 32 bits at a time through the one bit writer (so the
-// writes are exactly CompressStream's), and parses a few tokens where a chunk is entered in
-// the middle of a copy. Memory is fixed: a bounded number of chunks in flight, each with room
-// for its input, the worst case of its bits and its marks, and one work area per thread.
+// copies input and appends bit strings 7 bytes at a time into the one bit writer (so the
+// writes are exactly CompressStream's), and parses tokens itself only where an overrun does
+// not meet the next worker's parse. Memory is fixed: a bounded number of chunks in flight,
+// each with room for its input, the worst case of its bits and its marks, and one work area
+// per thread.
 #include "brima/engine/compress_parallel.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -52,15 +58,20 @@ namespace {
 // Bytes kept before a chunk's first block: the S + 516 bytes its window starts with, and the
 // whole block before it, whose bytes lie past the data when the first block is the last.
 constexpr uint32_t CHUNK_PREFIX = COMPRESS_INPUT_BLOCK + COMPRESS_LOOKAHEAD;
-// Chunks in flight: two per thread, so that while the stitcher waits for a chunk whose worker
-// was held up (the machine is shared), the other workers go on with later ones; and beyond
-// them one being stitched, one being read, one spare. Their memory is touched only as far as
-// they are filled: the input, and the bits the worker actually wrote.
-constexpr uint32_t CHUNKS_PER_THREAD = 2;
+// Chunks in flight: four per thread (1 MiB of input), so that while the stitcher waits for a
+// chunk whose worker was held up (the machine is shared), the other workers go on with later
+// ones; and beyond them one being stitched, the one before it (the stitcher reads its overrun)
+// and one being read. Their memory is touched only as far as they are filled: the input, and
+// the bits the worker actually wrote.
+constexpr uint32_t CHUNKS_PER_THREAD = 4;
 constexpr uint32_t CHUNKS_BEYOND_THREADS = 3;
 // Bits of one token are at most 30 (16 of length symbol, 8 of distance code, 6 low bits), of a
 // literal 14, so no position costs more than 15 bits: 2 bytes per position bound a chunk's.
 constexpr uint32_t BIT_BYTES_PER_POSITION = 2;
+// How far a worker's parse runs on past its chunk's exit, into the next chunk, for the stitcher
+// to find where it meets the next worker's parse (most meet within a few tokens; where they do
+// not, the stitcher parses there itself).
+constexpr uint32_t OVERRUN_POSITIONS = 512;
 // Room after a chunk's bits for the 8-byte loads that read them.
 constexpr uint32_t BIT_READ_PAD = 8;
 
@@ -80,12 +91,19 @@ struct Chunk {
     uint32_t blocks = 0;         // blocks read into it, the last maybe short
     uint32_t last_got = 0;       // bytes of the last block
     bool input_ended = false;    // its last block is the stream's last
+    // The chunk after it, read before this one is handed out (its first block is where this
+    // chunk's parse runs on); null when this one ends the input.
+    const Chunk* next = nullptr;
 
     // Written by the worker, read by the stitcher once `done` is set.
-    std::vector<uint8_t> bits;      // the worker's tokens as bits, then BIT_READ_PAD bytes
-    uint64_t bit_count = 0;         // bits in `bits`
+    std::vector<uint8_t> bits;      // the worker's tokens as bits, the overrun's after them,
+                                    // then BIT_READ_PAD bytes
+    uint64_t bit_count = 0;         // bits of the tokens that start in the chunk
     std::vector<TokenMark> marks;   // token starts within the chunk's first block, ascending
     uint64_t exit = 0;              // position where the worker's parse leaves the chunk
+    // The worker's parse run on from `exit` into the next chunk's first block: every token
+    // start there and the position after the last, their bits following the chunk's own.
+    std::vector<TokenMark> overrun;
     bool done = false;              // guarded by the pool's mutex
 };
 
@@ -145,6 +163,26 @@ ParseEnd ParseChunk(CompressWork* work, const Chunk& chunk, uint64_t entry, Sink
     return {origin + pos, false};
 }
 
+// Runs the parse on from the stream position `exit`, where it left its chunk, into the next
+// chunk's first block, as the block loop would go on: the window slid, the block copied in, its
+// own stop and floor. Stops before the first token at or past `limit`.
+template <typename Sink>
+void ParseOverrun(CompressWork* work, const Chunk& next, uint64_t exit, uint64_t limit,
+                  Sink& sink) {
+    const uint32_t dict = work->dict_size;
+    const uint32_t data = dict + COMPRESS_LOOKAHEAD;
+    SlideWindow(work);
+    const uint64_t origin = uint64_t{next.first_block} * COMPRESS_INPUT_BLOCK - data;
+    const bool only = next.blocks == 1;
+    const uint32_t got = only ? next.last_got : COMPRESS_INPUT_BLOCK;
+    const bool ended = only && next.input_ended;
+    std::memcpy(work->window + data, next.input.get() + CHUNK_PREFIX, got);
+    const uint32_t stop = BlockStop(dict, got, ended);
+    uint32_t pos = static_cast<uint32_t>(exit - origin);
+    work->chain_floor = BlockChainFloor(next.first_block, pos, dict);
+    while (pos < stop && origin + pos < limit) pos = ChooseToken(work, sink, pos, stop, ended);
+}
+
 // The worker's write function: appends the bit writer's blocks to the chunk's bits.
 void AppendToChunk(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* chunk = static_cast<Chunk*>(user_param);
@@ -155,13 +193,21 @@ void AppendToChunk(uint8_t* buffer, uint32_t* size, void* user_param) {
 struct MarkedTokens {
     TokenBits tokens;
     Chunk* chunk;
-    uint64_t pos;       // stream position of the next token
-    uint64_t mark_end;  // tokens from here on get no mark
+    uint64_t pos;                   // stream position of the next token
+    uint64_t mark_end;              // tokens from here on get no mark
+    std::vector<TokenMark>* marks;  // the chunk's marks, then its overrun
 
-    void Mark() {
-        if (pos >= mark_end) return;
+    uint64_t BitsSoFar() const {
         const uint64_t bytes = chunk->bits.size() + tokens.bits.bytes;
-        chunk->marks.push_back({pos, bytes * 8 + tokens.bits.pending_bits});
+        return bytes * 8 + tokens.bits.pending_bits;
+    }
+    void Mark() {
+        if (pos < mark_end) marks->push_back({pos, BitsSoFar()});
+    }
+    // From here on every token is marked, in the overrun.
+    void EnterOverrun() {
+        marks = &chunk->overrun;
+        mark_end = UINT64_MAX;
     }
     void Literal(uint8_t byte) {
         Mark();
@@ -178,62 +224,70 @@ struct MarkedTokens {
 void ParseChunkApart(CompressWork* work, Chunk* chunk) {
     chunk->bits.clear();
     chunk->marks.clear();
+    chunk->overrun.clear();
     work->user_param = chunk;
     BitSink bits;
     bits.work = work;
     const uint64_t entry = ChunkEntry(*chunk);
-    MarkedTokens sink{TokenBits{work, bits}, chunk, entry, entry + COMPRESS_INPUT_BLOCK};
+    MarkedTokens sink{TokenBits{work, bits}, chunk, entry, entry + COMPRESS_INPUT_BLOCK,
+                      &chunk->marks};
     chunk->exit = ParseChunk(work, *chunk, entry, sink, [](uint64_t) { return false; }).pos;
+    chunk->bit_count = sink.BitsSoFar();
+    if (chunk->next != nullptr) {
+        sink.EnterOverrun();
+        ParseOverrun(work, *chunk->next, chunk->exit, chunk->exit + OVERRUN_POSITIONS, sink);
+        sink.Mark();  // the position after the last token
+    }
 
     // The complete bytes, then the one being filled.
     MoveCompleteBytes(bits);
     chunk->bits.insert(chunk->bits.end(), work->out_buffer, work->out_buffer + bits.bytes);
-    chunk->bit_count = uint64_t{chunk->bits.size()} * 8 + bits.pending_bits;
     if (bits.pending_bits != 0) chunk->bits.push_back(static_cast<uint8_t>(bits.pending));
     chunk->bits.insert(chunk->bits.end(), BIT_READ_PAD, 0);
 }
 
-// Appends the bits from..to of src to the stream, 32 at a time. The writer's state is held in
-// locals while whole words go to out_buffer (the word that PutBits would store), and handed
-// back to PutBits itself for the few words that meet the end of a block (which may leave
-// fewer bits pending).
+// The n bits of src from bit `from` on (n up to 32), bit 0 first.
+inline uint32_t BitsAt(const uint8_t* src, uint64_t from, uint32_t n) {
+    const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
+    return static_cast<uint32_t>(word & ((uint64_t{1} << n) - 1));
+}
+
+// Bits moved per step of AppendBits: 7 whole bytes, so that a word holding up to 7 bits still
+// pending and the step's bits fits in 64, and every step stores whole bytes.
+constexpr uint32_t APPEND_STEP = 56;
+
+// Appends the bits from..to of src to the stream. With fewer than 8 bits pending, each step
+// takes 56 source bits from an unaligned 8-byte load, puts them after the pending bits and
+// stores the 8-byte word, 7 of whose bytes are complete; the bits are out_buffer's as PutBits
+// would have left them, and only the last few bytes of every 2048-byte block go through
+// PutBits, which writes the block when it is full.
 void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
-    constexpr uint32_t WORD = 32;
     uint8_t* const buffer = out.work->out_buffer;
-    uint64_t pending = out.pending;
-    uint32_t bytes = out.bytes;
-    uint32_t pending_bits = out.pending_bits;  // below 32; a whole word stored leaves it so
-    for (; to - from >= WORD; from += WORD) {
-        const uint64_t word = static_cast<uint32_t>(LoadLittle64(src + from / 8) >> (from % 8));
-        if (bytes + 4 > COMPRESS_OUTPUT_BLOCK) {
-            out.pending = pending;
-            out.bytes = bytes;
-            PutBits(out, WORD, static_cast<uint32_t>(word));
-            pending = out.pending;
-            pending_bits = out.pending_bits;
-            bytes = out.bytes;
-            continue;
+    MoveCompleteBytes(out);
+    while (to - from >= APPEND_STEP) {
+        uint64_t pending = out.pending;
+        const uint32_t pending_bits = out.pending_bits;  // below 8
+        uint32_t bytes = out.bytes;
+        while (to - from >= APPEND_STEP && bytes + sizeof pending <= COMPRESS_OUTPUT_BLOCK) {
+            const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
+            pending |= (word & ((uint64_t{1} << APPEND_STEP) - 1)) << pending_bits;
+            StoreLittle64(buffer + bytes, pending);
+            pending >>= APPEND_STEP;
+            bytes += APPEND_STEP / 8;
+            from += APPEND_STEP;
         }
-        pending |= word << pending_bits;
-        const uint32_t low = static_cast<uint32_t>(pending);
-        buffer[bytes] = static_cast<uint8_t>(low);
-        buffer[bytes + 1] = static_cast<uint8_t>(low >> 8);
-        buffer[bytes + 2] = static_cast<uint8_t>(low >> 16);
-        buffer[bytes + 3] = static_cast<uint8_t>(low >> 24);
-        pending >>= WORD;
-        bytes += 4;
-        if (bytes == COMPRESS_OUTPUT_BLOCK) {
-            out.bytes = bytes;
-            FlushOutput(out);
-            bytes = out.bytes;
-        }
+        out.pending = pending;
+        out.bytes = bytes;
+        if (to - from < APPEND_STEP) break;
+        // The end of the block: a byte through PutBits, until the block has been written.
+        PutBits(out, 8, BitsAt(src, from, 8));
+        from += 8;
+        MoveCompleteBytes(out);
     }
-    out.pending = pending;
-    out.bytes = bytes;
-    if (to > from) {
-        const uint32_t n = static_cast<uint32_t>(to - from);
-        const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
-        PutBits(out, n, static_cast<uint32_t>(word) & ((1u << n) - 1));
+    while (to > from) {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(to - from, 32));
+        PutBits(out, n, BitsAt(src, from, n));
+        from += n;
     }
 }
 
@@ -331,13 +385,28 @@ uint32_t ThreadCount(const ParallelShape& shape) {
     return std::min(threads, PARALLEL_MAX_THREADS);
 }
 
+// The first chunk of every thread is a quarter of the others: the caller's thread reads the
+// chunks one after the other, so the last thread to get its first chunk waits for all those
+// before it to be read.
+constexpr uint32_t STARTING_CHUNK_SHARE = 4;
+uint32_t StartingChunkBlocks(uint32_t chunk_blocks) {
+    return std::max(chunk_blocks / STARTING_CHUNK_SHARE, PARALLEL_MIN_CHUNK_BLOCKS);
+}
+
 uint64_t ChunkInputBytes(uint32_t blocks) {
     return CHUNK_PREFIX + uint64_t{blocks} * COMPRESS_INPUT_BLOCK;
 }
+// The tokens of a chunk and of its overrun cover at most its blocks, the overrun and a copy
+// running past the end of each.
 uint64_t ChunkBitBytes(uint32_t blocks) {
-    return uint64_t{blocks} * COMPRESS_INPUT_BLOCK * BIT_BYTES_PER_POSITION + BIT_READ_PAD + 8;
+    const uint64_t positions =
+        uint64_t{blocks} * COMPRESS_INPUT_BLOCK + OVERRUN_POSITIONS + 2 * COMPRESS_LOOKAHEAD;
+    return positions * BIT_BYTES_PER_POSITION + BIT_READ_PAD + 8;
 }
 uint64_t ChunkMarks() { return COMPRESS_INPUT_BLOCK; }
+// Every token of the overrun starts before its limit but one (a literal given up for the copy
+// after it), and the position after the last is marked too.
+uint64_t OverrunMarks() { return OVERRUN_POSITIONS + 2; }
 
 // Reads the chunk's blocks as CompressStream reads its blocks: each asked for until it holds
 // 4096 bytes or a read returns 0, which ends the input. `before` is the previous chunk, whose
@@ -364,7 +433,8 @@ void ReadChunk(CompressWork* work, Chunk* chunk, const Chunk* before, uint32_t f
 
 // Appends the chunk's tokens from the stream position `entry` to the stream; returns where
 // the stream's parse leaves the chunk.
-uint64_t StitchChunk(CompressWork* work, BitSink& out, const Chunk& chunk, uint64_t entry) {
+uint64_t StitchChunk(CompressWork* work, BitSink& out, const Chunk& chunk, uint64_t entry,
+                     const Chunk* previous) {
     const std::vector<TokenMark>& marks = chunk.marks;
     std::size_t m = 0;
     auto worker_starts_at = [&](uint64_t pos) {
@@ -372,6 +442,19 @@ uint64_t StitchChunk(CompressWork* work, BitSink& out, const Chunk& chunk, uint6
         return m < marks.size() && marks[m].pos == pos;
     };
     if (!worker_starts_at(entry)) {
+        // The previous worker's parse ran on into this chunk; where it starts at the stream's
+        // entry, its tokens there are the stream's, up to the first one this chunk's worker
+        // starts too.
+        const std::vector<TokenMark>* run_on = previous ? &previous->overrun : nullptr;
+        if (run_on && !run_on->empty() && run_on->front().pos == entry) {
+            for (const TokenMark& token : *run_on) {
+                if (!worker_starts_at(token.pos)) continue;
+                AppendBits(out, previous->bits.data(), run_on->front().bit, token.bit);
+                AppendBits(out, chunk.bits.data(), marks[m].bit, chunk.bit_count);
+                return chunk.exit;
+            }
+        }
+        m = 0;
         TokenBits tokens{work, out};
         const ParseEnd end = ParseChunk(work, chunk, entry, tokens, worker_starts_at);
         if (!end.met) return end.pos;
@@ -391,6 +474,7 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
             chunk.input = std::make_unique_for_overwrite<uint8_t[]>(ChunkInputBytes(chunk_blocks));
             chunk.bits.reserve(ChunkBitBytes(chunk_blocks));
             chunk.marks.reserve(ChunkMarks());
+            chunk.overrun.reserve(OverrunMarks());
         }
         workers = std::make_unique<ChunkWorkers>(*work, threads);
     } catch (...) {
@@ -409,23 +493,37 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
 
     const std::size_t slots = chunks.size();
     std::size_t read = 0;      // chunks read
+    uint32_t next_block = 0;   // the first block of the next chunk
     std::size_t stitched = 0;  // chunks stitched
     bool input_ended = false;
     uint64_t pos = 0;          // where the stream's parse has got to
     for (;;) {
-        while (!input_ended && read - stitched < slots) {
+        // A chunk's slot is read into again once the chunk after it is stitched (the stitcher
+        // reads its overrun then).
+        while (!input_ended && read - stitched < slots - 1) {
             Chunk* chunk = &chunks[read % slots];
-            const Chunk* before = read == 0 ? nullptr : &chunks[(read - 1) % slots];
-            ReadChunk(work, chunk, before, static_cast<uint32_t>(read * chunk_blocks),
-                      chunk_blocks);
+            Chunk* before = read == 0 ? nullptr : &chunks[(read - 1) % slots];
+            const uint32_t blocks = read < threads ? StartingChunkBlocks(chunk_blocks)
+                                                   : chunk_blocks;
+            ReadChunk(work, chunk, before, next_block, blocks);
+            next_block += blocks;
             input_ended = chunk->input_ended;
-            workers->Submit(chunk);
+            // A chunk is handed out once the next is read, or when it ends the input.
+            if (before != nullptr) {
+                before->next = chunk;
+                workers->Submit(before);
+            }
+            if (input_ended) {
+                chunk->next = nullptr;
+                workers->Submit(chunk);
+            }
             ++read;
         }
         if (stitched == read) break;
         Chunk* chunk = &chunks[stitched % slots];
         workers->WaitDone(chunk);
-        pos = StitchChunk(work, out, *chunk, pos);
+        const Chunk* previous = stitched == 0 ? nullptr : &chunks[(stitched - 1) % slots];
+        pos = StitchChunk(work, out, *chunk, pos, previous);
         ++stitched;
     }
     workers.reset();
@@ -456,7 +554,8 @@ uint32_t CompressStreamParallel(ReadFunc read_fn, WriteFunc write_fn, CompressWo
 uint64_t ParallelCompressMemory(const ParallelShape& shape) {
     const uint32_t blocks = ChunkBlocks(shape);
     const uint64_t per_chunk =
-        ChunkInputBytes(blocks) + ChunkBitBytes(blocks) + ChunkMarks() * sizeof(TokenMark);
+        ChunkInputBytes(blocks) + ChunkBitBytes(blocks) +
+        (ChunkMarks() + OverrunMarks()) * sizeof(TokenMark);
     const uint32_t threads = ThreadCount(shape);
     return (CHUNKS_PER_THREAD * threads + CHUNKS_BEYOND_THREADS) * per_chunk +
            threads * sizeof(CompressWork);

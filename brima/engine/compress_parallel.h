@@ -21,8 +21,11 @@
 
 namespace brima {
 
-// Input blocks of 4096 bytes per chunk, the unit of work handed to a thread: 1 MiB.
-inline constexpr uint32_t PARALLEL_CHUNK_BLOCKS = 256;
+// Input blocks of 4096 bytes per chunk, the unit of work handed to a thread: 256 KiB, small
+// enough that the threads finish their last chunks close together, large enough that a
+// chunk's start (its window rebuilt, the stream's parse meeting the worker's) costs little.
+// The first chunk of each thread is a quarter of that, so that all start soon.
+inline constexpr uint32_t PARALLEL_CHUNK_BLOCKS = 64;
 // A chunk spans at least this many blocks, so that every chunk but the first starts where a
 // block's candidates no longer depend on where encoding entered it.
 inline constexpr uint32_t PARALLEL_MIN_CHUNK_BLOCKS = 2;

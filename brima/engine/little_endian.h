@@ -1,4 +1,5 @@
-// Little-endian loads for the engine's word-at-a-time reads of the window and the stream.
+// Little-endian loads and stores for the engine's word-at-a-time reads of the window and the
+// stream, and the parallel compressor's word-at-a-time appending of bits.
 //
 // The stream packs bits from the least significant bit of each byte up, and the compressor's
 // comparisons count agreeing bytes from the low end of a word; both need byte 0 of a run in
@@ -24,6 +25,12 @@ inline uint64_t LoadLittle64(const uint8_t* p) {
     std::memcpy(&v, p, sizeof v);
     if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
+}
+
+// Stores the 8 bytes of v at p, the lowest first.
+inline void StoreLittle64(uint8_t* p, uint64_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
 }
 
 }  // namespace brima

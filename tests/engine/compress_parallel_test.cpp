@@ -116,7 +116,8 @@ TEST(CompressParallel, ParsesThatNeverMeetStillGiveTheSingleThreadedStream) {
     }
 }
 
-// Inputs of several default chunks (1 MiB each), where the defaults themselves are at work.
+// Inputs of many default chunks (256 KiB each, the first of each thread a quarter of that),
+// where the defaults themselves are at work.
 TEST(CompressParallel, InputsOfManyDefaultChunksGiveTheSingleThreadedStream) {
     const std::vector<uint8_t> text = MakeInput(InputShape::Text, 3 * 1024 * 1024 + 777, 3);
     const std::vector<uint8_t> binary = MakeInput(InputShape::Binary, 2 * 1024 * 1024 + 5, 4);
