@@ -90,10 +90,12 @@ struct CompressWork {
     uint32_t dict_mask;       // 0x0F, 0x1F or 0x3F
     uint32_t mode;            // 0 or 1, the stream's byte 0
     uint32_t dict_size;       // 1024, 2048 or 4096
-    uint8_t distance_lengths[64];              // the distance code, copied for the call
-    uint8_t distance_codes[64];
-    uint8_t symbol_lengths[COMPRESS_SYMBOLS];  // the symbol code table of the call's mode
-    uint16_t symbol_codes[COMPRESS_SYMBOLS];
+    // The code tables of the call: the distance code and the symbol code table of its mode
+    // (64 and 774 entries), fixed tables that every call refers to rather than copies.
+    const uint8_t* distance_lengths;
+    const uint8_t* distance_codes;
+    const uint8_t* symbol_lengths;
+    const uint16_t* symbol_codes;
     void* user_param;  // the caller's, handed back to both functions
     ReadFunc read_fn;
     WriteFunc write_fn;
@@ -118,11 +120,15 @@ struct CompressWork {
     uint16_t quint_head[TRIPLE_HASH_SIZE];  // the same over five bytes
     uint16_t quint_prev[CHAIN_SIZE];
     uint16_t pair_last[1u << 16];      // newest offset of every byte pair (first byte low)
-    // Bit r set: the row of 256 pair_last entries whose second byte is r holds positions of
-    // this call (the row was cleared to "far behind" when its first pair was linked). Cleared
-    // per call instead of the 128 KiB table, so a small call clears only the rows it uses and
-    // no entry is read before the call wrote it; a sweep makes every row ready.
-    uint64_t pair_rows_ready[256 / 64];
+    // Byte r non-zero: the row of 256 pair_last entries whose second byte is r holds
+    // positions of this call (the row was cleared to "far behind" when its first pair was
+    // linked). Cleared per call instead of the 128 KiB table, so a small call clears only the
+    // rows it uses and no entry is read before the call wrote it; a sweep makes every row
+    // ready. A byte a row, not a bit: the test on every link is then one load.
+    uint8_t pair_rows_ready[256];
+    // Non-zero once every row is ready (after a sweep, or readied at once where a call goes
+    // on past its first blocks): links then skip the test.
+    uint32_t pair_rows_all_ready;
 };
 
 // Restores one stream. Returns RESULT_OK, or 1..4 as listed above.

@@ -1,8 +1,8 @@
 // CompressStream: checks the two arguments (dictionary size first, then mode) before it calls
-// anything, fills the work area's code tables for the call and runs the block loop: reads the
-// input into the window block by block, chooses and sends the tokens, slides the window, and
-// ends the stream. The work area may be uninitialised memory; every field is set here or in
-// the parts it calls before use.
+// anything, points the work area at the code tables for the call and runs the block loop:
+// reads the input into the window block by block, chooses and sends the tokens, slides the
+// window, and ends the stream. The work area may be uninitialised memory; every field is set
+// here or in the parts it calls before use.
 //
 // Window layout, with S the dictionary size: every block is read to the offsets from S + 516
 // on (up to 4096 bytes); before it, the offsets 0..S + 515 hold the S bytes of history and the
@@ -33,6 +33,10 @@ namespace {
 uint32_t ReadBlock(CompressWork* work, bool* input_ended) {
     return ReadInputBlock(work, work->window + work->dict_size + COMPRESS_LOOKAHEAD, input_ended);
 }
+
+// The block from which on a call readies all of the pair table at once (128 KiB, a few percent
+// of the work of the two blocks before it), rather than row by row as pairs first appear.
+constexpr uint32_t PAIR_TABLE_READY_BLOCK = 2;
 
 // Comparisons at a position before the end of the data read no further than this past it.
 constexpr uint32_t READ_PAST_DATA = COMPRESS_LOOKAHEAD + 8;
@@ -66,15 +70,24 @@ void EncodeInput(CompressWork* work) {
 
     const uint32_t dict = work->dict_size;
     uint32_t pos = dict + COMPRESS_LOOKAHEAD;
-    ResetChains(work, pos);
     for (uint32_t block = 0;; ++block) {
         MoveCompleteBytes(bits);  // the writes due so far come before the next read
         bool input_ended = false;
         const uint32_t got = ReadBlock(work, &input_ended);
         if (got == 0 && input_ended && block == 0) break;  // empty input
-        if (block == 0) ClearUnwrittenWindow(work, got, input_ended);
 
         const uint32_t stop = BlockStop(dict, got, input_ended);
+        // A call this long readies the whole pair table: its links then go without the test.
+        if (block == PAIR_TABLE_READY_BLOCK) ReadyAllPairRows(work, work->chain_offset0 + pos);
+        if (block == 0) {
+            ClearUnwrittenWindow(work, got, input_ended);
+            // Nothing from stop on is linked or searched in a call that ends in this block.
+            if (input_ended && got < SMALL_CALL_HEAD_RESET_LIMIT) {
+                ResetChainsBelow(work, pos, stop);
+            } else {
+                ResetChains(work, pos);
+            }
+        }
         work->chain_floor = BlockChainFloor(block, pos, dict);
 
         while (pos < stop) pos = ChooseToken(work, tokens, pos, stop, input_ended);
@@ -107,10 +120,10 @@ uint32_t PrepareCompressWork(ReadFunc read_fn, WriteFunc write_fn, CompressWork*
 
     const SymbolCodeTable& symbols =
         work->mode == MODE_TEXT ? TextSymbolCodes : BinarySymbolCodes;
-    std::copy(symbols.lengths.begin(), symbols.lengths.end(), work->symbol_lengths);
-    std::copy(symbols.codes.begin(), symbols.codes.end(), work->symbol_codes);
-    std::copy(DistanceCodeLength.begin(), DistanceCodeLength.end(), work->distance_lengths);
-    std::copy(DistanceCode.begin(), DistanceCode.end(), work->distance_codes);
+    work->symbol_lengths = symbols.lengths.data();
+    work->symbol_codes = symbols.codes.data();
+    work->distance_lengths = DistanceCodeLength.data();
+    work->distance_codes = DistanceCode.data();
     return RESULT_OK;
 }
 

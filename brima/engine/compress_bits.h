@@ -6,8 +6,8 @@
 // flag bit included, as one value (bit 0 sent first) and its bit count. Sending a literal, or
 // a copy length with its flag and extra bits, is then one lookup; a copy goes out as one field
 // with its distance. The tables are fixed, so they are derived here at compile time from the
-// format's code tables and checked; CompressStream copies the one for the call's mode into the
-// work area at the start of every call.
+// format's code tables and checked; at the start of every call the work area is pointed at
+// the one for the call's mode.
 //
 // Bits gather in a 64-bit word and move into out_buffer four bytes at a time. A block of 2048
 // bytes is written as soon as it is complete in out_buffer, and before the compressor reads

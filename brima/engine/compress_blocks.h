@@ -16,7 +16,7 @@
 namespace brima {
 
 // Stores the functions, the parameter, the mode and the dictionary size in the work area,
-// checks them (dictionary size first, then mode) and fills the code tables for the call.
+// checks them (dictionary size first, then mode) and points it at the code tables for the call.
 // Returns RESULT_OK, RESULT_BAD_DICTIONARY_SIZE or RESULT_BAD_MODE; calls neither function.
 uint32_t PrepareCompressWork(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
                              void* user_param, uint32_t mode, uint32_t dict_size);

@@ -27,20 +27,27 @@
 
 namespace brima {
 
+// The hashes and keys of the bytes at p, each also from the eight bytes at p read as one
+// little-endian word (linking reads them once for all three).
+
 // The two bytes at p as one number, the first one low.
 inline uint32_t PairKey(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
+inline uint32_t PairKeyOf(uint64_t word) { return static_cast<uint32_t>(word & 0xFFFF); }
 
-// A 12-bit hash of the three bytes at p (it reads a fourth and ignores it).
-inline uint32_t TripleHash(const uint8_t* p) {
-    return ((LoadLittle32(p) & 0x00FFFFFFu) * 0x9E3779B1u) >> (32 - CompressWork::TRIPLE_HASH_BITS);
+// A 12-bit hash of the three bytes at p.
+inline uint32_t TripleHashOf(uint64_t word) {
+    return ((static_cast<uint32_t>(word) & 0x00FFFFFFu) * 0x9E3779B1u) >>
+           (32 - CompressWork::TRIPLE_HASH_BITS);
 }
+inline uint32_t TripleHash(const uint8_t* p) { return TripleHashOf(LoadLittle64(p)); }
 
-// A 12-bit hash of the five bytes at p (it reads eight and ignores three).
+// A 12-bit hash of the five bytes at p.
 inline constexpr uint32_t QUINT = 5;
-inline uint32_t QuintHash(const uint8_t* p) {
-    return static_cast<uint32_t>(((LoadLittle64(p) << 24) * 0x9E3779B97F4A7C15ull) >>
+inline uint32_t QuintHashOf(uint64_t word) {
+    return static_cast<uint32_t>(((word << 24) * 0x9E3779B97F4A7C15ull) >>
                                  (64 - CompressWork::TRIPLE_HASH_BITS));
 }
+inline uint32_t QuintHash(const uint8_t* p) { return QuintHashOf(LoadLittle64(p)); }
 
 inline constexpr uint32_t CHAIN_HORIZON = 8192;
 inline constexpr uint32_t CHAIN_SWEEP_INTERVAL = 49152;
@@ -64,7 +71,7 @@ inline uint32_t ChainSlot(uint32_t at) { return at & (CompressWork::CHAIN_SIZE -
 inline constexpr uint32_t PAIR_ROW_SIZE = 256;
 inline bool PairRowReady(const CompressWork* work, uint32_t key) {
     const uint32_t row = key / PAIR_ROW_SIZE;
-    return ((work->pair_rows_ready[row >> 6] >> (row & 63)) & 1) != 0;
+    return work->pair_rows_ready[row] != 0;
 }
 
 // Readies key's row before its first entry is written: every entry "far behind" `at`.
@@ -73,11 +80,18 @@ inline void ReadyPairRow(CompressWork* work, uint32_t key, uint32_t at) {
     const uint16_t far_behind = static_cast<uint16_t>(at - CHAIN_HORIZON);
     uint16_t* entries = work->pair_last + row * PAIR_ROW_SIZE;
     for (uint32_t k = 0; k < PAIR_ROW_SIZE; ++k) entries[k] = far_behind;
-    work->pair_rows_ready[row >> 6] |= uint64_t{1} << (row & 63);
+    work->pair_rows_ready[row] = 1;
 }
 
 // Empties the chain and the pair table; offsets from first_offset on will be linked.
 void ResetChains(CompressWork* work, uint32_t first_offset);
+
+// ResetChains for a call that links and searches no offset from `end` on: only the heads that
+// the offsets first_offset..end - 1 hash to are emptied, as no other head is read or written.
+// Cheaper than emptying all heads while end - first_offset is below
+// SMALL_CALL_HEAD_RESET_LIMIT.
+inline constexpr uint32_t SMALL_CALL_HEAD_RESET_LIMIT = 2048;
+void ResetChainsBelow(CompressWork* work, uint32_t first_offset, uint32_t end);
 
 // The window has moved down by 4096: window offsets change, stream positions do not.
 inline void SlideChains(CompressWork* work) {
@@ -89,33 +103,51 @@ inline void SlideChains(CompressWork* work) {
 // `newest` up to exactly CHAIN_HORIZON behind it.
 void SweepChainHeads(CompressWork* work, uint32_t newest);
 
-// Links the offsets from chain_linked up to end, excluded.
-inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
-    const uint32_t first = work->chain_linked;
-    if (end <= first) return;
+// Readies every row of the pair table not yet ready, as ReadyPairRow does as of the stream
+// position `at` (the position being encoded), so that links need no test from then on.
+void ReadyAllPairRows(CompressWork* work, uint32_t at);
+
+// Links the offsets first..end - 1; `check_rows`: the pair table may hold rows not yet ready.
+template <bool check_rows>
+inline void LinkRange(CompressWork* work, uint32_t first, uint32_t end) {
     const uint8_t* window = work->window;
     const uint32_t offset0 = work->chain_offset0;
     uint16_t* triple_head = work->triple_head;
     uint16_t* quint_head = work->quint_head;
     uint16_t* pair_last = work->pair_last;
+    uint16_t* triple_prev = work->triple_prev;
+    uint16_t* quint_prev = work->quint_prev;
     for (uint32_t p = first; p < end; ++p) {
         const uint32_t at = offset0 + p;
-        uint16_t& triple = triple_head[TripleHash(window + p)];
-        work->triple_prev[ChainSlot(at)] = triple;
-        triple = static_cast<uint16_t>(at);
-        uint16_t& quint = quint_head[QuintHash(window + p)];
-        work->quint_prev[ChainSlot(at)] = quint;
-        quint = static_cast<uint16_t>(at);
-        const uint32_t pair = PairKey(window + p);
-        if (!PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
+        const uint32_t slot = ChainSlot(at);
+        const uint64_t word = LoadLittle64(window + p);
+        const uint32_t triple_hash = TripleHashOf(word);
+        const uint32_t quint_hash = QuintHashOf(word);
+        const uint32_t pair = PairKeyOf(word);
+        triple_prev[slot] = triple_head[triple_hash];
+        triple_head[triple_hash] = static_cast<uint16_t>(at);
+        quint_prev[slot] = quint_head[quint_hash];
+        quint_head[quint_hash] = static_cast<uint16_t>(at);
+        if (check_rows && !PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
         pair_last[pair] = static_cast<uint16_t>(at);
+    }
+}
+
+// Links the offsets from chain_linked up to end, excluded.
+inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
+    const uint32_t first = work->chain_linked;
+    if (end <= first) return;
+    if (work->pair_rows_all_ready) {
+        LinkRange<false>(work, first, end);
+    } else {
+        LinkRange<true>(work, first, end);
     }
     work->chain_linked = end;
     const uint32_t linked = end - first;
     if (linked < work->chain_sweep_in) {
         work->chain_sweep_in -= linked;
     } else {
-        SweepChainHeads(work, offset0 + end);
+        SweepChainHeads(work, work->chain_offset0 + end);
     }
 }
 

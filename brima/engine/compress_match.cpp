@@ -32,7 +32,6 @@ namespace brima {
 namespace {
 
 constexpr uint32_t MIN_TRIPLE = 3;
-constexpr uint32_t MIN_DISTANCE = 2;  // the nearest candidate lies two bytes back
 
 // The farthest offset from `floor` on whose 516 bytes agree with pos's; `nearest`, which
 // does, if none before it.
@@ -47,9 +46,12 @@ uint32_t FarthestFull(const uint8_t* window, uint32_t pos, uint32_t floor, uint3
 }
 
 // Walks one chain from its head back to the reach and gives the best candidate found as
-// (length << 16) | offset, 0 if none reaches MIN_TRIPLE; sets `full` to the result when a
-// candidate reaches 516 (the farthest such). The walk stops early once a candidate reaches
-// `enough`, the longest any candidate can have when the nearest of that length wins.
+// (length << 16) | offset, 0 if the chain holds none within reach (a length below MIN_TRIPLE
+// is a colliding hash's, kept to spare the loop a branch: it is no match); sets `full` to the
+// result when a candidate reaches 516 (the farthest such). The walk stops early once a
+// candidate reaches `enough`, the longest any candidate can have when the nearest of that
+// length wins (a template argument: the five-byte walk has no such length, and its loop no
+// test for it).
 struct Walk {
     const uint8_t* window;
     uint32_t pos;
@@ -58,8 +60,8 @@ struct Walk {
     uint32_t at;     // pos's stream position
 };
 
-inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, uint32_t enough,
-                          uint32_t* full) {
+template <uint32_t enough>
+inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, uint32_t* full) {
     const uint8_t* here = w.window + w.pos;
     const uint64_t first = LoadLittle64(here);
     uint32_t best = 0;
@@ -71,9 +73,9 @@ inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, ui
         const uint64_t diff = LoadLittle64(there) ^ first;
         if (diff != 0) {
             const uint32_t n = static_cast<uint32_t>(std::countr_zero(diff)) / 8;
-            const uint32_t key = n >= MIN_TRIPLE ? (n << 16 | q) : 0;
+            const uint32_t key = n << 16 | q;
             best = key > best ? key : best;
-            if (n >= enough) break;
+            if (enough < 8 && n >= enough) break;  // (a length below 8 has differed here)
             continue;
         }
         const uint32_t best_length = best >> 16;
@@ -93,42 +95,35 @@ inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, ui
 
 }  // namespace
 
-uint32_t FindMatch(CompressWork* work, uint32_t pos) {
-    LinkOffsetsBelow(work, pos - 1);
+uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t pair_distance,
+                      uint32_t wanted) {
     const uint8_t* window = work->window;
     const uint8_t* here = window + pos;
-    const uint32_t reach_floor = pos - work->dict_size + 1;
-    const uint32_t floor = work->chain_floor > reach_floor ? work->chain_floor : reach_floor;
     const Walk w{window, pos, floor, pos - floor, work->chain_offset0 + pos};
-
-    // The nearest offset of pos's pair, needed when no candidate reaches 3 bytes; looked up
-    // first so that the load overlaps the walks.
-    const uint32_t pair = PairKey(here);
-    const uint32_t pair_distance =
-        PairRowReady(work, pair) ? ChainDistance(w.at, work->pair_last[pair]) : 0;
 
     // Every candidate of QUINT bytes or more is on pos's five-byte chain: if one is found
     // there, the best of that chain is the best of all. Otherwise no candidate is longer than
     // QUINT - 1, and the triple chain is walked until the first (nearest) of that length.
     uint32_t full = 0;
-    uint32_t best = WalkChain(w, work->quint_head[QuintHash(here)], work->quint_prev,
-                              COMPRESS_LOOKAHEAD + 1, &full);
-    if ((best >> 16) < QUINT)
-        best = WalkChain(w, work->triple_head[TripleHash(here)], work->triple_prev, QUINT - 1,
-                         &full);
+    uint32_t best = WalkChain<COMPRESS_LOOKAHEAD + 1>(w, work->quint_head[QuintHash(here)],
+                                                      work->quint_prev, &full);
+    if ((best >> 16) < QUINT) {
+        if (wanted >= QUINT) return 0;
+        best = WalkChain<QUINT - 1>(w, work->triple_head[TripleHash(here)], work->triple_prev,
+                                    &full);
+    }
     if ((best >> 16) == COMPRESS_LOOKAHEAD) {
         work->distance_value = pos - full - 1;
         return COMPRESS_LOOKAHEAD;
     }
-    if (best != 0) {
+    if ((best >> 16) >= MIN_TRIPLE) {
         work->distance_value = pos - (best & 0xFFFFu) - 1;
         return best >> 16;
     }
 
-    // An entry counts where it lies within reach (and no nearer than the nearest candidate)
-    // and the window holds pos's pair there; compress_chains.cpp says why that is enough.
-    if (pair_distance >= MIN_DISTANCE && pair_distance <= w.reach &&
-        PairKey(here - pair_distance) == PairKey(here)) {
+    // No candidate reaches 3: the pair's newest offset, within reach (FindMatch saw to that),
+    // is the result where the window holds pos's pair there.
+    if (PairKey(here - pair_distance) == PairKey(here)) {
         work->distance_value = pair_distance - 1;
         return 2;
     }

@@ -17,13 +17,40 @@
 #include <cstdint>
 
 #include "brima/engine/brima_engine.h"
+#include "brima/engine/compress_index.h"
 #include "brima/engine/little_endian.h"
 
 namespace brima {
 
+// The search past the pair table, for a pos whose pair's newest offset lies pair_distance
+// back, within reach of the lowest candidate offset `floor` (compress_match.cpp).
+uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t pair_distance,
+                      uint32_t wanted);
+
+inline constexpr uint32_t MIN_DISTANCE = 2;  // the nearest candidate lies two bytes back
+
 // Searches must come in ascending order of pos within a call; every offset below pos - 1 from
-// the chains' first offset on is linked first.
-uint32_t FindMatch(CompressWork* work, uint32_t pos);
+// the chains' first offset on is linked first. Inline up to the pair table's answer: the
+// pair's newest offset is the nearest offset holding it, and if that lies out of reach, so do
+// all others and no candidate reaches 2 bytes (most positions of incompressible data), which
+// is answered here without a call.
+//
+// A caller that only takes a match of `wanted` bytes or more (the look at the next position)
+// says so: the result is then exact where it reaches `wanted`, and otherwise only known to be
+// below it (distance_value may be left alone), which spares the searches that can only find
+// shorter matches.
+inline uint32_t FindMatch(CompressWork* work, uint32_t pos, uint32_t wanted = 1) {
+    LinkOffsetsBelow(work, pos - 1);
+    const uint32_t reach_floor = pos - work->dict_size + 1;
+    const uint32_t floor = work->chain_floor > reach_floor ? work->chain_floor : reach_floor;
+    const uint32_t pair = PairKey(work->window + pos);
+    const uint32_t pair_distance =
+        PairRowReady(work, pair)
+            ? ChainDistance(work->chain_offset0 + pos, work->pair_last[pair])
+            : 0;
+    if (pair_distance < MIN_DISTANCE || pair_distance > pos - floor) return 0;
+    return SearchChains(work, pos, floor, pair_distance, wanted);
+}
 
 // Number of leading bytes on which a and b agree, at most COMPRESS_LOOKAHEAD, given that
 // the first `known` of them agree.

@@ -26,12 +26,10 @@ inline bool Sendable(uint32_t length, uint32_t value) {
     return length > COMPRESS_MIN_COPY || (length == COMPRESS_MIN_COPY && value < SHORT_COPY_REACH);
 }
 
-// Chooses the token at pos and gives it to the sink (after the literals given up for a longer
-// match at the next position, if any); returns the position after it.
+// The token choice at pos after FindMatch found a match of `length` there (see ChooseToken).
 template <typename Sink>
-uint32_t ChooseToken(CompressWork* work, Sink& sink, uint32_t pos, uint32_t stop,
-                     bool input_ended) {
-    uint32_t length = FindMatch(work, pos);
+[[gnu::noinline]] uint32_t ChooseAfterMatch(CompressWork* work, Sink& sink, uint32_t pos,
+                                            uint32_t stop, bool input_ended, uint32_t length) {
     uint32_t value = work->distance_value;
     for (;;) {
         if (!Sendable(length, value)) {
@@ -48,9 +46,11 @@ uint32_t ChooseToken(CompressWork* work, Sink& sink, uint32_t pos, uint32_t stop
             return pos + length;
         }
         if (length < LOOK_NEXT_BELOW && pos + 1 < stop) {
-            const uint32_t next_length = FindMatch(work, pos + 1);
+            // The next match wins from this length on.
+            const uint32_t wins = value > LOOK_NEXT_FAR ? length + 1 : length + 2;
+            const uint32_t next_length = FindMatch(work, pos + 1, wins);
             const uint32_t next_value = work->distance_value;
-            if (next_length > length && (next_length > length + 1 || value > LOOK_NEXT_FAR)) {
+            if (next_length >= wins) {
                 sink.Literal(work->window[pos]);
                 ++pos;
                 length = next_length;
@@ -62,6 +62,21 @@ uint32_t ChooseToken(CompressWork* work, Sink& sink, uint32_t pos, uint32_t stop
         sink.Copy(length, value);
         return pos + length;
     }
+}
+
+// Chooses the token at pos and gives it to the sink (after the literals given up for a longer
+// match at the next position, if any); returns the position after it. A position without a
+// match (no candidate of 2 bytes) is a literal at once: that path is small enough to inline
+// into the caller's loop, the rest is a call.
+template <typename Sink>
+inline uint32_t ChooseToken(CompressWork* work, Sink& sink, uint32_t pos, uint32_t stop,
+                            bool input_ended) {
+    const uint32_t length = FindMatch(work, pos);
+    if (length == 0) {
+        sink.Literal(work->window[pos]);
+        return pos + 1;
+    }
+    return ChooseAfterMatch(work, sink, pos, stop, input_ended, length);
 }
 
 }  // namespace brima

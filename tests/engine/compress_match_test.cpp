@@ -8,7 +8,8 @@
 // candidates with long partial matches (long chains; the reference's long search with its
 // border table), periodic stretches with a few changed bytes give matches of 516, and byte
 // pairs with equal hash but different bytes test that colliding pairs are never taken for
-// matches. The engine links the bytes before the floor too, as it does after a slide.
+// matches. The engine links the bytes before the floor too, as it does after a slide. Each
+// position is also searched for a match of at least a given length first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,6 +96,16 @@ void CheckWindow(const IndexCase& layout, Fill fill, std::mt19937& rng, Compress
          pos += 1 + RandomBelow(rng, 4)) {
         const reference::Match expected =
             reference::LongestMatch(w.window, layout.dict_size, layout.start, pos);
+        // Asked only for a match of `wanted` bytes or more (as the look at the next position
+        // asks): exact where the match is that long, below `wanted` where it is not.
+        const uint32_t wanted = 2 + RandomBelow(rng, 8);
+        const uint32_t at_least = FindMatch(&w, pos, wanted);
+        if (expected.length >= wanted) {
+            EXPECT_EQ(at_least, expected.length) << "pos " << pos << " wanted " << wanted;
+            EXPECT_EQ(w.distance_value, expected.distance_value) << "pos " << pos;
+        } else {
+            EXPECT_LT(at_least, wanted) << "pos " << pos << " wanted " << wanted;
+        }
         w.distance_value = 0xABCDEF;
         const uint32_t length = FindMatch(&w, pos);
         const uint32_t value = length == 0 ? 0 : w.distance_value;

@@ -388,16 +388,21 @@ TEST(CompressCalls, AWriteDueJustAsABlockEndsComesBeforeTheNextRead) {
 // ---------------------------------------------------------------------------------------
 // Work area and readers
 
+// 2047 bytes: the largest call that empties only the chain heads its offsets hash to.
 TEST(CompressWorkArea, LeftoversInTheWorkAreaDoNotChangeTheStream) {
     for (InputShape shape : kAllShapes) {
-        const std::vector<uint8_t> input = MakeInput(shape, 9000, 5);
-        for (uint32_t dict : kDictSizes) {
-            SCOPED_TRACE(std::string(ShapeName(shape)) + " size " + std::to_string(dict));
-            const CompressRun zero = RunCompressor(CompressStream, input, 1, dict, {}, 0x00);
-            const CompressRun ones = RunCompressor(CompressStream, input, 1, dict, {}, 0xFF);
-            const CompressRun mixed = RunCompressor(CompressStream, input, 1, dict, {}, 0x5C);
-            EXPECT_EQ(zero.stream, ones.stream);
-            EXPECT_EQ(zero.stream, mixed.stream);
+        for (std::size_t size : {std::size_t{2047}, std::size_t{9000}}) {
+            const std::vector<uint8_t> input = MakeInput(shape, size, 5);
+            for (uint32_t dict : kDictSizes) {
+                SCOPED_TRACE(std::string(ShapeName(shape)) + " input " + std::to_string(size) +
+                             " dictionary " + std::to_string(dict));
+                const CompressRun zero = RunCompressor(CompressStream, input, 1, dict, {}, 0x00);
+                const CompressRun ones = RunCompressor(CompressStream, input, 1, dict, {}, 0xFF);
+                const CompressRun mixed =
+                    RunCompressor(CompressStream, input, 1, dict, {}, 0x5C);
+                EXPECT_EQ(zero.stream, ones.stream);
+                EXPECT_EQ(zero.stream, mixed.stream);
+            }
         }
     }
 }
@@ -423,9 +428,11 @@ void WriteMemoryEnd(uint8_t* buffer, uint32_t* size, void* user) {
 
 // A work area straight from the heap: the compressor takes no decision on a byte of it that
 // the call did not write. Run under valgrind (a ctest of its own), which reports any such
-// decision; the sizes reach one block, several, and past the index's first sweep.
+// decision; the sizes reach one block (the largest whose call empties only the chain heads it
+// uses among them), several, and past the index's first sweep.
 TEST(CompressWorkArea, UninitialisedWorkArea) {
-    for (std::size_t size : {std::size_t{1}, std::size_t{9000}, std::size_t{140000}}) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{2047}, std::size_t{2048},
+                             std::size_t{9000}, std::size_t{140000}}) {
         const std::vector<uint8_t> input = MakeInput(InputShape::Text, size, 3);
         for (uint32_t dict : kDictSizes) {
             std::unique_ptr<CompressWork> work(new CompressWork);  // not value-initialised
