@@ -142,6 +142,8 @@ ParseEnd ParseChunk(CompressWork* work, const Chunk& chunk, uint64_t entry, Sink
     uint64_t origin = uint64_t{chunk.first_block} * COMPRESS_INPUT_BLOCK - data;
     uint32_t pos = static_cast<uint32_t>(entry - origin);
     ResetChains(work, chunk.first_block == 0 ? pos : pos - dict);
+    // A chunk is long: its links go without the pair table's row test from the start.
+    ReadyAllPairRows(work, work->chain_offset0 + pos);
 
     for (uint32_t j = 0; j < chunk.blocks; ++j) {
         if (j > 0) {
