@@ -2,6 +2,7 @@
 #include "bench/file_runs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +23,7 @@ constexpr const char* GZIP = BENCH_GZIP;
 constexpr const char* LIBRARY_DIR = BENCH_LIBRARY_DIR;
 constexpr const char* REXX_PROGRAM = BENCH_REXX_PROGRAM;
 constexpr std::size_t COMPARE_CHUNK = 1 << 20;
-// Peak memory that moves by less than this between the smallest and the largest file is
+// Peak memory that moves by less than this between two files, once the staging rings are full, is
 // allocator and page-cache noise, not a buffer that grows with the file.
 constexpr long FLAT_MEMORY_KIB = 1024;
 
@@ -173,7 +174,11 @@ void RunMemoryFigures(const Corpus& text, const BenchOptions& options) {
                 "compress s", "restore s", "check");
     std::printf("  %-10s %12.1f MiB   (regina loading BRIMA and calling nothing)\n", "none",
                 static_cast<double>(alone.peak_resident_kib) / 1024.0);
-    long smallest[2] = {0, 0}, largest[2] = {0, 0};
+    // Peak sizes by file, compress and restore. The file jobs stage through rings of a fixed
+    // size (read ahead, write behind), which a small file does not fill: the peak grows up to
+    // their size and then no further. So the growth from the first file to the second is the
+    // rings filling, and the verdict is on the growth after that, to the largest file.
+    std::vector<std::array<long, 2>> peaks;
     bool all_ok = Succeeded(alone);
     for (std::size_t i = 0; i < options.memory_file_bytes.size(); ++i) {
         const std::size_t size = options.memory_file_bytes[i];
@@ -192,20 +197,23 @@ void RunMemoryFigures(const Corpus& text, const BenchOptions& options) {
                     static_cast<double>(c.peak_resident_kib) / 1024.0,
                     static_cast<double>(r.peak_resident_kib) / 1024.0, c.wall_seconds,
                     r.wall_seconds, same ? "byte-identical" : "FAILED");
-        const long figures[2] = {c.peak_resident_kib, r.peak_resident_kib};
-        for (int k = 0; k < 2; ++k) {
-            if (i == 0) smallest[k] = figures[k];
-            largest[k] = figures[k];
-        }
+        peaks.push_back({c.peak_resident_kib, r.peak_resident_kib});
         for (const auto& f : {source, packed, back}) fs::remove(f);
     }
-    const long growth = std::max(largest[0] - smallest[0], largest[1] - smallest[1]);
-    std::printf("  growth from %zu MiB to %zu MiB: compress %+ld KiB, restore %+ld KiB: %s\n",
-                options.memory_file_bytes.front() / MIB, options.memory_file_bytes.back() / MIB,
-                largest[0] - smallest[0], largest[1] - smallest[1],
-                !all_ok                         ? "runs failed"
-                : growth <= FLAT_MEMORY_KIB ? "flat (within 1 MiB)"
-                                                : "GROWS with the file");
+    const auto growth = [&](std::size_t from, std::size_t to, const char* verdict) {
+        const long compress = peaks[to][0] - peaks[from][0];
+        const long restore = peaks[to][1] - peaks[from][1];
+        std::printf("  growth from %zu MiB to %zu MiB: compress %+ld KiB, restore %+ld KiB%s\n",
+                    options.memory_file_bytes[from] / MIB, options.memory_file_bytes[to] / MIB,
+                    compress, restore, verdict);
+        return std::max(compress, restore);
+    };
+    if (peaks.size() < 3) return;
+    growth(0, 1, " (the staging rings filling)");
+    const long later = growth(1, peaks.size() - 1, "");
+    std::printf("  %s\n", !all_ok                    ? "runs failed"
+                          : later <= FLAT_MEMORY_KIB ? "flat once the rings are full (within 1 MiB)"
+                                                     : "GROWS with the file");
 }
 
 }  // namespace bench
