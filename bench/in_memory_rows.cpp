@@ -45,12 +45,14 @@ bool SameBytes(Input a, const Output& b) {
 }
 
 // One row while it is measured: the timed work, and the untimed check run after its first
-// repetition (while its output is still in the shared buffers).
+// repetition (while its output is still in the shared buffers); `prepare`, if any, runs
+// untimed before every repetition.
 struct Job {
     std::size_t row;
     Repetitions repetitions;
     std::function<void()> run;
     std::function<void(Row&)> check;
+    std::function<void()> prepare;
 };
 
 struct CorpusBench {
@@ -68,14 +70,15 @@ struct CorpusBench {
 
 void AddJob(CorpusBench* b, const std::string& operation, RowKind kind, RowRole role,
             const RepeatPolicy& policy, std::function<void()> run,
-            std::function<void(Row&)> check) {
+            std::function<void(Row&)> check, std::function<void()> prepare = {}) {
     Row r;
     r.corpus = b->corpus_name;
     r.operation = operation;
     r.kind = kind;
     r.role = role;
     b->rows.push_back(r);
-    b->jobs.push_back({b->rows.size() - 1, {policy, {}, 0}, std::move(run), std::move(check)});
+    b->jobs.push_back({b->rows.size() - 1, {policy, {}, 0}, std::move(run), std::move(check),
+                       std::move(prepare)});
 }
 
 // A compressor's row. Its stream is restored once, untimed, and compared with the input; the
@@ -210,7 +213,9 @@ Bytes ReadFileBytes(const std::string& path) {
 
 // The file path beside the in-memory rows, in the same rounds: the corpus in a scratch file,
 // compressed by CompressFileJob to a second file and restored by DecompressFileJob to a third.
-// Each output is checked (untimed) after the first repetition.
+// Each output is checked (untimed) after the first repetition. Each run writes a new file (the
+// last run's is removed off the clock): an existing file would be truncated on opening, and
+// ext4 then flushes it to the disk when it is closed, a wait that is the disk's, not the job's.
 void AddFileRows(CorpusBench* b, BrimaWorkAreas* work, uint32_t mode) {
     if (b->scratch_dir.empty()) return;
     std::error_code ec;
@@ -238,7 +243,8 @@ void AddFileRows(CorpusBench* b, BrimaWorkAreas* work, uint32_t mode) {
             const Bytes stream = ReadFileBytes(packed);
             const std::size_t n = BrimaDecompress(stream, work, &restored);
             row.verified = n == in.size() && std::memcmp(restored.data(), in.data(), n) == 0;
-        });
+        },
+        [=] { std::remove(packed.c_str()); });
     AddJob(
         b, "brima file job restore " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
         RowKind::DECOMPRESS, OURS, b->policy, [=] { BrimaDecompressFile(packed, back); },
@@ -246,7 +252,8 @@ void AddFileRows(CorpusBench* b, BrimaWorkAreas* work, uint32_t mode) {
             const Bytes restored = ReadFileBytes(back);
             row.verified = restored.size() == in.size() &&
                            std::memcmp(restored.data(), in.data(), in.size()) == 0;
-        });
+        },
+        [=] { std::remove(back.c_str()); });
 }
 
 // Every row of the table for one corpus, in table order.
@@ -341,7 +348,7 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
             if (!any) std::fprintf(stderr, "  %-7s round %d\n", corpus.name.c_str(), round);
             any = true;
             const bool first = job.repetitions.timing.repetitions == 0;
-            RunRepetition(&job.repetitions, job.run);
+            RunRepetition(&job.repetitions, job.run, job.prepare);
             if (first) job.check(b.rows[job.row]);
         }
         if (!any) break;

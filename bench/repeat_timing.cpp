@@ -10,7 +10,8 @@ namespace {
 // Runs longer than this count from the first one: a warm-up would only cost time.
 constexpr double WARM_UP_LIMIT_SECONDS = 1.0;
 
-double SecondsOf(const std::function<void()>& run) {
+double SecondsOf(const std::function<void()>& run, const std::function<void()>& prepare) {
+    if (prepare) prepare();
     const auto start = std::chrono::steady_clock::now();
     run();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -24,10 +25,11 @@ bool WantsAnotherRound(const Repetitions& r) {
            (done < r.policy.min_repetitions || r.total_seconds < r.policy.budget_seconds);
 }
 
-void RunRepetition(Repetitions* r, const std::function<void()>& run) {
-    double s = SecondsOf(run);
+void RunRepetition(Repetitions* r, const std::function<void()>& run,
+                   const std::function<void()>& prepare) {
+    double s = SecondsOf(run, prepare);
     if (r->timing.repetitions == 0 && r->policy.max_repetitions > 1 && s < WARM_UP_LIMIT_SECONDS)
-        s = SecondsOf(run);
+        s = SecondsOf(run, prepare);
     Timing& t = r->timing;
     t.best_seconds = t.repetitions == 0 ? s : std::min(t.best_seconds, s);
     t.worst_seconds = std::max(t.worst_seconds, s);

@@ -36,7 +36,9 @@ bool WantsAnotherRound(const Repetitions& r);
 
 // Runs once and adds the time. The first run of a repeated row that is shorter than a second
 // is dominated by first touches of its buffers: it is taken as a warm-up, and run again.
-void RunRepetition(Repetitions* r, const std::function<void()>& run);
+// `prepare`, when given, runs before every run, off the clock.
+void RunRepetition(Repetitions* r, const std::function<void()>& run,
+                   const std::function<void()>& prepare = {});
 
 // (slowest - fastest) / fastest, in percent; 0 for a single repetition.
 double SpreadPercent(const Timing& t);
