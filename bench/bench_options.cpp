@@ -2,8 +2,10 @@
 #include "bench/bench_options.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 namespace bench {
@@ -24,6 +26,8 @@ constexpr const char* USAGE =
 }  // namespace
 
 bool BenchOptions::Wants(const std::string& corpus) const {
+    assert(std::find(std::begin(CORPUS_NAMES), std::end(CORPUS_NAMES), corpus) !=
+           std::end(CORPUS_NAMES));
     return corpora.empty() || std::find(corpora.begin(), corpora.end(), corpus) != corpora.end();
 }
 
@@ -51,7 +55,14 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* out) {
             const std::string_view names = argv[++i];
             for (std::size_t at = 0; at <= names.size();) {
                 const std::size_t comma = std::min(names.find(',', at), names.size());
-                o.corpora.emplace_back(names.substr(at, comma - at));
+                const std::string name(names.substr(at, comma - at));
+                if (std::find(std::begin(CORPUS_NAMES), std::end(CORPUS_NAMES), name) ==
+                    std::end(CORPUS_NAMES)) {
+                    std::fprintf(stderr, "brima_bench: no corpus named '%s'\n", name.c_str());
+                    std::fputs(USAGE, stderr);
+                    return false;
+                }
+                o.corpora.push_back(name);
                 at = comma + 1;
             }
         } else if (arg == "--scratch" && i + 1 < argc) {

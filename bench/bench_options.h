@@ -5,11 +5,16 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
 
 inline constexpr std::size_t MIB = std::size_t{1} << 20;
+
+// The in-memory corpora by the names --corpus takes, in table order.
+inline constexpr std::string_view CORPUS_NAMES[] = {"text",   "binary", "random", "acgt",
+                                                    "pieces", "4k",     "1b"};
 
 struct BenchOptions {
     bool quick = false;
@@ -28,6 +33,7 @@ struct BenchOptions {
     std::string scratch_dir;
     std::vector<std::string> corpora;  // --corpus: the in-memory corpora to run; empty: all
 
+    // Whether the corpus of this name (one of CORPUS_NAMES) is to run.
     bool Wants(const std::string& corpus) const;
 };
 
