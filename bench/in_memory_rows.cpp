@@ -4,6 +4,7 @@
 #include "bench/in_memory_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -170,28 +171,47 @@ DecompressFn EachPieceRestore(DecompressFn restore, std::vector<uint32_t> pieces
     };
 }
 
+// Our rows at the main dictionary size, one per mode, binary first: CompressStream, whose
+// calls `calls` makes of one call on its input (a call per piece, or the input whole), and
+// DecompressStream on the streams those rows keep.
+constexpr uint32_t OUR_MODES[2] = {brima::MODE_BINARY, brima::MODE_TEXT};
+using OurStreams = std::array<SharedOutput, 2>;
+
+OurStreams AddOurCompressRows(CorpusBench* b, BrimaWorkAreas* work,
+                              const DecompressFn& restore,
+                              const std::function<CompressFn(CompressFn)>& calls) {
+    OurStreams streams;
+    for (std::size_t m = 0; m < streams.size(); ++m) {
+        const uint32_t mode = OUR_MODES[m];
+        streams[m] = AddCompressRow(
+            b, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
+            OursAiming(COMPRESS_TARGET), b->policy,
+            calls([=](Input in, Bytes* out) {
+                return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
+            }),
+            restore, true);
+    }
+    return streams;
+}
+
+void AddOurDecompressRows(CorpusBench* b, const OurStreams& streams,
+                          const DecompressFn& restore) {
+    for (std::size_t m = 0; m < streams.size(); ++m)
+        AddDecompressRow(b,
+                         "brima DecompressStream " + DictionaryLabel(OUR_MODES[m], MAIN_DICTIONARY_SIZE),
+                         OursAiming(DECOMPRESS_TARGET), streams[m], restore);
+}
+
 // The rows of a corpus of pieces: ours in both modes and libdeflate, each piece by one call.
 void AddPieceRows(CorpusBench* b, BrimaWorkAreas* work) {
     const DecompressFn brima_restore = EachPieceRestore(
         [work](Input s, std::size_t, Bytes* out) { return BrimaDecompress(s, work, out); },
         b->pieces);
     const DecompressFn libdeflate_restore = EachPieceRestore(LibdeflateDecompress, b->pieces);
-    const uint32_t modes[2] = {brima::MODE_BINARY, brima::MODE_TEXT};
-    SharedOutput streams[2];
-    for (int m = 0; m < 2; ++m) {
-        const uint32_t mode = modes[m];
-        streams[m] = AddCompressRow(
-            b, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
-            OursAiming(COMPRESS_TARGET), b->policy,
-            EachPiece([=](Input in, Bytes* out) {
-                return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
-            }, b->pieces),
-            brima_restore, true);
-    }
-    for (int m = 0; m < 2; ++m)
-        AddDecompressRow(b,
-                         "brima DecompressStream " + DictionaryLabel(modes[m], MAIN_DICTIONARY_SIZE),
-                         OursAiming(DECOMPRESS_TARGET), streams[m], brima_restore);
+    const OurStreams streams = AddOurCompressRows(b, work, brima_restore, [b](CompressFn call) {
+        return EachPiece(std::move(call), b->pieces);
+    });
+    AddOurDecompressRows(b, streams, brima_restore);
     const SharedOutput deflated = AddCompressRow(
         b, "libdeflate -6", REFERENCE, b->policy,
         EachPiece([](Input in, Bytes* out) { return LibdeflateCompress(in, REFERENCE_LEVEL, out); },
@@ -261,28 +281,15 @@ void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     const DecompressFn brima_restore = [work](Input s, std::size_t, Bytes* out) {
         return BrimaDecompress(s, work, out);
     };
-    const uint32_t modes[2] = {brima::MODE_BINARY, brima::MODE_TEXT};
-    SharedOutput streams[2];
-    for (int m = 0; m < 2; ++m) {
-        const uint32_t mode = modes[m];
-        streams[m] = AddCompressRow(
-            b, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
-            OursAiming(COMPRESS_TARGET), b->policy,
-            [=](Input in, Bytes* out) {
-                return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
-            },
-            brima_restore, true);
-    }
-    for (const uint32_t mode : modes)
+    const OurStreams streams =
+        AddOurCompressRows(b, work, brima_restore, [](CompressFn call) { return call; });
+    for (const uint32_t mode : OUR_MODES)
         for (const uint32_t dict : OTHER_DICTIONARY_SIZES)
             AddCompressRow(
                 b, "brima CompressStream " + DictionaryLabel(mode, dict) + " (once)", OURS, ONCE,
                 [=](Input in, Bytes* out) { return BrimaCompress(in, mode, dict, work, out); },
                 brima_restore, false);
-    for (int m = 0; m < 2; ++m)
-        AddDecompressRow(b,
-                         "brima DecompressStream " + DictionaryLabel(modes[m], MAIN_DICTIONARY_SIZE),
-                         OursAiming(DECOMPRESS_TARGET), streams[m], brima_restore);
+    AddOurDecompressRows(b, streams, brima_restore);
     AddChecksumRow(b, "brima Crc32Update", OURS, BrimaCrc32);
     AddFileRows(b, work, brima::MODE_TEXT);
 
