@@ -118,7 +118,11 @@ struct CompressWork {
     uint16_t triple_head[TRIPLE_HASH_SIZE];
     uint16_t triple_prev[CHAIN_SIZE];  // previous offset of the chain, by position mod CHAIN_SIZE
     uint16_t quint_head[TRIPLE_HASH_SIZE];  // the same over five bytes
-    uint16_t quint_prev[CHAIN_SIZE];
+    // The five-byte chain's links, two an offset, so that a walk's chain of dependent loads
+    // is half as long: by position mod CHAIN_SIZE, the previous offset of the chain in the
+    // high half and the one before that in the low half (compress_index.h says when the low
+    // half may be followed).
+    uint32_t quint_links[CHAIN_SIZE];
     uint16_t pair_last[1u << 16];      // newest offset of every byte pair (first byte low)
     // Byte r non-zero: the row of 256 pair_last entries whose second byte is r holds
     // positions of this call (the row was cleared to "far behind" when its first pair was

@@ -18,6 +18,21 @@
 // one farther back than a dictionary reaches simply ends a walk. The links of the last
 // CHAIN_SIZE (4096) offsets are kept; a walk only follows the link of an offset within the
 // dictionary's reach, and those are always among them.
+//
+// Two links an offset on the five-byte chain. A walk's time goes on waiting for each link's
+// load before it can load the next, so for every offset q that chain also keeps its link's
+// link: prev(prev(q)), read from prev(q)'s slot as q is linked. A walk loads both links of q
+// at once and moves on by the second, two candidates per load it waits for, in the same order
+// as one link at a time. The second link is what prev(q)'s slot held when prev(q) was linked
+// only where no offset has taken that slot since, that is where prev(q) lies less than
+// CHAIN_SIZE before q; elsewhere (and where prev(q) is an empty or swept head, CHAIN_HORIZON
+// behind) it is the link of some other offset, or a word the call never wrote. A walk follows
+// it only once it has found prev(q) within reach: prev(q) then lies less than the reach (below
+// CHAIN_SIZE) before pos, so before q, and the second link is exact. Where prev(q) lies out of
+// reach the walk ends there, as a walk one link at a time does, whatever the second link
+// holds. The sweeps do not touch links; what they keep (no link read from an offset within
+// reach lies 2^16 behind) makes that reach test of prev(q) exact, so a far prev(q) cannot pass
+// for a near one and open the way to a stale second link.
 #pragma once
 
 #include <cstdint>
@@ -116,7 +131,7 @@ inline void LinkRange(CompressWork* work, uint32_t first, uint32_t end) {
     uint16_t* quint_head = work->quint_head;
     uint16_t* pair_last = work->pair_last;
     uint16_t* triple_prev = work->triple_prev;
-    uint16_t* quint_prev = work->quint_prev;
+    uint32_t* quint_links = work->quint_links;
     for (uint32_t p = first; p < end; ++p) {
         const uint32_t at = offset0 + p;
         const uint32_t slot = ChainSlot(at);
@@ -126,7 +141,8 @@ inline void LinkRange(CompressWork* work, uint32_t first, uint32_t end) {
         const uint32_t pair = PairKeyOf(word);
         triple_prev[slot] = triple_head[triple_hash];
         triple_head[triple_hash] = static_cast<uint16_t>(at);
-        quint_prev[slot] = quint_head[quint_hash];
+        const uint32_t quint_prev = quint_head[quint_hash];
+        quint_links[slot] = quint_prev << 16 | quint_links[ChainSlot(quint_prev)] >> 16;
         quint_head[quint_hash] = static_cast<uint16_t>(at);
         if (check_rows && !PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
         pair_last[pair] = static_cast<uint16_t>(at);

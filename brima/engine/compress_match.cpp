@@ -58,37 +58,63 @@ struct Walk {
     uint32_t floor;
     uint32_t reach;  // the greatest distance a candidate may lie back
     uint32_t at;     // pos's stream position
+    uint64_t first;  // pos's first eight bytes
 };
 
+// Compares the candidate d back into the walk's best; true where the walk ends there.
+template <uint32_t enough>
+inline bool Consider(const Walk& w, uint32_t d, uint32_t* best, uint32_t* full) {
+    const uint8_t* here = w.window + w.pos;
+    const uint32_t q = w.pos - d;
+    const uint8_t* there = w.window + q;
+    const uint64_t diff = LoadLittle64(there) ^ w.first;
+    if (diff != 0) {
+        const uint32_t n = static_cast<uint32_t>(std::countr_zero(diff)) / 8;
+        const uint32_t key = n << 16 | q;
+        *best = key > *best ? key : *best;
+        return enough < 8 && n >= enough;  // (a length below 8 has differed here)
+    }
+    const uint32_t best_length = *best >> 16;
+    if (best_length > 8 &&
+        LoadLittle64(there + best_length - 8) != LoadLittle64(here + best_length - 8))
+        return false;
+    const uint32_t n = MatchLength(there, here, 8);
+    if (n == COMPRESS_LOOKAHEAD) {
+        *full = FarthestFull(w.window, w.pos, w.floor, q);
+        *best = COMPRESS_LOOKAHEAD << 16;
+        return true;
+    }
+    const uint32_t key = n << 16 | q;
+    *best = key > *best ? key : *best;
+    return false;
+}
+
+// One link an offset (the triple chain).
 template <uint32_t enough>
 inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, uint32_t* full) {
-    const uint8_t* here = w.window + w.pos;
-    const uint64_t first = LoadLittle64(here);
     uint32_t best = 0;
     for (uint32_t link = head;; link = prev[ChainSlot(link)]) {
         const uint32_t d = ChainDistance(w.at, link);
+        if (d > w.reach || Consider<enough>(w, d, &best, full)) break;
+    }
+    return best;
+}
+
+// Two links an offset (the five-byte chain; compress_index.h): the walk waits for one load
+// per two candidates. The low half of an offset's links is followed only after the high half
+// was found within reach.
+template <uint32_t enough>
+inline uint32_t WalkTwoLinks(const Walk& w, uint32_t head, const uint32_t* links,
+                             uint32_t* full) {
+    uint32_t best = 0;
+    for (uint32_t link = head;;) {
+        const uint32_t d = ChainDistance(w.at, link);
         if (d > w.reach) break;
-        const uint32_t q = w.pos - d;
-        const uint8_t* there = w.window + q;
-        const uint64_t diff = LoadLittle64(there) ^ first;
-        if (diff != 0) {
-            const uint32_t n = static_cast<uint32_t>(std::countr_zero(diff)) / 8;
-            const uint32_t key = n << 16 | q;
-            best = key > best ? key : best;
-            if (enough < 8 && n >= enough) break;  // (a length below 8 has differed here)
-            continue;
-        }
-        const uint32_t best_length = best >> 16;
-        if (best_length > 8 &&
-            LoadLittle64(there + best_length - 8) != LoadLittle64(here + best_length - 8))
-            continue;
-        const uint32_t n = MatchLength(there, here, 8);
-        if (n == COMPRESS_LOOKAHEAD) {
-            *full = FarthestFull(w.window, w.pos, w.floor, q);
-            return COMPRESS_LOOKAHEAD << 16;
-        }
-        const uint32_t key = n << 16 | q;
-        best = key > best ? key : best;
+        const uint32_t both = links[ChainSlot(link)];
+        if (Consider<enough>(w, d, &best, full)) break;
+        const uint32_t d_next = ChainDistance(w.at, both >> 16);
+        if (d_next > w.reach || Consider<enough>(w, d_next, &best, full)) break;
+        link = both;  // the low half (ChainDistance and ChainSlot read no more)
     }
     return best;
 }
@@ -99,14 +125,14 @@ uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t
                       uint32_t wanted) {
     const uint8_t* window = work->window;
     const uint8_t* here = window + pos;
-    const Walk w{window, pos, floor, pos - floor, work->chain_offset0 + pos};
+    const Walk w{window, pos, floor, pos - floor, work->chain_offset0 + pos, LoadLittle64(here)};
 
     // Every candidate of QUINT bytes or more is on pos's five-byte chain: if one is found
     // there, the best of that chain is the best of all. Otherwise no candidate is longer than
     // QUINT - 1, and the triple chain is walked until the first (nearest) of that length.
     uint32_t full = 0;
-    uint32_t best = WalkChain<COMPRESS_LOOKAHEAD + 1>(w, work->quint_head[QuintHash(here)],
-                                                      work->quint_prev, &full);
+    uint32_t best = WalkTwoLinks<COMPRESS_LOOKAHEAD + 1>(w, work->quint_head[QuintHash(here)],
+                                                         work->quint_links, &full);
     if ((best >> 16) < QUINT) {
         if (wanted >= QUINT) return 0;
         best = WalkChain<QUINT - 1>(w, work->triple_head[TripleHash(here)], work->triple_prev,

@@ -144,5 +144,30 @@ TEST(CompressFindMatch, AgreesWithTheDefinitionOnRandomWindows) {
     }
 }
 
+// An offset linked onto an empty chain has a first link out of reach, and beside it a second
+// link that names nothing: here a word left in the work area that names pos itself, which a
+// walk that went on past the first link would take for a candidate no distance back (a match
+// of 516). pos's first eight bytes appear once before it, at the block's first offset, so on
+// most windows that offset heads pos's chain and its links are read.
+TEST(CompressFindMatch, AStaleSecondLinkIsNotFollowed) {
+    auto work = std::make_unique<CompressWork>();
+    CompressWork& w = *work;
+    std::mt19937 rng(20240602);
+    for (uint32_t round = 0; round < 30; ++round) {
+        const uint32_t dict = 1024u << (round % 3);
+        w.dict_size = dict;
+        for (uint8_t& b : w.window) b = static_cast<uint8_t>(RandomBelow(rng, 256));
+        const uint32_t first = dict + 516;
+        const uint32_t pos = first + 8 + RandomBelow(rng, dict - 16);
+        std::memcpy(w.window + pos, w.window + first, 8);
+        PrepareEngine(&w, IndexCase{"first block", dict, first, first, pos + 1});
+        for (uint32_t& links : w.quint_links) links = pos << 16 | pos;
+        const reference::Match expected = reference::LongestMatch(w.window, dict, first, pos);
+        const uint32_t length = FindMatch(&w, pos);
+        EXPECT_EQ(length, expected.length) << "round " << round << " pos " << pos;
+        EXPECT_EQ(w.distance_value, expected.distance_value) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace brima
