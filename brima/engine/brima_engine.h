@@ -108,7 +108,11 @@ struct CompressWork {
     // same three bytes and the same five bytes (by hashes), and the newest offset of every
     // byte pair. All hold stream positions (window offset + chain_offset0) modulo 2^16;
     // compress_index.h says why 16 bits are enough.
-    static constexpr uint32_t TRIPLE_HASH_BITS = 12;
+    // Both chains hash to 2^14 heads, four for every offset a dictionary reaches, so that few
+    // offsets of other bytes share a chain: a walk passes fewer of them and its end is less
+    // often mispredicted, which saves more than the larger heads cost (even a 4 KiB call,
+    // which empties them all, is faster than with 2^12).
+    static constexpr uint32_t TRIPLE_HASH_BITS = 14;
     static constexpr uint32_t TRIPLE_HASH_SIZE = 1u << TRIPLE_HASH_BITS;
     static constexpr uint32_t CHAIN_SIZE = 4096;  // links are kept for the last 4096 offsets
     uint32_t chain_offset0;   // stream position of window offset 0

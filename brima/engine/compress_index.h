@@ -1,7 +1,7 @@
 // The compressor's window index: what a match search looks up, kept up to date offset by offset instead of rebuilt per
 // block: every window offset is linked once, in ascending order as the encoding passes it,
 // into the chain of offsets with the same three bytes and the chain of those with the same
-// five bytes (each by a 12-bit hash), and becomes the newest offset of its byte pair in a
+// five bytes (each by a 14-bit hash), and becomes the newest offset of its byte pair in a
 // table of all 65536 pairs. A search walks a chain from the newest offset back to the
 // dictionary's reach, and looks up its pair's newest offset.
 //
@@ -10,8 +10,7 @@
 // pair table holds the nearest candidate of every pair, and each byte of input is linked once
 // however often the window slides.
 //
-// Heads, links and pair entries are 16-bit stream positions, to keep the chain small enough to
-// stay in the fastest cache. A position is only meaningful while it lies less than 2^16 behind
+// Heads, links and pair entries are 16-bit stream positions, to keep the index small. A position is only meaningful while it lies less than 2^16 behind
 // the newest offset, so at least every CHAIN_SWEEP_INTERVAL linked offsets the heads and the
 // pair table are swept and any entry CHAIN_HORIZON or more behind is moved up to exactly that:
 // no head ever lies 2^16 behind, nor does any link read from an offset within reach, and every
@@ -49,14 +48,14 @@ namespace brima {
 inline uint32_t PairKey(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
 inline uint32_t PairKeyOf(uint64_t word) { return static_cast<uint32_t>(word & 0xFFFF); }
 
-// A 12-bit hash of the three bytes at p.
+// A hash of the three bytes at p, of TRIPLE_HASH_BITS bits.
 inline uint32_t TripleHashOf(uint64_t word) {
     return ((static_cast<uint32_t>(word) & 0x00FFFFFFu) * 0x9E3779B1u) >>
            (32 - CompressWork::TRIPLE_HASH_BITS);
 }
 inline uint32_t TripleHash(const uint8_t* p) { return TripleHashOf(LoadLittle64(p)); }
 
-// A 12-bit hash of the five bytes at p.
+// A hash of the five bytes at p, of TRIPLE_HASH_BITS bits.
 inline constexpr uint32_t QUINT = 5;
 inline uint32_t QuintHashOf(uint64_t word) {
     return static_cast<uint32_t>(((word << 24) * 0x9E3779B97F4A7C15ull) >>
