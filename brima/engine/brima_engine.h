@@ -99,7 +99,8 @@ struct CompressWork {
     void* user_param;  // the caller's, handed back to both functions
     ReadFunc read_fn;
     WriteFunc write_fn;
-    uint8_t out_buffer[COMPRESS_OUTPUT_BLOCK + 2];  // output being assembled
+    // Output being assembled; the bit writer stores 8 bytes at a time from any byte of a block.
+    uint8_t out_buffer[COMPRESS_OUTPUT_BLOCK + 8];
     // History, look-ahead and the current input block, then the room comparisons may read.
     uint8_t window[COMPRESS_WINDOW_SIZE + COMPRESS_WINDOW_ROOM];
 

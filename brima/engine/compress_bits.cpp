@@ -2,13 +2,16 @@
 // read, the block write, and the end of the stream.
 #include "brima/engine/compress_bits.h"
 
+#include <cstring>
+
 namespace brima {
 
 void FlushOutput(BitSink& sink) {
     uint32_t size = COMPRESS_OUTPUT_BLOCK;
     CompressWork* work = sink.work;
     work->write_fn(work->out_buffer, &size, work->user_param);
-    sink.bytes = 0;
+    sink.bytes -= COMPRESS_OUTPUT_BLOCK;
+    std::memmove(work->out_buffer, work->out_buffer + COMPRESS_OUTPUT_BLOCK, sink.bytes);
 }
 
 void MoveCompleteBytes(BitSink& sink) {

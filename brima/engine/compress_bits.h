@@ -9,11 +9,14 @@
 // format's code tables and checked; at the start of every call the work area is pointed at
 // the one for the call's mode.
 //
-// Bits gather in a 64-bit word and move into out_buffer four bytes at a time. A block of 2048
-// bytes is written as soon as it is complete in out_buffer, and before the compressor reads
-// the next input block it moves every complete byte still in the word, so each block's writes
-// come before the next block's reads, exactly as when every completed byte is stored (and the
-// 2048th written) at once. The byte being filled never goes out before the end of the stream.
+// Bits gather in a 64-bit word that every PutBits stores whole at the first incomplete byte of
+// out_buffer (a token's bits and the 7 or fewer pending before it fit in it), counting the
+// bytes it completes and keeping only the bits of the byte being filled: no branch on how many
+// bits are pending, which no predictor guesses (it was a misprediction every third token or
+// so). A block of 2048 bytes is written as soon as it is complete in out_buffer, so each
+// block's writes come before the next block's reads, exactly as when every completed byte is
+// stored (and the 2048th written) at once. The byte being filled never goes out before the end
+// of the stream.
 //
 // TokenBits is the token choice's sink for a stream written at once: each token it is given
 // goes out as bits.
@@ -25,6 +28,7 @@
 
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/code_tables.h"
+#include "brima/engine/little_endian.h"
 
 namespace brima {
 
@@ -99,37 +103,28 @@ static_assert(TextSymbolCodes.lengths[0x61] == 6 && TextSymbolCodes.codes[0x61] 
 
 struct BitSink {
     uint64_t pending = 0;        // bits not yet in out_buffer, the next to go out at bit 0
-    uint32_t pending_bits = 0;   // how many; below 32 between calls of PutBits
+    uint32_t pending_bits = 0;   // how many; below 8 between calls of PutBits
     uint32_t bytes = 0;          // complete bytes in out_buffer
     CompressWork* work = nullptr;
 };
 
-// Writes out_buffer's 2048 complete bytes; the sink starts again at index 0.
+// Writes out_buffer's first 2048 bytes, and moves the complete bytes after them to its start.
 void FlushOutput(BitSink& sink);
 
 // Moves the complete bytes of the word into out_buffer one at a time, writing each block of
-// 2048 as it fills.
+// 2048 as it fills (none is left after PutBits; this is for a sink whose word was set apart).
 void MoveCompleteBytes(BitSink& sink);
 
 // Appends the n low bits of value (n from 1 to 32, value below 2 to the power n), bit 0 first.
 inline void PutBits(BitSink& sink, uint32_t n, uint32_t value) {
-    sink.pending |= static_cast<uint64_t>(value) << sink.pending_bits;
-    sink.pending_bits += n;
-    if (sink.pending_bits < 32) return;
-    if (sink.bytes + 4 > COMPRESS_OUTPUT_BLOCK) {
-        MoveCompleteBytes(sink);
-        return;
-    }
-    uint8_t* out = sink.work->out_buffer + sink.bytes;
-    const uint32_t low = static_cast<uint32_t>(sink.pending);
-    out[0] = static_cast<uint8_t>(low);
-    out[1] = static_cast<uint8_t>(low >> 8);
-    out[2] = static_cast<uint8_t>(low >> 16);
-    out[3] = static_cast<uint8_t>(low >> 24);
-    sink.bytes += 4;
-    sink.pending >>= 32;
-    sink.pending_bits -= 32;
-    if (sink.bytes == COMPRESS_OUTPUT_BLOCK) FlushOutput(sink);
+    const uint64_t pending = sink.pending | static_cast<uint64_t>(value) << sink.pending_bits;
+    const uint32_t bits = sink.pending_bits + n;  // at most 7 + 32
+    StoreLittle64(sink.work->out_buffer + sink.bytes, pending);
+    const uint32_t complete = bits / 8;
+    sink.bytes += complete;
+    sink.pending = pending >> (8 * complete);
+    sink.pending_bits = bits % 8;
+    if (sink.bytes >= COMPRESS_OUTPUT_BLOCK) [[unlikely]] FlushOutput(sink);
 }
 
 // Completes the stream: its last byte filled with 0 bits, and the last write, with out_bytes
