@@ -109,12 +109,16 @@ struct CompressWork {
     // same three bytes and the same five bytes (by hashes), and the newest offset of every
     // byte pair. All hold stream positions (window offset + chain_offset0) modulo 2^16;
     // compress_index.h says why 16 bits are enough.
-    // Both chains hash to 2^14 heads, four for every offset a dictionary reaches, so that few
-    // offsets of other bytes share a chain: a walk passes fewer of them and its end is less
-    // often mispredicted, which saves more than the larger heads cost (even a 4 KiB call,
-    // which empties them all, is faster than with 2^12).
+    // The chains hash to 2^14 heads (three bytes) and 2^15 (five bytes), four and eight for
+    // every offset a dictionary reaches, so that few offsets of other bytes share a chain: a
+    // walk passes fewer of them and its end is less often mispredicted, which saves more than
+    // the larger heads cost (even a 4 KiB call, which empties them all, is faster than with
+    // 2^12 each). The five-byte chain, walked at every search, gains from more heads than
+    // the triple chain.
     static constexpr uint32_t TRIPLE_HASH_BITS = 14;
     static constexpr uint32_t TRIPLE_HASH_SIZE = 1u << TRIPLE_HASH_BITS;
+    static constexpr uint32_t QUINT_HASH_BITS = 15;
+    static constexpr uint32_t QUINT_HASH_SIZE = 1u << QUINT_HASH_BITS;
     static constexpr uint32_t CHAIN_SIZE = 4096;  // links are kept for the last 4096 offsets
     uint32_t chain_offset0;   // stream position of window offset 0
     uint32_t chain_linked;    // window offset of the next offset to link
@@ -122,7 +126,7 @@ struct CompressWork {
     uint32_t chain_sweep_in;  // offsets left to link before the heads are swept again
     uint16_t triple_head[TRIPLE_HASH_SIZE];
     uint16_t triple_prev[CHAIN_SIZE];  // previous offset of the chain, by position mod CHAIN_SIZE
-    uint16_t quint_head[TRIPLE_HASH_SIZE];  // the same over five bytes
+    uint16_t quint_head[QUINT_HASH_SIZE];  // the same over five bytes
     // The five-byte chain's links, two an offset, so that a walk's chain of dependent loads
     // is half as long: by position mod CHAIN_SIZE, the previous offset of the chain in the
     // high half and the one before that in the low half (compress_index.h says when the low

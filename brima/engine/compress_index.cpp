@@ -63,7 +63,7 @@ void ResetChainsBelow(CompressWork* work, uint32_t first_offset, uint32_t end) {
 
 void SweepChainHeads(CompressWork* work, uint32_t newest) {
     SweepTable(work->triple_head, CompressWork::TRIPLE_HASH_SIZE, newest);
-    SweepTable(work->quint_head, CompressWork::TRIPLE_HASH_SIZE, newest);
+    SweepTable(work->quint_head, CompressWork::QUINT_HASH_SIZE, newest);
     SweepPairTable(work, newest);
     work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
 }

@@ -1,7 +1,7 @@
 // The compressor's window index: what a match search looks up, kept up to date offset by offset instead of rebuilt per
 // block: every window offset is linked once, in ascending order as the encoding passes it,
 // into the chain of offsets with the same three bytes and the chain of those with the same
-// five bytes (each by a 14-bit hash), and becomes the newest offset of its byte pair in a
+// five bytes (by hashes of 14 and 15 bits), and becomes the newest offset of its byte pair in a
 // table of all 65536 pairs. A search walks a chain from the newest offset back to the
 // dictionary's reach, and looks up its pair's newest offset.
 //
@@ -55,11 +55,11 @@ inline uint32_t TripleHashOf(uint64_t word) {
 }
 inline uint32_t TripleHash(const uint8_t* p) { return TripleHashOf(LoadLittle64(p)); }
 
-// A hash of the five bytes at p, of TRIPLE_HASH_BITS bits.
+// A hash of the five bytes at p, of QUINT_HASH_BITS bits.
 inline constexpr uint32_t QUINT = 5;
 inline uint32_t QuintHashOf(uint64_t word) {
     return static_cast<uint32_t>(((word << 24) * 0x9E3779B97F4A7C15ull) >>
-                                 (64 - CompressWork::TRIPLE_HASH_BITS));
+                                 (64 - CompressWork::QUINT_HASH_BITS));
 }
 inline uint32_t QuintHash(const uint8_t* p) { return QuintHashOf(LoadLittle64(p)); }
 
