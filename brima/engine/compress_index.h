@@ -10,13 +10,14 @@
 // pair table holds the nearest candidate of every pair, and each byte of input is linked once
 // however often the window slides.
 //
-// Heads, links and pair entries are 16-bit stream positions, to keep the index small. A position is only meaningful while it lies less than 2^16 behind
-// the newest offset, so at least every CHAIN_SWEEP_INTERVAL linked offsets the heads and the
-// pair table are swept and any entry CHAIN_HORIZON or more behind is moved up to exactly that:
-// no head ever lies 2^16 behind, nor does any link read from an offset within reach, and every
-// one farther back than a dictionary reaches simply ends a walk. The links of the last
-// CHAIN_SIZE (4096) offsets are kept; a walk only follows the link of an offset within the
-// dictionary's reach, and those are always among them.
+// Heads, links and pair entries are 16-bit stream positions, to keep the index small. A
+// position is only meaningful while it lies less than 2^16 behind the newest offset, so at
+// least every CHAIN_SWEEP_INTERVAL linked offsets the heads and the pair table are swept and
+// any entry CHAIN_HORIZON or more behind is moved up to exactly that: no head ever lies 2^16
+// behind, nor does any link read from an offset within reach, and every one farther back than a
+// dictionary reaches simply ends a walk. The links of the last CHAIN_SIZE (4096) offsets are
+// kept; a walk only follows the link of an offset within the dictionary's reach, and those are
+// always among them.
 //
 // Two links an offset on the five-byte chain. A walk's time goes on waiting for each link's
 // load before it can load the next, so for every offset q that chain also keeps its link's
