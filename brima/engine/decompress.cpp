@@ -40,6 +40,9 @@
 //   or longer than 32 bytes, is made by CopyMatch: blocks of 32 or 8 where the distance
 //   allows, a repeated byte at distance 1, byte by byte otherwise, which always gives the
 //   bytes of the ascending byte-by-byte copy that defines a copy.
+// - A first read of a few bytes (a stream of a few input bytes) is decoded from one word of
+//   bits by DecodeSmallStream: its literals and end code as the tail run would decode them,
+//   anything else handed to the same path as any other stream, at the same bit position.
 // - Before the first flush the history reads as zero bytes; it is zeroed only as far back as
 //   a copy reaches (see ZeroHistoryFrom), so a small call does not clear 4096 bytes.
 #include <array>
@@ -455,7 +458,9 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
     }
 }
 
-uint32_t DecodeTokens(DecompressWork* w) {
+// The tokens from the stream position of `f` (its bits, count and load position) on, with op
+// the next output place and nothing written yet; the stream's header is read and checked.
+uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
     uint8_t* const window = w->window;
     FastSetting c{fast::kPrimary[w->mode][w->dict_bits - 4]->data(),
                   fast::kRecords[w->dict_bits - 4]->data(),
@@ -467,11 +472,8 @@ uint32_t DecodeTokens(DecompressWork* w) {
     // Until the first flush the history is not output, and copies zero what they reach of it.
     uint32_t zeroed = DECOMPRESS_OUTPUT_BLOCK;
     bool first_block = true;
-    uint32_t op = DECOMPRESS_OUTPUT_BLOCK;
     w->write_pos = DECOMPRESS_OUTPUT_BLOCK;
     c.out_end = window + w->write_pos + DECOMPRESS_OUTPUT_BLOCK;
-    FastState f{};
-    TakeFromByteReader(f, c, w);
     uint32_t v;
     for (;;) {
         if (w->in_count - static_cast<uint32_t>(f.ip - c.in) >= REFILL_BYTES) [[likely]] {
@@ -541,6 +543,53 @@ uint32_t DecodeTokens(DecompressWork* w) {
     return v;
 }
 
+// A first read of at most SMALL_READ_BYTES: the bits after the header all fit one 64-bit word
+// with a byte to spare, as the tail run leaves them (it counts on fewer than WORD_BITS).
+inline constexpr uint32_t SMALL_READ_BYTES = 2 + (WORD_BITS - 8) / 8;
+static_assert(SMALL_READ_BYTES > SHORTEST_STREAM && SMALL_READ_BYTES < DECOMPRESS_INPUT_BLOCK);
+// With so few bits the output stays far below one output block.
+static_assert((SMALL_READ_BYTES - 2) * 8 < DECOMPRESS_OUTPUT_BLOCK);
+
+// A stream that begins with a small first read, such as that of a few input bytes: its bits
+// are loaded at once, and its literals and end code decoded as the tail run would decode them
+// (a literal leaves LOOK_AHEAD_BITS of the bits unread, the end code lies within them), in
+// registers, with no set-up for the fast path. The first token of any other kind, and all
+// that follows it, go to DecodeTokens at the same stream position.
+uint32_t DecodeSmallStream(DecompressWork* w, uint32_t got) {
+    using namespace fast;
+    const unsigned count_all = (got - 2) * 8;
+    uint64_t bits = LoadLittle64(w->in_buffer + 2) & (~uint64_t{0} >> (WORD_BITS - count_all));
+    unsigned count = count_all;
+    const uint16_t* const primary = kPrimary[w->mode][w->dict_bits - 4]->data();
+    const TokenRecord* const records = kRecords[w->dict_bits - 4]->data();
+    uint8_t* const out = w->window + DECOMPRESS_OUTPUT_BLOCK;
+    uint32_t n = 0;
+    for (;;) {
+        const uint32_t entry = primary[bits & FAST_MASK];
+        const unsigned taken = entry >> RECORD_BITS;
+        const uint32_t record = entry & RECORD_MASK;
+        // Special records are copies' records, so this stops at every token but a literal.
+        if (!IsLiteralRecord(record) || taken + LOOK_AHEAD_BITS > count) break;
+        const TokenRecord& t = records[record];
+        out[n++] = kByteRamp[t.base + (static_cast<uint32_t>(bits >> t.decoded_bits) & t.field_mask)];
+        bits >>= taken;
+        count -= taken;
+    }
+    if ((bits & ((1u << END_CODE_BITS) - 1)) != END_CODE || count < END_CODE_BITS) {
+        FastState f{};
+        f.bits = bits;
+        f.count = count;
+        f.ip = w->in_buffer + got;
+        return DecodeTokens(w, f, DECOMPRESS_OUTPUT_BLOCK + n);
+    }
+    w->stream_bytes = 2 + (count_all - count + END_CODE_BITS + 7) / 8;
+    // With fewer than LOOK_AHEAD_BITS after the end code, the byte-wise reader reads on.
+    if (count < END_CODE_BITS + LOOK_AHEAD_BITS) ReadBlock(w);
+    uint32_t size_word = n;
+    w->write_fn(out, &size_word, w->user_param);
+    return SYMBOL_END;
+}
+
 // The whole call but the report of where the stream ended.
 uint32_t Decompress(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* w, void* user_param) {
     w->read_fn = read_fn;
@@ -548,16 +597,24 @@ uint32_t Decompress(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* w, voi
     w->user_param = user_param;
     w->delivered_before = 0;
     w->in_count = 0;
-    if (ReadBlock(w) < SHORTEST_STREAM) return RESULT_SHORT_INPUT;
+    const uint32_t got = ReadBlock(w);
+    if (got < SHORTEST_STREAM) return RESULT_SHORT_INPUT;
     w->mode = w->in_buffer[0];
     w->dict_bits = w->in_buffer[1];
-    w->bit_buffer = w->in_buffer[2];
-    w->extra_bits = 0;
-    w->in_pos = 3;
     if (w->dict_bits < 4 || w->dict_bits > 6) return RESULT_BAD_DICTIONARY_SIZE;
     w->dict_mask = 0xFFFFu >> (16 - w->dict_bits);
     if (w->mode != MODE_BINARY && w->mode != MODE_TEXT) return RESULT_BAD_MODE;
-    return DecodeTokens(w) == SYMBOL_ERROR ? RESULT_TRUNCATED : RESULT_OK;
+    uint32_t v;
+    if (got <= SMALL_READ_BYTES) {
+        v = DecodeSmallStream(w, got);
+    } else {
+        FastState f{};
+        f.bits = w->in_buffer[2];
+        f.count = LOOK_AHEAD_BITS;
+        f.ip = w->in_buffer + 3;
+        v = DecodeTokens(w, f, DECOMPRESS_OUTPUT_BLOCK);
+    }
+    return v == SYMBOL_ERROR ? RESULT_TRUNCATED : RESULT_OK;
 }
 
 }  // namespace
