@@ -325,13 +325,16 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
     f.bits >>= taken;
     f.count -= taken;
-    if constexpr (GUARD_HISTORY) {
-        if (!IsLiteralRecord(record))
-            ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(f.out - c.window) - value);
-    }
     const auto* const src =
         SelectIfLiteral(record, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
                         reinterpret_cast<uintptr_t>(f.out - value));
+    if constexpr (GUARD_HISTORY) {
+        // A copy reads from src on; a literal reads no history, and its own place is never
+        // below `zeroed`. Chosen without a branch, so only the rare zeroing is one.
+        const uint8_t* const from = SelectIfLiteral(record, reinterpret_cast<uintptr_t>(f.out),
+                                                    reinterpret_cast<uintptr_t>(src));
+        ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(from - c.window));
+    }
     BlockCopy(f.out, src);
     if (value < t.limit) [[unlikely]]
         CopyMatch(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
