@@ -44,7 +44,8 @@
 //   bits by DecodeSmallStream: its literals and end code as the tail run would decode them,
 //   anything else handed to the same path as any other stream, at the same bit position.
 // - Before the first flush the history reads as zero bytes; it is zeroed only as far back as
-//   a copy reaches (see ZeroHistoryFrom), so a small call does not clear 4096 bytes.
+//   a copy reaches (see ZeroHistoryFrom), so a small call does not clear 4096 bytes; a call
+//   whose first read is not small clears them at once and decodes without that guard.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -461,6 +462,11 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
     }
 }
 
+// A first read of at least ZERO_AT_ONCE_READ_BYTES zeroes the whole history at once, so its
+// tokens run without the guard: from about this size on the guard's instructions on every
+// token before the first flush cost more than clearing 4096 bytes.
+inline constexpr uint32_t ZERO_AT_ONCE_READ_BYTES = 256;
+
 // The tokens from the stream position of `f` (its bits, count and load position) on, with op
 // the next output place and nothing written yet; the stream's header is read and checked.
 uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
@@ -472,9 +478,15 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
                   nullptr,
                   window,
                   nullptr};
-    // Until the first flush the history is not output, and copies zero what they reach of it.
+    // Until the first flush the history is not output, and copies zero what they reach of it
+    // (guard_history), unless it is all zeroed at once.
     uint32_t zeroed = DECOMPRESS_OUTPUT_BLOCK;
-    bool first_block = true;
+    bool guard_history = true;
+    if (w->in_count >= ZERO_AT_ONCE_READ_BYTES) {
+        std::memset(window, 0, DECOMPRESS_OUTPUT_BLOCK);
+        zeroed = 0;
+        guard_history = false;
+    }
     w->write_pos = DECOMPRESS_OUTPUT_BLOCK;
     c.out_end = window + w->write_pos + DECOMPRESS_OUTPUT_BLOCK;
     uint32_t v;
@@ -482,7 +494,7 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
         if (w->in_count - static_cast<uint32_t>(f.ip - c.in) >= REFILL_BYTES) [[likely]] {
             c.ip_last = c.in + w->in_count - REFILL_BYTES;
             f.out = window + op;
-            if (first_block)
+            if (guard_history)
                 DecodeFastRun<true>(f, c, zeroed);
             else
                 DecodeFastRun<false>(f, c, zeroed);
@@ -497,7 +509,7 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
             // byte-wise reader, which calls the read function when it needs a byte past them.
             f.out = window + op;
             const uint8_t* const in_end = c.in + w->in_count;
-            const bool full = first_block ? DecodeTailRun<true>(f, c, in_end, zeroed)
+            const bool full = guard_history ? DecodeTailRun<true>(f, c, in_end, zeroed)
                                           : DecodeTailRun<false>(f, c, in_end, zeroed);
             op = static_cast<uint32_t>(f.out - window);
             if (f.ended) {
@@ -517,7 +529,7 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
                         v = SYMBOL_ERROR;
                         break;
                     }
-                    if (first_block) ZeroHistoryFrom(window, zeroed, op - distance);
+                    if (guard_history) ZeroHistoryFrom(window, zeroed, op - distance);
                     CopyMatch(window, op, length, distance);
                     op += length;
                 } else {
@@ -538,7 +550,7 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
                 w->write_pos = DECOMPRESS_OUTPUT_BLOCK;
             }
             c.out_end = window + w->write_pos + DECOMPRESS_OUTPUT_BLOCK;
-            first_block = false;
+            guard_history = false;
         }
     }
     w->out_pos = op;
