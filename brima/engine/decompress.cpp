@@ -265,8 +265,10 @@ inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
 }
 static_assert(SPAN_END - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 
-// The fast loop's state: the bit buffer (`count` valid bits, the next at bit 0; above them may
-// lie bits of the byte at `ip`, which the next refill loads again identically), the next input
+// The fast loop's state: the bit buffer (as many valid bits as the low TAKEN_BITS of `count`
+// say, under 64, the next at bit 0; a token subtracts its whole entry from `count`, so what
+// lies above those bits means nothing; above the valid bits may lie bits of the byte at `ip`,
+// which the next refill loads again identically), the next input
 // byte to load, the next output place, and whether the end code was decoded (with the input
 // bytes of the block through its last bit, and whether the byte-wise reader would have made
 // one more read call for the byte after them).
@@ -308,8 +310,9 @@ inline void TakeFromByteReader(FastState& f, const FastSetting& c, const Decompr
 }
 
 __attribute__((always_inline)) inline void Refill(FastState& f) {
-    f.bits |= LoadLittle64(f.ip) << f.count;
-    f.ip += (WORD_BITS - 1 - f.count) >> 3;
+    const unsigned count = f.count & fast::TAKEN_MASK;
+    f.bits |= LoadLittle64(f.ip) << count;
+    f.ip += (WORD_BITS - 1 - count) >> 3;
     f.count |= REFILLED_BITS;
 }
 
@@ -319,13 +322,14 @@ template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastSetting& c,
                                                        uint32_t entry, uint32_t& zeroed) {
     using namespace fast;
-    const uint32_t record = entry & RECORD_MASK;
+    const uint32_t record = EntryRecord(entry);
     const TokenRecord& t = c.records[record];
-    const unsigned taken = entry >> RECORD_BITS;
     const uint32_t value =
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
-    f.bits >>= taken;
-    f.count -= taken;
+    // The shift reads the entry's low TAKEN_BITS, the bits taken; the count keeps its own
+    // low TAKEN_BITS right whatever lies above them.
+    f.bits >>= entry & TAKEN_MASK;
+    f.count -= entry;
     const auto* const src =
         SelectIfLiteral(record, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
                         reinterpret_cast<uintptr_t>(f.out - value));
@@ -345,7 +349,8 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
 // The end code, `taken` bits from the next: where the stream ends.
 inline void EndCode(FastState& f, const FastSetting& c, unsigned taken) {
     // The bits before the end code: all loaded ones but the `count` unconsumed.
-    const uint64_t end_bit = uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - f.count + taken;
+    const uint64_t end_bit =
+        uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - (f.count & fast::TAKEN_MASK) + taken;
     f.end_in_block = static_cast<uint32_t>((end_bit + 7) / 8);
     f.ended = true;
 }
@@ -402,7 +407,7 @@ void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     for (;;) {
         // A refill came after `entry` was looked up.
         if (fast::IsSpecialEntry(entry)) [[unlikely]] {
-            SpecialToken<GUARD_HISTORY>(f, c, c.records[entry], zeroed);
+            SpecialToken<GUARD_HISTORY>(f, c, c.records[fast::SpecialRecord(entry)], zeroed);
             if (f.ended || f.out >= c.out_end) [[unlikely]]
                 break;
             entry = c.primary[f.bits & FAST_MASK];
@@ -435,15 +440,18 @@ void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
 template <bool GUARD_HISTORY>
 bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, uint32_t& zeroed) {
     using namespace fast;
+    f.count &= TAKEN_MASK;
     f.bits &= (uint64_t{1} << f.count) - 1;
     for (;;) {
-        while (f.ip < in_end && f.count <= WORD_BITS - 8) {
+        f.count &= TAKEN_MASK;
+        // Below WORD_BITS, as the count's TAKEN_BITS can tell.
+        while (f.ip < in_end && f.count < WORD_BITS - 8) {
             f.bits |= uint64_t{*f.ip++} << f.count;
             f.count += 8;
         }
         const uint32_t entry = c.primary[f.bits & FAST_MASK];
         if (IsSpecialEntry(entry)) {
-            const TokenRecord& t = c.records[entry];
+            const TokenRecord& t = c.records[SpecialRecord(entry)];
             if (t.kind != KIND_COPY_HEAD) return false;
             const unsigned taken = t.decoded_bits + static_cast<unsigned>(std::bit_width(
                                                         static_cast<unsigned>(t.field_mask)));
@@ -456,7 +464,7 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
             EndCode(f, c, taken);
             return false;
         }
-        if ((entry >> RECORD_BITS) + LOOK_AHEAD_BITS > f.count) return false;
+        if ((entry & TAKEN_MASK) + LOOK_AHEAD_BITS > f.count) return false;
         CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
         if (f.out >= c.out_end) return true;
     }
@@ -581,10 +589,10 @@ uint32_t DecodeSmallStream(DecompressWork* w, uint32_t got) {
     uint32_t n = 0;
     for (;;) {
         const uint32_t entry = primary[bits & FAST_MASK];
-        const unsigned taken = entry >> RECORD_BITS;
-        const uint32_t record = entry & RECORD_MASK;
-        // Special records are copies' records, so this stops at every token but a literal.
-        if (!IsLiteralRecord(record) || taken + LOOK_AHEAD_BITS > count) break;
+        const unsigned taken = entry & TAKEN_MASK;
+        const uint32_t record = EntryRecord(entry);
+        if (IsSpecialEntry(entry) || !IsLiteralRecord(record) || taken + LOOK_AHEAD_BITS > count)
+            break;
         const TokenRecord& t = records[record];
         out[n++] = kByteRamp[t.base + (static_cast<uint32_t>(bits >> t.decoded_bits) & t.field_mask)];
         bits >>= taken;
