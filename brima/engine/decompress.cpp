@@ -223,6 +223,13 @@ inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t di
     for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
 }
 
+// CopyMatch as a call of its own, for the common token's copies that its block copy does not
+// make: out of line, it leaves the fast loop's registers to the loop.
+[[gnu::noinline]] void CopyMatchApart(uint8_t* window, uint32_t op, uint32_t length,
+                                      uint32_t distance) {
+    CopyMatch(window, op, length, distance);
+}
+
 // The history before the first output byte reads as zero bytes. It is zeroed only as far back
 // as a copy reaches, so a call that restores little does not clear 4096 bytes: `zeroed` is the
 // lowest window place zeroed so far (DECOMPRESS_OUTPUT_BLOCK: none), and every copy before the
@@ -342,7 +349,7 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
     }
     BlockCopy(f.out, src);
     if (value < t.limit) [[unlikely]]
-        CopyMatch(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
+        CopyMatchApart(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
     f.out += t.length;
 }
 
