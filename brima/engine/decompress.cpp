@@ -451,7 +451,7 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
     f.bits &= (uint64_t{1} << f.count) - 1;
     for (;;) {
         f.count &= TAKEN_MASK;
-        // Below WORD_BITS, as the count's TAKEN_BITS can tell.
+        // At most WORD_BITS - 1 bits, as many as the count's low TAKEN_BITS can hold.
         while (f.ip < in_end && f.count < WORD_BITS - 8) {
             f.bits |= uint64_t{*f.ip++} << f.count;
             f.count += 8;
@@ -601,7 +601,9 @@ uint32_t DecodeSmallStream(DecompressWork* w, uint32_t got) {
         if (IsSpecialEntry(entry) || !IsLiteralRecord(record) || taken + LOOK_AHEAD_BITS > count)
             break;
         const TokenRecord& t = records[record];
-        out[n++] = kByteRamp[t.base + (static_cast<uint32_t>(bits >> t.decoded_bits) & t.field_mask)];
+        const uint32_t value =
+            t.base + (static_cast<uint32_t>(bits >> t.decoded_bits) & t.field_mask);
+        out[n++] = kByteRamp[value];
         bits >>= taken;
         count -= taken;
     }

@@ -159,7 +159,8 @@ TEST(DecompressEquivalence, StreamsInAFirstReadOfAFewBytesAgree) {
         }
         if (!rng.OneIn(8)) sb.End();
         Bytes input = sb.Bytes();
-        if (rng.OneIn(6)) input.resize(input.size() - rng.Below(static_cast<uint32_t>(input.size())));
+        if (rng.OneIn(6))
+            input.resize(input.size() - rng.Below(static_cast<uint32_t>(input.size())));
         for (uint32_t k = rng.Below(4) == 0 ? rng.Below(10) : 0; k > 0; --k)
             input.push_back(rng.Byte());
         IoPlan plan;
