@@ -40,8 +40,12 @@
 //   or longer than 32 bytes, is made by CopyMatch: blocks of 32 or 8 where the distance
 //   allows, a repeated byte at distance 1, byte by byte otherwise, which always gives the
 //   bytes of the ascending byte-by-byte copy that defines a copy.
+// - A first read of a few bytes (a stream of a few input bytes) is decoded from one word of
+//   bits by DecodeSmallStream: its literals and end code as the tail run would decode them,
+//   anything else handed to the same path as any other stream, at the same bit position.
 // - Before the first flush the history reads as zero bytes; it is zeroed only as far back as
-//   a copy reaches (see ZeroHistoryFrom), so a small call does not clear 4096 bytes.
+//   a copy reaches (see ZeroHistoryFrom), so a small call does not clear 4096 bytes; a call
+//   whose first read is not small clears them at once and decodes without that guard.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -219,6 +223,13 @@ inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t di
     for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
 }
 
+// CopyMatch as a call of its own, for the common token's copies that its block copy does not
+// make: out of line, it leaves the fast loop's registers to the loop.
+[[gnu::noinline]] void CopyMatchApart(uint8_t* window, uint32_t op, uint32_t length,
+                                      uint32_t distance) {
+    CopyMatch(window, op, length, distance);
+}
+
 // The history before the first output byte reads as zero bytes. It is zeroed only as far back
 // as a copy reaches, so a call that restores little does not clear 4096 bytes: `zeroed` is the
 // lowest window place zeroed so far (DECOMPRESS_OUTPUT_BLOCK: none), and every copy before the
@@ -261,8 +272,10 @@ inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
 }
 static_assert(SPAN_END - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 
-// The fast loop's state: the bit buffer (`count` valid bits, the next at bit 0; above them may
-// lie bits of the byte at `ip`, which the next refill loads again identically), the next input
+// The fast loop's state: the bit buffer (as many valid bits as the low TAKEN_BITS of `count`
+// say, under 64, the next at bit 0; a token subtracts its whole entry from `count`, so what
+// lies above those bits means nothing; above the valid bits may lie bits of the byte at `ip`,
+// which the next refill loads again identically), the next input
 // byte to load, the next output place, and whether the end code was decoded (with the input
 // bytes of the block through its last bit, and whether the byte-wise reader would have made
 // one more read call for the byte after them).
@@ -304,8 +317,9 @@ inline void TakeFromByteReader(FastState& f, const FastSetting& c, const Decompr
 }
 
 __attribute__((always_inline)) inline void Refill(FastState& f) {
-    f.bits |= LoadLittle64(f.ip) << f.count;
-    f.ip += (WORD_BITS - 1 - f.count) >> 3;
+    const unsigned count = f.count & fast::TAKEN_MASK;
+    f.bits |= LoadLittle64(f.ip) << count;
+    f.ip += (WORD_BITS - 1 - count) >> 3;
     f.count |= REFILLED_BITS;
 }
 
@@ -315,30 +329,35 @@ template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastSetting& c,
                                                        uint32_t entry, uint32_t& zeroed) {
     using namespace fast;
-    const uint32_t record = entry & RECORD_MASK;
+    const uint32_t record = EntryRecord(entry);
     const TokenRecord& t = c.records[record];
-    const unsigned taken = entry >> RECORD_BITS;
     const uint32_t value =
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
-    f.bits >>= taken;
-    f.count -= taken;
-    if constexpr (GUARD_HISTORY) {
-        if (!IsLiteralRecord(record))
-            ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(f.out - c.window) - value);
-    }
+    // The shift reads the entry's low TAKEN_BITS, the bits taken; the count keeps its own
+    // low TAKEN_BITS right whatever lies above them.
+    f.bits >>= entry & TAKEN_MASK;
+    f.count -= entry;
     const auto* const src =
         SelectIfLiteral(record, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
                         reinterpret_cast<uintptr_t>(f.out - value));
+    if constexpr (GUARD_HISTORY) {
+        // A copy reads from src on; a literal reads no history, and its own place is never
+        // below `zeroed`. Chosen without a branch, so only the rare zeroing is one.
+        const uint8_t* const from = SelectIfLiteral(record, reinterpret_cast<uintptr_t>(f.out),
+                                                    reinterpret_cast<uintptr_t>(src));
+        ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(from - c.window));
+    }
     BlockCopy(f.out, src);
     if (value < t.limit) [[unlikely]]
-        CopyMatch(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
+        CopyMatchApart(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
     f.out += t.length;
 }
 
 // The end code, `taken` bits from the next: where the stream ends.
 inline void EndCode(FastState& f, const FastSetting& c, unsigned taken) {
     // The bits before the end code: all loaded ones but the `count` unconsumed.
-    const uint64_t end_bit = uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - f.count + taken;
+    const uint64_t end_bit =
+        uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - (f.count & fast::TAKEN_MASK) + taken;
     f.end_in_block = static_cast<uint32_t>((end_bit + 7) / 8);
     f.ended = true;
 }
@@ -395,7 +414,7 @@ void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     for (;;) {
         // A refill came after `entry` was looked up.
         if (fast::IsSpecialEntry(entry)) [[unlikely]] {
-            SpecialToken<GUARD_HISTORY>(f, c, c.records[entry], zeroed);
+            SpecialToken<GUARD_HISTORY>(f, c, c.records[fast::SpecialRecord(entry)], zeroed);
             if (f.ended || f.out >= c.out_end) [[unlikely]]
                 break;
             entry = c.primary[f.bits & FAST_MASK];
@@ -428,15 +447,18 @@ void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
 template <bool GUARD_HISTORY>
 bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, uint32_t& zeroed) {
     using namespace fast;
+    f.count &= TAKEN_MASK;
     f.bits &= (uint64_t{1} << f.count) - 1;
     for (;;) {
-        while (f.ip < in_end && f.count <= WORD_BITS - 8) {
+        f.count &= TAKEN_MASK;
+        // At most WORD_BITS - 1 bits, as many as the count's low TAKEN_BITS can hold.
+        while (f.ip < in_end && f.count < WORD_BITS - 8) {
             f.bits |= uint64_t{*f.ip++} << f.count;
             f.count += 8;
         }
         const uint32_t entry = c.primary[f.bits & FAST_MASK];
         if (IsSpecialEntry(entry)) {
-            const TokenRecord& t = c.records[entry];
+            const TokenRecord& t = c.records[SpecialRecord(entry)];
             if (t.kind != KIND_COPY_HEAD) return false;
             const unsigned taken = t.decoded_bits + static_cast<unsigned>(std::bit_width(
                                                         static_cast<unsigned>(t.field_mask)));
@@ -449,13 +471,20 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
             EndCode(f, c, taken);
             return false;
         }
-        if ((entry >> RECORD_BITS) + LOOK_AHEAD_BITS > f.count) return false;
+        if ((entry & TAKEN_MASK) + LOOK_AHEAD_BITS > f.count) return false;
         CommonToken<GUARD_HISTORY>(f, c, entry, zeroed);
         if (f.out >= c.out_end) return true;
     }
 }
 
-uint32_t DecodeTokens(DecompressWork* w) {
+// A first read of at least ZERO_AT_ONCE_READ_BYTES zeroes the whole history at once, so its
+// tokens run without the guard: from about this size on the guard's instructions on every
+// token before the first flush cost more than clearing 4096 bytes.
+inline constexpr uint32_t ZERO_AT_ONCE_READ_BYTES = 256;
+
+// The tokens from the stream position of `f` (its bits, count and load position) on, with op
+// the next output place and nothing written yet; the stream's header is read and checked.
+uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
     uint8_t* const window = w->window;
     FastSetting c{fast::kPrimary[w->mode][w->dict_bits - 4]->data(),
                   fast::kRecords[w->dict_bits - 4]->data(),
@@ -464,20 +493,23 @@ uint32_t DecodeTokens(DecompressWork* w) {
                   nullptr,
                   window,
                   nullptr};
-    // Until the first flush the history is not output, and copies zero what they reach of it.
+    // Until the first flush the history is not output, and copies zero what they reach of it
+    // (guard_history), unless it is all zeroed at once.
     uint32_t zeroed = DECOMPRESS_OUTPUT_BLOCK;
-    bool first_block = true;
-    uint32_t op = DECOMPRESS_OUTPUT_BLOCK;
+    bool guard_history = true;
+    if (w->in_count >= ZERO_AT_ONCE_READ_BYTES) {
+        std::memset(window, 0, DECOMPRESS_OUTPUT_BLOCK);
+        zeroed = 0;
+        guard_history = false;
+    }
     w->write_pos = DECOMPRESS_OUTPUT_BLOCK;
     c.out_end = window + w->write_pos + DECOMPRESS_OUTPUT_BLOCK;
-    FastState f{};
-    TakeFromByteReader(f, c, w);
     uint32_t v;
     for (;;) {
         if (w->in_count - static_cast<uint32_t>(f.ip - c.in) >= REFILL_BYTES) [[likely]] {
             c.ip_last = c.in + w->in_count - REFILL_BYTES;
             f.out = window + op;
-            if (first_block)
+            if (guard_history)
                 DecodeFastRun<true>(f, c, zeroed);
             else
                 DecodeFastRun<false>(f, c, zeroed);
@@ -492,7 +524,7 @@ uint32_t DecodeTokens(DecompressWork* w) {
             // byte-wise reader, which calls the read function when it needs a byte past them.
             f.out = window + op;
             const uint8_t* const in_end = c.in + w->in_count;
-            const bool full = first_block ? DecodeTailRun<true>(f, c, in_end, zeroed)
+            const bool full = guard_history ? DecodeTailRun<true>(f, c, in_end, zeroed)
                                           : DecodeTailRun<false>(f, c, in_end, zeroed);
             op = static_cast<uint32_t>(f.out - window);
             if (f.ended) {
@@ -512,7 +544,7 @@ uint32_t DecodeTokens(DecompressWork* w) {
                         v = SYMBOL_ERROR;
                         break;
                     }
-                    if (first_block) ZeroHistoryFrom(window, zeroed, op - distance);
+                    if (guard_history) ZeroHistoryFrom(window, zeroed, op - distance);
                     CopyMatch(window, op, length, distance);
                     op += length;
                 } else {
@@ -533,12 +565,61 @@ uint32_t DecodeTokens(DecompressWork* w) {
                 w->write_pos = DECOMPRESS_OUTPUT_BLOCK;
             }
             c.out_end = window + w->write_pos + DECOMPRESS_OUTPUT_BLOCK;
-            first_block = false;
+            guard_history = false;
         }
     }
     w->out_pos = op;
     WriteOut(w, op - w->write_pos);
     return v;
+}
+
+// A first read of at most SMALL_READ_BYTES: the bits after the header all fit one 64-bit word
+// with a byte to spare, as the tail run leaves them (it counts on fewer than WORD_BITS).
+inline constexpr uint32_t SMALL_READ_BYTES = 2 + (WORD_BITS - 8) / 8;
+static_assert(SMALL_READ_BYTES > SHORTEST_STREAM && SMALL_READ_BYTES < DECOMPRESS_INPUT_BLOCK);
+// With so few bits the output stays far below one output block.
+static_assert((SMALL_READ_BYTES - 2) * 8 < DECOMPRESS_OUTPUT_BLOCK);
+
+// A stream that begins with a small first read, such as that of a few input bytes: its bits
+// are loaded at once, and its literals and end code decoded as the tail run would decode them
+// (a literal leaves LOOK_AHEAD_BITS of the bits unread, the end code lies within them), in
+// registers, with no set-up for the fast path. The first token of any other kind, and all
+// that follows it, go to DecodeTokens at the same stream position.
+uint32_t DecodeSmallStream(DecompressWork* w, uint32_t got) {
+    using namespace fast;
+    const unsigned count_all = (got - 2) * 8;
+    uint64_t bits = LoadLittle64(w->in_buffer + 2) & (~uint64_t{0} >> (WORD_BITS - count_all));
+    unsigned count = count_all;
+    const uint16_t* const primary = kPrimary[w->mode][w->dict_bits - 4]->data();
+    const TokenRecord* const records = kRecords[w->dict_bits - 4]->data();
+    uint8_t* const out = w->window + DECOMPRESS_OUTPUT_BLOCK;
+    uint32_t n = 0;
+    for (;;) {
+        const uint32_t entry = primary[bits & FAST_MASK];
+        const unsigned taken = entry & TAKEN_MASK;
+        const uint32_t record = EntryRecord(entry);
+        if (IsSpecialEntry(entry) || !IsLiteralRecord(record) || taken + LOOK_AHEAD_BITS > count)
+            break;
+        const TokenRecord& t = records[record];
+        const uint32_t value =
+            t.base + (static_cast<uint32_t>(bits >> t.decoded_bits) & t.field_mask);
+        out[n++] = kByteRamp[value];
+        bits >>= taken;
+        count -= taken;
+    }
+    if ((bits & ((1u << END_CODE_BITS) - 1)) != END_CODE || count < END_CODE_BITS) {
+        FastState f{};
+        f.bits = bits;
+        f.count = count;
+        f.ip = w->in_buffer + got;
+        return DecodeTokens(w, f, DECOMPRESS_OUTPUT_BLOCK + n);
+    }
+    w->stream_bytes = 2 + (count_all - count + END_CODE_BITS + 7) / 8;
+    // With fewer than LOOK_AHEAD_BITS after the end code, the byte-wise reader reads on.
+    if (count < END_CODE_BITS + LOOK_AHEAD_BITS) ReadBlock(w);
+    uint32_t size_word = n;
+    w->write_fn(out, &size_word, w->user_param);
+    return SYMBOL_END;
 }
 
 // The whole call but the report of where the stream ended.
@@ -548,16 +629,24 @@ uint32_t Decompress(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* w, voi
     w->user_param = user_param;
     w->delivered_before = 0;
     w->in_count = 0;
-    if (ReadBlock(w) < SHORTEST_STREAM) return RESULT_SHORT_INPUT;
+    const uint32_t got = ReadBlock(w);
+    if (got < SHORTEST_STREAM) return RESULT_SHORT_INPUT;
     w->mode = w->in_buffer[0];
     w->dict_bits = w->in_buffer[1];
-    w->bit_buffer = w->in_buffer[2];
-    w->extra_bits = 0;
-    w->in_pos = 3;
     if (w->dict_bits < 4 || w->dict_bits > 6) return RESULT_BAD_DICTIONARY_SIZE;
     w->dict_mask = 0xFFFFu >> (16 - w->dict_bits);
     if (w->mode != MODE_BINARY && w->mode != MODE_TEXT) return RESULT_BAD_MODE;
-    return DecodeTokens(w) == SYMBOL_ERROR ? RESULT_TRUNCATED : RESULT_OK;
+    uint32_t v;
+    if (got <= SMALL_READ_BYTES) {
+        v = DecodeSmallStream(w, got);
+    } else {
+        FastState f{};
+        f.bits = w->in_buffer[2];
+        f.count = LOOK_AHEAD_BITS;
+        f.ip = w->in_buffer + 3;
+        v = DecodeTokens(w, f, DECOMPRESS_OUTPUT_BLOCK);
+    }
+    return v == SYMBOL_ERROR ? RESULT_TRUNCATED : RESULT_OK;
 }
 
 }  // namespace

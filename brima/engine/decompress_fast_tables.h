@@ -35,14 +35,20 @@ inline constexpr unsigned LONGEST_TOKEN_BITS = 30;
 // Longest token of the common kind: its entry's bits and up to 6 low distance bits.
 inline constexpr unsigned LONGEST_COMMON_BITS = FAST_BITS + 6;
 
-// Primary entry: bits 11-15 the bits a common token takes, bits 0-10 its record.
-inline constexpr unsigned RECORD_BITS = 11;
-inline constexpr uint32_t RECORD_MASK = (1u << RECORD_BITS) - 1;
-inline constexpr uint32_t RECORDS = 1u << RECORD_BITS;
-static_assert(LONGEST_COMMON_BITS < (1u << (16 - RECORD_BITS)));
+// Primary entry of a common token: bits 0-5 the bits it takes, bits 6-15 its record. The bits
+// taken lie where a 64-bit shift reads its count, so the shift of a token's bits takes the
+// entry as it is, with no step between the load and the shift. The entry of a special token
+// is SPECIAL_ENTRY_BASE plus its number among the special records, which follow all others:
+// one comparison tells the two apart, and no common record reaches that far.
+inline constexpr unsigned TAKEN_BITS = 6;
+inline constexpr uint32_t TAKEN_MASK = (1u << TAKEN_BITS) - 1;
+inline constexpr uint32_t SPECIAL_ENTRY_BASE = 0xFF00;
+inline constexpr uint32_t RECORDS = 2048;  // the record table; numbers in use are fewer
+static_assert(LONGEST_COMMON_BITS <= TAKEN_MASK);
 
-// The entry of a special token gives no bits: its record says how the token goes on.
-constexpr bool IsSpecialEntry(uint32_t entry) { return entry < (1u << RECORD_BITS); }
+constexpr bool IsSpecialEntry(uint32_t entry) { return entry >= SPECIAL_ENTRY_BASE; }
+// The record of a common token's entry.
+constexpr uint32_t EntryRecord(uint32_t entry) { return entry >> TAKEN_BITS; }
 
 // Token record: what a primary entry's token is. Every token is read the same way: the
 // record stands for its first `decoded_bits` stream bits (from its flag on); a plain field
@@ -97,8 +103,9 @@ inline constexpr uint32_t LONGEST_HEAD_LENGTH = LongestHeadLength();
 
 // The numbering of records, the same for both modes and every dictionary: literals by byte,
 // then the long literals by the code's bits in the entry, then every (length, u) of a copy
-// that can be whole in the entry's bits and the copy specials. Literals come first so one
-// comparison with first_copy tells a literal from a copy.
+// that can be whole in the entry's bits, and last the copy specials. Literals come first so
+// one comparison with first_copy tells a literal from a copy; the specials come last so the
+// common records' numbers stay within an entry's record bits.
 struct Numbering {
     // by (length - 2) * 64 + u, and by length - 2, for lengths up to LONGEST_HEAD_LENGTH
     std::array<int16_t, (LONGEST_HEAD_LENGTH - 1) * 64> copy{};
@@ -107,6 +114,7 @@ struct Numbering {
     std::array<int16_t, 1u << (FAST_BITS - 1)> long_literal{};  // by the code's first bits
     unsigned first_long_literal = 0;
     unsigned first_copy = 0;
+    unsigned first_special = 0;
     unsigned count = 0;
 };
 
@@ -124,23 +132,28 @@ constexpr Numbering BuildNumbering() {
         if (n.long_literal[prefix] < 0) n.long_literal[prefix] = static_cast<int16_t>(n.count++);
     }
     n.first_copy = n.count;
-    for (unsigned i = 0; i < 16; ++i) {
-        const unsigned head = 1 + LengthCodeLength[i];
-        const unsigned extra = LengthExtraBits[i];
-        if (head + extra > FAST_BITS) {
-            n.copy_head[i] = static_cast<int16_t>(n.count++);
-            continue;
-        }
-        for (unsigned e = 0; e < (1u << extra); ++e) {
-            const uint32_t length = LengthBase[i] + 2u + e;
-            bool all_fit = true;
-            for (unsigned u = 0; u < 64; ++u) {
-                if (head + extra + DistanceCodeLength[u] <= FAST_BITS)
-                    n.copy[(length - 2) * 64 + u] = static_cast<int16_t>(n.count++);
-                else
-                    all_fit = false;
+    // The common copies, then the special records (copy heads, copy distances).
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) n.first_special = n.count;
+        for (unsigned i = 0; i < 16; ++i) {
+            const unsigned head = 1 + LengthCodeLength[i];
+            const unsigned extra = LengthExtraBits[i];
+            if (head + extra > FAST_BITS) {
+                if (pass == 1) n.copy_head[i] = static_cast<int16_t>(n.count++);
+                continue;
             }
-            if (!all_fit) n.copy_distance[length - 2] = static_cast<int16_t>(n.count++);
+            for (unsigned e = 0; e < (1u << extra); ++e) {
+                const uint32_t length = LengthBase[i] + 2u + e;
+                bool all_fit = true;
+                for (unsigned u = 0; u < 64; ++u) {
+                    if (head + extra + DistanceCodeLength[u] > FAST_BITS)
+                        all_fit = false;
+                    else if (pass == 0)
+                        n.copy[(length - 2) * 64 + u] = static_cast<int16_t>(n.count++);
+                }
+                if (!all_fit && pass == 1)
+                    n.copy_distance[length - 2] = static_cast<int16_t>(n.count++);
+            }
         }
     }
     return n;
@@ -148,7 +161,16 @@ constexpr Numbering BuildNumbering() {
 
 inline constexpr Numbering kNumbering = BuildNumbering();
 static_assert(kNumbering.count <= RECORDS, "every record has a number");
+static_assert(kNumbering.first_special <= (SPECIAL_ENTRY_BASE >> TAKEN_BITS) &&
+                  kNumbering.count - kNumbering.first_special <= 0x10000 - SPECIAL_ENTRY_BASE,
+              "every entry's record number fits its field");
 inline constexpr uint32_t FIRST_COPY_RECORD = kNumbering.first_copy;
+inline constexpr uint32_t FIRST_SPECIAL_RECORD = kNumbering.first_special;
+
+// The record of a special token's entry.
+constexpr uint32_t SpecialRecord(uint32_t entry) {
+    return FIRST_SPECIAL_RECORD + (entry - SPECIAL_ENTRY_BASE);
+}
 
 // A record number below FIRST_COPY_RECORD is a literal's.
 constexpr bool IsLiteralRecord(uint32_t record) { return record < FIRST_COPY_RECORD; }
@@ -263,7 +285,8 @@ inline constexpr const RecordTable* kRecords[3] = {
     &kRecordsBuilt<4>.table, &kRecordsBuilt<5>.table, &kRecordsBuilt<6>.table};
 
 constexpr uint16_t Entry(unsigned bits, unsigned record) {
-    return static_cast<uint16_t>(bits << RECORD_BITS | record);
+    return static_cast<uint16_t>(bits == 0 ? SPECIAL_ENTRY_BASE + (record - FIRST_SPECIAL_RECORD)
+                                           : record << TAKEN_BITS | bits);
 }
 
 // The primary table of one mode (MODE_BINARY 0, MODE_TEXT 1) and dictionary-size byte.
@@ -340,8 +363,8 @@ template <unsigned Mode, unsigned DictBits>
 constexpr bool EntriesAgreeWithRecords() {
     const RecordTable& records = kRecordsBuilt<DictBits>.table;
     for (uint16_t e : kBuilt<Mode, DictBits>.table) {
-        const unsigned id = e & RECORD_MASK;
-        const unsigned bits = e >> RECORD_BITS;
+        const unsigned bits = IsSpecialEntry(e) ? 0 : e & TAKEN_MASK;
+        const unsigned id = IsSpecialEntry(e) ? SpecialRecord(e) : EntryRecord(e);
         const TokenRecord& t = records[id];
         if (id >= kNumbering.count || t.kind == KIND_UNUSED) return false;
         if ((bits == 0) != (t.kind >= KIND_SPECIAL)) return false;

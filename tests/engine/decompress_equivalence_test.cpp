@@ -142,6 +142,37 @@ TEST(DecompressEquivalence, RandomGarbage) {
     }
 }
 
+// Streams of a few tokens whose first read delivers them whole, or all but their last bytes,
+// or with a few bytes after them: the decompressor decodes such a first read from one word
+// of bits, and must hand over to its other readers at the same place, with the same calls.
+TEST(DecompressEquivalence, StreamsInAFirstReadOfAFewBytesAgree) {
+    Random rng(41);
+    for (int round = 0; round < 6000; ++round) {
+        const auto mode = static_cast<uint8_t>(rng.Below(2));
+        const auto dict = static_cast<uint8_t>(4 + rng.Below(3));
+        StreamBuilder sb(mode, dict);
+        for (uint32_t k = rng.Below(7); k > 0; --k) {
+            if (rng.OneIn(5))
+                sb.Copy(2 + rng.Below(rng.OneIn(4) ? 517 : 9), 1 + rng.Below(MaxDistance(2, dict)));
+            else
+                sb.Literal(rng.OneIn(3) ? rng.Byte() : static_cast<uint8_t>('a' + rng.Below(26)));
+        }
+        if (!rng.OneIn(8)) sb.End();
+        Bytes input = sb.Bytes();
+        if (rng.OneIn(6))
+            input.resize(input.size() - rng.Below(static_cast<uint32_t>(input.size())));
+        for (uint32_t k = rng.Below(4) == 0 ? rng.Below(10) : 0; k > 0; --k)
+            input.push_back(rng.Byte());
+        IoPlan plan;
+        if (rng.OneIn(2)) {
+            plan.pieces = {4 + rng.Below(9)};
+            plan.rest = 1 + rng.Below(3);
+        }
+        ExpectSameRun(input, plan, rng.Byte(), "round " + std::to_string(round));
+        if (HasFatalFailure()) return;
+    }
+}
+
 // Every value of the first 13 bits of a token (as many as the fast path's primary table
 // looks at), in both modes and under every dictionary-size byte, followed by random bits: the
 // first tokens decode through the fast path's primary entries, and must agree with the

@@ -109,11 +109,13 @@ TEST(StreamLength, EndCodeAtEveryBitOfAByte) {
         for (std::size_t j = 0; j < literals; ++j) distinct.push_back(static_cast<uint8_t>(j));
         const Bytes stream = Compress(distinct, MODE_BINARY, 1024);
         ASSERT_EQ(stream.size(), 2 + (9 * literals + 16 + 7) / 8);
-        Bytes fed = stream;
-        fed.insert(fed.end(), {0xFF, 0xFF, 0xFF});
-        const Counted c = DecompressCounted(fed, DECOMPRESS_INPUT_BLOCK);
-        ASSERT_EQ(c.result, RESULT_OK);
-        EXPECT_EQ(c.stream_bytes, stream.size());
+        for (std::size_t after : {0, 1, 3}) {
+            Bytes fed = stream;
+            fed.insert(fed.end(), after, 0xFF);
+            const Counted c = DecompressCounted(fed, DECOMPRESS_INPUT_BLOCK);
+            ASSERT_EQ(c.result, RESULT_OK);
+            EXPECT_EQ(c.stream_bytes, stream.size()) << literals << " literals, " << after;
+        }
     }
 }
 
