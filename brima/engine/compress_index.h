@@ -122,31 +122,36 @@ void SweepChainHeads(CompressWork* work, uint32_t newest);
 // position `at` (the position being encoded), so that links need no test from then on.
 void ReadyAllPairRows(CompressWork* work, uint32_t at);
 
+// Links the offset at stream position `at`, whose bytes start the little-endian `word`.
+template <bool check_rows>
+inline void LinkOne(CompressWork* work, uint32_t at, uint64_t word) {
+    const uint32_t slot = ChainSlot(at);
+    const uint32_t triple_hash = TripleHashOf(word);
+    const uint32_t quint_hash = QuintHashOf(word);
+    const uint32_t pair = PairKeyOf(word);
+    work->triple_prev[slot] = work->triple_head[triple_hash];
+    work->triple_head[triple_hash] = static_cast<uint16_t>(at);
+    const uint32_t quint_prev = work->quint_head[quint_hash];
+    work->quint_links[slot] = quint_prev << 16 | work->quint_links[ChainSlot(quint_prev)] >> 16;
+    work->quint_head[quint_hash] = static_cast<uint16_t>(at);
+    if (check_rows && !PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
+    work->pair_last[pair] = static_cast<uint16_t>(at);
+}
+
 // Links the offsets first..end - 1; `check_rows`: the pair table may hold rows not yet ready.
+// Two offsets a turn from one load: the five bytes that the second offset's hashes read lie
+// within the first one's eight, one byte on.
 template <bool check_rows>
 inline void LinkRange(CompressWork* work, uint32_t first, uint32_t end) {
     const uint8_t* window = work->window;
-    const uint32_t offset0 = work->chain_offset0;
-    uint16_t* triple_head = work->triple_head;
-    uint16_t* quint_head = work->quint_head;
-    uint16_t* pair_last = work->pair_last;
-    uint16_t* triple_prev = work->triple_prev;
-    uint32_t* quint_links = work->quint_links;
-    for (uint32_t p = first; p < end; ++p) {
-        const uint32_t at = offset0 + p;
-        const uint32_t slot = ChainSlot(at);
+    uint32_t at = work->chain_offset0 + first;
+    uint32_t p = first;
+    for (; p + 2 <= end; p += 2, at += 2) {
         const uint64_t word = LoadLittle64(window + p);
-        const uint32_t triple_hash = TripleHashOf(word);
-        const uint32_t quint_hash = QuintHashOf(word);
-        const uint32_t pair = PairKeyOf(word);
-        triple_prev[slot] = triple_head[triple_hash];
-        triple_head[triple_hash] = static_cast<uint16_t>(at);
-        const uint32_t quint_prev = quint_head[quint_hash];
-        quint_links[slot] = quint_prev << 16 | quint_links[ChainSlot(quint_prev)] >> 16;
-        quint_head[quint_hash] = static_cast<uint16_t>(at);
-        if (check_rows && !PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
-        pair_last[pair] = static_cast<uint16_t>(at);
+        LinkOne<check_rows>(work, at, word);
+        LinkOne<check_rows>(work, at + 1, word >> 8);
     }
+    if (p < end) LinkOne<check_rows>(work, at, LoadLittle64(window + p));
 }
 
 // Links the offsets from chain_linked up to end, excluded.
