@@ -123,7 +123,7 @@ struct CompressWork {
     uint32_t chain_offset0;   // stream position of window offset 0
     uint32_t chain_linked;    // window offset of the next offset to link
     uint32_t chain_floor;     // lowest offset the current block's candidates may have
-    uint32_t chain_sweep_in;  // offsets left to link before the heads are swept again
+    uint32_t chain_sweep_at;  // window offset whose linking sweeps the heads again
     uint16_t triple_head[TRIPLE_HASH_SIZE];
     uint16_t triple_prev[CHAIN_SIZE];  // previous offset of the chain, by position mod CHAIN_SIZE
     uint16_t quint_head[QUINT_HASH_SIZE];  // the same over five bytes

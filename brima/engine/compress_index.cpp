@@ -32,7 +32,7 @@ uint16_t ResetChainState(CompressWork* work, uint32_t first_offset) {
     work->chain_offset0 = 0;
     work->chain_linked = first_offset;
     work->chain_floor = first_offset;
-    work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
+    work->chain_sweep_at = first_offset + CHAIN_SWEEP_INTERVAL;
     std::memset(work->pair_rows_ready, 0, sizeof work->pair_rows_ready);
     work->pair_rows_all_ready = 0;
     return static_cast<uint16_t>(first_offset - CHAIN_HORIZON);
@@ -62,10 +62,11 @@ void ResetChainsBelow(CompressWork* work, uint32_t first_offset, uint32_t end) {
 }
 
 void SweepChainHeads(CompressWork* work, uint32_t newest) {
-    SweepTable(work->triple_head, CompressWork::TRIPLE_HASH_SIZE, newest);
-    SweepTable(work->quint_head, CompressWork::QUINT_HASH_SIZE, newest);
-    SweepPairTable(work, newest);
-    work->chain_sweep_in = CHAIN_SWEEP_INTERVAL;
+    const uint32_t at = work->chain_offset0 + newest;
+    SweepTable(work->triple_head, CompressWork::TRIPLE_HASH_SIZE, at);
+    SweepTable(work->quint_head, CompressWork::QUINT_HASH_SIZE, at);
+    SweepPairTable(work, at);
+    work->chain_sweep_at = newest + CHAIN_SWEEP_INTERVAL;
 }
 
 }  // namespace brima

@@ -112,10 +112,12 @@ void ResetChainsBelow(CompressWork* work, uint32_t first_offset, uint32_t end);
 inline void SlideChains(CompressWork* work) {
     work->chain_offset0 += COMPRESS_INPUT_BLOCK;
     work->chain_linked -= COMPRESS_INPUT_BLOCK;
+    work->chain_sweep_at -= COMPRESS_INPUT_BLOCK;
 }
 
-// Moves every head and pair entry that lies CHAIN_HORIZON or more behind the stream position
-// `newest` up to exactly CHAIN_HORIZON behind it.
+// Moves every head and pair entry that lies CHAIN_HORIZON or more behind the window offset
+// `newest` up to exactly CHAIN_HORIZON behind it; the next sweep falls due
+// CHAIN_SWEEP_INTERVAL offsets on.
 void SweepChainHeads(CompressWork* work, uint32_t newest);
 
 // Readies every row of the pair table not yet ready, as ReadyPairRow does as of the stream
@@ -164,11 +166,9 @@ inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
         LinkRange<true>(work, first, end);
     }
     work->chain_linked = end;
-    const uint32_t linked = end - first;
-    if (linked < work->chain_sweep_in) {
-        work->chain_sweep_in -= linked;
-    } else {
-        SweepChainHeads(work, work->chain_offset0 + end);
+    // (a signed distance, though the due offset cannot have slid below the window's start)
+    if (static_cast<int32_t>(end - work->chain_sweep_at) >= 0) [[unlikely]] {
+        SweepChainHeads(work, end);
     }
 }
 
