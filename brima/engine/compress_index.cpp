@@ -8,13 +8,16 @@
 namespace brima {
 namespace {
 
-// Written on 16-bit lanes without branches, so that it runs as vector code.
+// Written on 16-bit lanes without branches, so that it runs as vector code: an entry moves up
+// by how far it lies beyond CHAIN_HORIZON behind (a saturating subtraction), which takes one
+// that lies farther to exactly CHAIN_HORIZON behind and leaves the others.
 void SweepTable(uint16_t* positions, uint32_t count, uint32_t newest) {
     const uint16_t now = static_cast<uint16_t>(newest);
-    const uint16_t oldest_kept = static_cast<uint16_t>(newest - CHAIN_HORIZON);
     for (uint32_t k = 0; k < count; ++k) {
         const uint16_t behind = static_cast<uint16_t>(now - positions[k]);
-        positions[k] = behind >= CHAIN_HORIZON ? oldest_kept : positions[k];
+        const uint16_t beyond =
+            behind >= CHAIN_HORIZON ? static_cast<uint16_t>(behind - CHAIN_HORIZON) : 0;
+        positions[k] = static_cast<uint16_t>(positions[k] + beyond);
     }
 }
 
