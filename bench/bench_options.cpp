@@ -23,11 +23,15 @@ constexpr const char* USAGE =
     "                acgt, pieces, 4k, 1b); the file runs are not affected\n"
     "  --scratch DIR where the file runs write their files (default: the build's bench/scratch)\n";
 
+bool IsCorpusName(std::string_view name) {
+    return std::find(std::begin(CORPUS_NAMES), std::end(CORPUS_NAMES), name) !=
+           std::end(CORPUS_NAMES);
+}
+
 }  // namespace
 
 bool BenchOptions::Wants(const std::string& corpus) const {
-    assert(std::find(std::begin(CORPUS_NAMES), std::end(CORPUS_NAMES), corpus) !=
-           std::end(CORPUS_NAMES));
+    assert(IsCorpusName(corpus));
     return corpora.empty() || std::find(corpora.begin(), corpora.end(), corpus) != corpora.end();
 }
 
@@ -56,8 +60,7 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* out) {
             for (std::size_t at = 0; at <= names.size();) {
                 const std::size_t comma = std::min(names.find(',', at), names.size());
                 const std::string name(names.substr(at, comma - at));
-                if (std::find(std::begin(CORPUS_NAMES), std::end(CORPUS_NAMES), name) ==
-                    std::end(CORPUS_NAMES)) {
+                if (!IsCorpusName(name)) {
                     std::fprintf(stderr, "brima_bench: no corpus named '%s'\n", name.c_str());
                     std::fputs(USAGE, stderr);
                     return false;

@@ -71,7 +71,6 @@ void EncodeInput(CompressWork* work) {
     const uint32_t dict = work->dict_size;
     uint32_t pos = dict + COMPRESS_LOOKAHEAD;
     for (uint32_t block = 0;; ++block) {
-        MoveCompleteBytes(bits);  // the writes due so far come before the next read
         bool input_ended = false;
         const uint32_t got = ReadBlock(work, &input_ended);
         if (got == 0 && input_ended && block == 0) break;  // empty input

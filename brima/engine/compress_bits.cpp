@@ -1,5 +1,4 @@
-// The slow paths of the bit writer: byte-by-byte moves near the end of a block and before a
-// read, the block write, and the end of the stream.
+// The slow paths of the bit writer: the block write and the end of the stream.
 #include "brima/engine/compress_bits.h"
 
 #include <cstring>
@@ -14,17 +13,7 @@ void FlushOutput(BitSink& sink) {
     std::memmove(work->out_buffer, work->out_buffer + COMPRESS_OUTPUT_BLOCK, sink.bytes);
 }
 
-void MoveCompleteBytes(BitSink& sink) {
-    while (sink.pending_bits >= 8) {
-        sink.work->out_buffer[sink.bytes++] = static_cast<uint8_t>(sink.pending);
-        sink.pending >>= 8;
-        sink.pending_bits -= 8;
-        if (sink.bytes == COMPRESS_OUTPUT_BLOCK) FlushOutput(sink);
-    }
-}
-
 void FinishOutput(BitSink& sink) {
-    MoveCompleteBytes(sink);
     CompressWork* work = sink.work;
     if (sink.pending_bits != 0) {
         work->out_buffer[sink.bytes++] = static_cast<uint8_t>(sink.pending);

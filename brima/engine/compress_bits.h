@@ -109,11 +109,8 @@ struct BitSink {
 };
 
 // Writes out_buffer's first 2048 bytes, and moves the complete bytes after them to its start.
+// out_buffer has room for 8 bytes more, so a word stored at any byte of a block stays in it.
 void FlushOutput(BitSink& sink);
-
-// Moves the complete bytes of the word into out_buffer one at a time, writing each block of
-// 2048 as it fills (none is left after PutBits; this is for a sink whose word was set apart).
-void MoveCompleteBytes(BitSink& sink);
 
 // Appends the n low bits of value (n from 1 to 32, value below 2 to the power n), bit 0 first.
 inline void PutBits(BitSink& sink, uint32_t n, uint32_t value) {

@@ -242,7 +242,6 @@ void ParseChunkApart(CompressWork* work, Chunk* chunk) {
     }
 
     // The complete bytes, then the one being filled.
-    MoveCompleteBytes(bits);
     chunk->bits.insert(chunk->bits.end(), work->out_buffer, work->out_buffer + bits.bytes);
     if (bits.pending_bits != 0) chunk->bits.push_back(static_cast<uint8_t>(bits.pending));
     chunk->bits.insert(chunk->bits.end(), BIT_READ_PAD, 0);
@@ -258,19 +257,19 @@ inline uint32_t BitsAt(const uint8_t* src, uint64_t from, uint32_t n) {
 // pending and the step's bits fits in 64, and every step stores whole bytes.
 constexpr uint32_t APPEND_STEP = 56;
 
-// Appends the bits from..to of src to the stream. With fewer than 8 bits pending, each step
-// takes 56 source bits from an unaligned 8-byte load, puts them after the pending bits and
-// stores the 8-byte word, 7 of whose bytes are complete; the bits are out_buffer's as PutBits
-// would have left them, and only the last few bytes of every 2048-byte block go through
-// PutBits, which writes the block when it is full.
+// Appends the bits from..to of src to the stream. With fewer than 8 bits pending (as PutBits
+// leaves them), each step takes 56 source bits from an unaligned 8-byte load, puts them after
+// the pending bits and stores the 8-byte word at the first incomplete byte, 7 of whose bytes
+// are complete: the bits are out_buffer's as PutBits would have left them. A step that
+// completes a 2048-byte block writes it, as PutBits does (out_buffer has room for a word
+// stored at any byte of a block).
 void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
     uint8_t* const buffer = out.work->out_buffer;
-    MoveCompleteBytes(out);
     while (to - from >= APPEND_STEP) {
         uint64_t pending = out.pending;
         const uint32_t pending_bits = out.pending_bits;  // below 8
         uint32_t bytes = out.bytes;
-        while (to - from >= APPEND_STEP && bytes + sizeof pending <= COMPRESS_OUTPUT_BLOCK) {
+        while (to - from >= APPEND_STEP && bytes < COMPRESS_OUTPUT_BLOCK) {
             const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);
             pending |= (word & ((uint64_t{1} << APPEND_STEP) - 1)) << pending_bits;
             StoreLittle64(buffer + bytes, pending);
@@ -280,11 +279,7 @@ void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
         }
         out.pending = pending;
         out.bytes = bytes;
-        if (to - from < APPEND_STEP) break;
-        // The end of the block: a byte through PutBits, until the block has been written.
-        PutBits(out, 8, BitsAt(src, from, 8));
-        from += 8;
-        MoveCompleteBytes(out);
+        if (bytes >= COMPRESS_OUTPUT_BLOCK) FlushOutput(out);
     }
     while (to > from) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(to - from, 32));

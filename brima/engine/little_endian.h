@@ -1,5 +1,5 @@
 // Little-endian loads and stores for the engine's word-at-a-time reads of the window and the
-// stream, and the parallel compressor's word-at-a-time appending of bits.
+// stream, and the bit writers' word-at-a-time stores of bits.
 //
 // The stream packs bits from the least significant bit of each byte up, and the compressor's
 // comparisons count agreeing bytes from the low end of a word; both need byte 0 of a run in
