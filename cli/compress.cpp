@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brima/engine/compress_best.h"
+#include "brima/engine/compress_levels.h"
 #include "brima/functions/compress_threads.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/file_adapters.h"
@@ -59,11 +60,11 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
                   &in, d.file->stream, true);
     brima::CompressJobSettings settings{o.with_header, o.mode, o.dict_size};
-    if (o.best) {
-        settings.best = true;
+    settings.level = o.level;
+    if (brima::LevelChoosesItself(o.level)) {
         if (!o.mode_given) settings.mode = brima::BEST_MODE_AUTO;
         if (!o.dict_given) settings.dict_size = brima::BEST_DICT_AUTO;
-    } else {
+    } else if (o.level == brima::LEVEL_DEFAULT) {
         settings.threads = ThreadsForFile(o, in);
     }
     const brima::CompressJobOutcome outcome = brima::CompressFileJob(

@@ -76,6 +76,11 @@ struct CompressBestWork {
     uint32_t chosen_dict_size;  // 1024, 2048 or 4096
     uint32_t chosen_dict_bits;  // 4, 5 or 6: the stream's dictionary byte
 
+    // The search of the call's level: nodes the match finder looks at per position at most,
+    // and the length from which a match is taken as it stands (compress_best_parse.h).
+    uint32_t tree_depth;
+    uint32_t long_copy;
+
     // Input window, indexed by window offset. parse_next is the first offset not yet parsed,
     // data_end one past the last byte read; after every chunk the window slides so that at
     // most BEST_MAX_DISTANCE bytes of history stay before parse_next. The match finder names
@@ -117,5 +122,14 @@ struct CompressBestWork {
 // 0, 1 or BEST_MODE_AUTO); on a refused argument no function is called.
 uint32_t CompressStreamBest(ReadFunc read_fn, WriteFunc write_fn, CompressBestWork* work,
                             void* user_param, const uint32_t* mode, const uint32_t* dict_size);
+
+// Levels 7 and 8: CompressStreamBest with a shallower search (fewer nodes of the match finder
+// per position, and shorter matches taken as they stand), between CompressStream and
+// CompressStreamBest in size and time. Level 9 (or above) is CompressStreamBest itself.
+inline constexpr uint32_t BEST_LEVEL_LOWEST = 7;
+inline constexpr uint32_t BEST_LEVEL_HIGHEST = 9;
+uint32_t CompressStreamBestLevel(ReadFunc read_fn, WriteFunc write_fn, CompressBestWork* work,
+                                 void* user_param, const uint32_t* mode,
+                                 const uint32_t* dict_size, uint32_t level);
 
 }  // namespace brima

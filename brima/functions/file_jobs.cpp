@@ -17,7 +17,7 @@
 #include <new>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_best.h"
+#include "brima/engine/compress_levels.h"
 #include "brima/engine/compress_parallel.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/crc_header.h"
@@ -148,34 +148,18 @@ RunStatus StatusAfterRun(JobContext* job, uint32_t code) {
 
 CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
                                    const CompressJobSettings& settings, ReadObserver observer) {
-    // One work area, of the compressor the settings name.
-    std::unique_ptr<CompressWork> work;
-    std::unique_ptr<CompressBestWork> best_work;
-    if (settings.best) {
-        best_work.reset(new (std::nothrow) CompressBestWork);
-    } else {
-        work.reset(new (std::nothrow) CompressWork);
-    }
-    if (!work && !best_work) return {FileResult::NoWorkArea, 0, 0};
-
     JobContext job = StartJob(source, destination, 1, observer);
     if (settings.with_header) {
         job.preamble = CRC_HEADER_PLACEHOLDER.data();
         job.preamble_size = CRC_HEADER_PLACEHOLDER.size();
     }
     StageSourceOf(&job);
-    const uint32_t* mode = &settings.mode;
-    const uint32_t* dict_size = &settings.dict_size;
-    const uint32_t code =
-        best_work               ? CompressStreamBest(JobRead, JobWrite, best_work.get(), &job, mode,
-                                                     dict_size)
-        : settings.threads != 1 ? CompressStreamParallel(JobRead, JobWrite, work.get(), &job,
-                                                         mode, dict_size, settings.threads)
-                                : CompressStream(JobRead, JobWrite, work.get(), &job, mode,
-                                                 dict_size);
+    // The work area of the level's compressor is allocated there, before any read or write.
+    const uint32_t code = CompressStreamAtLevel(JobRead, JobWrite, &job, &settings.mode,
+                                                &settings.dict_size, settings.level,
+                                                settings.threads);
     EndStaging(&job.file);
-    work.reset();
-    best_work.reset();
+    if (code == LEVEL_NO_WORK_AREA) return {FileResult::NoWorkArea, 0, 0};
     const uint32_t crc = ~job.file.crc;
     if (code == RESULT_OK && settings.with_header && !ReadFailed(job) &&
         !job.file.write_failed && DestinationReady(&job)) {

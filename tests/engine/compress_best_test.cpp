@@ -417,6 +417,7 @@ TEST(CompressBestTree, MatchesSurviveTheRebaseOfTreePositions) {
         std::memcpy(w->window, in.data(), in.size());
         std::memset(w->window + in.size(), 0, BEST_WORD_ROOM);
         w->data_end = static_cast<uint32_t>(in.size());
+        w->tree_depth = best::BEST_TREE_DEPTH;
         best::ResetTree(w);
     }
     plain->window_origin = best::TREE_FIRST_ORIGIN;
