@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     const bench::Corpus text = bench::MakeTextCorpus(options.corpus_bytes);
     if (options.parallel_only) {
         bench::RunParallelFigures(text, options);
+        bench::RunRunLengthFigures(options);
         return 0;
     }
     // The corpora in table order, each with the name --corpus selects it by.
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     bench::AddReferenceRatios(&rows);
     bench::PrintInMemoryTable(rows);
     bench::PrintSpeedTargets(rows);
+    bench::PrintLevelTable(rows);
     std::fflush(stdout);
 
     if (options.file_runs) {
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
         bench::RunMemoryFigures(text, options);
         std::fflush(stdout);
         bench::RunParallelFigures(text, options);
+        std::fflush(stdout);
+        bench::RunRunLengthFigures(options);
     }
     return 0;
 }

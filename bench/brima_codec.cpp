@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bench/memory_callbacks.h"
+#include "brima/engine/compress_levels.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/file_jobs.h"
 #include "fileio/file.h"
@@ -18,6 +19,16 @@ std::size_t BrimaCompress(std::span<const uint8_t> input, uint32_t mode, uint32_
     streams.output = buffer;
     const uint32_t rc = brima::CompressStream(ReadFromMemory, WriteToMemory, work->compress.get(),
                                               &streams, &mode, &dict_size);
+    return rc == brima::RESULT_OK ? streams.output_size : 0;
+}
+
+std::size_t BrimaCompressLevel(std::span<const uint8_t> input, uint32_t mode, uint32_t dict_size,
+                               uint32_t level, std::vector<uint8_t>* buffer) {
+    MemoryStreams streams;
+    streams.input = input;
+    streams.output = buffer;
+    const uint32_t rc = brima::CompressStreamAtLevel(ReadFromMemory, WriteToMemory, &streams,
+                                                     &mode, &dict_size, level, 1);
     return rc == brima::RESULT_OK ? streams.output_size : 0;
 }
 

@@ -12,6 +12,9 @@ namespace bench {
 // Compresses the text corpus, repeated to the end-to-end size, with 1 to 15 threads.
 void RunParallelFigures(const Corpus& text, const BenchOptions& options);
 
+// The same rows on a run of zeros of options.run_bytes (a sparse file): the run-length figures.
+void RunRunLengthFigures(const BenchOptions& options);
+
 // The child that compresses one file: true when argv asks for it, which main must check first.
 bool IsParallelChildCall(int argc, char** argv);
 int ParallelChildMain(int argc, char** argv);
