@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "brima/engine/compress_best.h"
+#include "brima/engine/brima_engine.h"
 #include "brima/functions/compress_threads.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/file_adapters.h"

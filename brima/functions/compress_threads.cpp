@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "brima/engine/compress_parallel.h"
+#include "brima/engine/brima_engine.h"
 
 namespace brima {
 

@@ -17,8 +17,6 @@
 #include <new>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_best.h"
-#include "brima/engine/compress_parallel.h"
 #include "brima/functions/crc32.h"
 #include "brima/functions/crc_header.h"
 #include "brima/functions/file_adapters.h"
@@ -149,12 +147,12 @@ RunStatus StatusAfterRun(JobContext* job, uint32_t code) {
 CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
                                    const CompressJobSettings& settings, ReadObserver observer) {
     // One work area, of the compressor the settings name.
-    std::unique_ptr<CompressWork> work;
-    std::unique_ptr<CompressBestWork> best_work;
+    WorkPtr<CompressWork> work;
+    WorkPtr<CompressBestWork> best_work;
     if (settings.best) {
-        best_work.reset(new (std::nothrow) CompressBestWork);
+        best_work.reset(CreateCompressBestWork());
     } else {
-        work.reset(new (std::nothrow) CompressWork);
+        work.reset(CreateCompressWork());
     }
     if (!work && !best_work) return {FileResult::NoWorkArea, 0, 0};
 
@@ -204,7 +202,7 @@ DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destina
         outcome.header_crc_text = header.crc_text;
     }
 
-    std::unique_ptr<DecompressWork> work(new (std::nothrow) DecompressWork);
+    WorkPtr<DecompressWork> work(CreateDecompressWork());
     if (!work) {
         outcome.result = FileResult::NoWorkArea;
         return outcome;

@@ -79,7 +79,7 @@ void ToMemory(uint8_t* buffer, uint32_t* size, void* p) {
 Bytes EngineStream(const Bytes& input) {
     Bytes out;
     Memory m{&input, 0, &out};
-    auto work = std::make_unique<CompressWork>();
+    WorkPtr<CompressWork> work(CreateCompressWork());
     const uint32_t mode = MODE_TEXT, dict = 4096;
     EXPECT_EQ(CompressStream(FromMemory, ToMemory, work.get(), &m, &mode, &dict), RESULT_OK);
     return out;

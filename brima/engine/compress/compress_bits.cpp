@@ -1,5 +1,5 @@
 // The slow paths of the bit writer: the block write and the end of the stream.
-#include "brima/engine/compress_bits.h"
+#include "brima/engine/compress/compress_bits.h"
 
 #include <cstring>
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "brima/engine/brima_engine.h"
-#include "brima/engine/code_tables.h"
-#include "brima/engine/compress_match.h"
+#include "brima/engine/common/code_tables.h"
+#include "brima/engine/compress/compress_match.h"
+#include "brima/engine/compress/compress_work.h"
 
 namespace brima {
 

@@ -109,6 +109,12 @@ static_assert(LiteralCode[0x00] == 0x0490 && LiteralCode[0x09] == 0x00B8 &&
 // The shortest copy.
 inline constexpr uint32_t COMPRESS_MIN_COPY = LengthBase[0] + 2u;
 
+// Decoded symbol numbers: 0..255 literal, 256..772 copy of length (symbol - 254).
+inline constexpr uint32_t FIRST_COPY_SYMBOL = 256;  // the copy of length 2
+inline constexpr uint32_t SYMBOL_END = 773;
+inline constexpr uint32_t SYMBOL_ERROR = 774;
+inline constexpr uint32_t COMPRESS_SYMBOLS = 774;
+
 // The end code: a copy's flag and group 15 with every extra bit set, the copy length 519
 // that no copy has; no distance follows it. In stream order 1, 0000000, 11111111.
 inline constexpr unsigned END_GROUP = 15;

@@ -1,5 +1,5 @@
 // The optimal parse's bit writer (see compress_best_output.h).
-#include "brima/engine/compress_best_output.h"
+#include "brima/engine/compress/compress_best_output.h"
 
 namespace brima::best {
 namespace {

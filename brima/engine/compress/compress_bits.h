@@ -26,9 +26,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "brima/engine/brima_engine.h"
-#include "brima/engine/code_tables.h"
-#include "brima/engine/little_endian.h"
+#include "brima/engine/common/code_tables.h"
+#include "brima/engine/common/little_endian.h"
+#include "brima/engine/compress/compress_work.h"
 
 namespace brima {
 

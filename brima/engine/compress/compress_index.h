@@ -37,8 +37,8 @@
 
 #include <cstdint>
 
-#include "brima/engine/brima_engine.h"
-#include "brima/engine/little_endian.h"
+#include "brima/engine/common/little_endian.h"
+#include "brima/engine/compress/compress_work.h"
 
 namespace brima {
 

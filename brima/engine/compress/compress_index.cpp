@@ -1,7 +1,7 @@
 // Resetting and sweeping the compressor's window index (its chains and pair table). Links need no reset: a
 // walk only follows the link of an offset it has reached from a head, and that link was
 // written when the offset was linked.
-#include "brima/engine/compress_index.h"
+#include "brima/engine/compress/compress_index.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The binary-tree match finder of the optimal parse (see compress_best_tree.h).
-#include "brima/engine/compress_best_tree.h"
+#include "brima/engine/compress/compress_best_tree.h"
 
 #include <algorithm>
 #include <cstring>

@@ -21,7 +21,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "brima/engine/code_tables.h"
+#include "brima/engine/brima_engine.h"
+#include "brima/engine/common/code_tables.h"
 
 namespace brima::fast {
 

@@ -12,8 +12,8 @@
 #include <array>
 #include <cstdint>
 
-#include "brima/engine/code_tables.h"
-#include "brima/engine/compress_best.h"
+#include "brima/engine/common/code_tables.h"
+#include "brima/engine/compress/compress_best.h"
 
 namespace brima::best {
 

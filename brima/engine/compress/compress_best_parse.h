@@ -24,8 +24,8 @@
 
 #include <cstdint>
 
-#include "brima/engine/compress_best.h"
-#include "brima/engine/compress_best_codes.h"
+#include "brima/engine/compress/compress_best.h"
+#include "brima/engine/compress/compress_best_codes.h"
 
 namespace brima::best {
 

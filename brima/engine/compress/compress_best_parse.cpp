@@ -1,11 +1,11 @@
 // The optimal parse over one chunk (see compress_best_parse.h).
-#include "brima/engine/compress_best_parse.h"
+#include "brima/engine/compress/compress_best_parse.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "brima/engine/compress_best_output.h"
-#include "brima/engine/compress_best_tree.h"
+#include "brima/engine/compress/compress_best_output.h"
+#include "brima/engine/compress/compress_best_tree.h"
 
 namespace brima::best {
 namespace {

@@ -22,11 +22,11 @@
 // the newest offset of pos's byte pair (a candidate of the same pair hash and first byte has
 // the same second byte, so candidates of 2 or more are exactly the offsets of the same pair).
 // The result is that of comparing every candidate in full.
-#include "brima/engine/compress_match.h"
+#include "brima/engine/compress/compress_match.h"
 
 #include <bit>
 
-#include "brima/engine/compress_index.h"
+#include "brima/engine/compress/compress_index.h"
 
 namespace brima {
 namespace {

@@ -50,11 +50,11 @@
 #include <bit>
 #include <cstring>
 
-#include "brima/engine/brima_engine.h"
-#include "brima/engine/code_tables.h"
-#include "brima/engine/decompress_byte_tables.h"
-#include "brima/engine/decompress_fast_tables.h"
-#include "brima/engine/little_endian.h"
+#include "brima/engine/common/code_tables.h"
+#include "brima/engine/common/little_endian.h"
+#include "brima/engine/decompress/decompress_byte_tables.h"
+#include "brima/engine/decompress/decompress_fast_tables.h"
+#include "brima/engine/decompress/decompress_work.h"
 
 namespace brima {
 namespace {

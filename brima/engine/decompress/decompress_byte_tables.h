@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "brima/engine/code_tables.h"
+#include "brima/engine/common/code_tables.h"
 
 namespace brima::byte_tables {
 

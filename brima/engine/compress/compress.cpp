@@ -19,12 +19,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brima/engine/brima_engine.h"
-#include "brima/engine/code_tables.h"
-#include "brima/engine/compress_bits.h"
-#include "brima/engine/compress_blocks.h"
-#include "brima/engine/compress_index.h"
-#include "brima/engine/compress_tokens.h"
+#include "brima/engine/common/code_tables.h"
+#include "brima/engine/compress/compress_bits.h"
+#include "brima/engine/compress/compress_blocks.h"
+#include "brima/engine/compress/compress_index.h"
+#include "brima/engine/compress/compress_tokens.h"
+#include "brima/engine/compress/compress_work.h"
 
 namespace brima {
 namespace {

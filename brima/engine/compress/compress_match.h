@@ -16,9 +16,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_index.h"
-#include "brima/engine/little_endian.h"
+#include "brima/engine/common/little_endian.h"
+#include "brima/engine/compress/compress_index.h"
+#include "brima/engine/compress/compress_work.h"
 
 namespace brima {
 

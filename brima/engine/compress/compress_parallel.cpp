@@ -34,7 +34,7 @@
 // not meet the next worker's parse. Memory is fixed: a bounded number of chunks in flight,
 // each with room for its input, the worst case of its bits and its marks, and one work area
 // per thread.
-#include "brima/engine/compress_parallel.h"
+#include "brima/engine/brima_engine.h"
 
 #include <algorithm>
 #include <bit>
@@ -46,11 +46,12 @@
 #include <thread>
 #include <vector>
 
-#include "brima/engine/compress_bits.h"
-#include "brima/engine/compress_blocks.h"
-#include "brima/engine/compress_index.h"
-#include "brima/engine/compress_tokens.h"
-#include "brima/engine/little_endian.h"
+#include "brima/engine/common/little_endian.h"
+#include "brima/engine/compress/compress_bits.h"
+#include "brima/engine/compress/compress_blocks.h"
+#include "brima/engine/compress/compress_index.h"
+#include "brima/engine/compress/compress_tokens.h"
+#include "brima/engine/compress/compress_work.h"
 
 namespace brima {
 namespace {

@@ -1,25 +1,14 @@
-// CompressStreamBest: the engine's second compressor. It writes the same stream format as
-// CompressStream (so every decoder of the format reads it), but chooses its tokens by an
-// optimal parse instead of a greedy one: the fewest bits the fixed codes allow for the
-// candidates its match finder lists (about 3% fewer than CompressStream on C headers). It
-// sends what the format allows and CompressStream does not: distance 1, the full reach of the
-// dictionary, copies of 517 and 518 bytes.
+// Private to the engine: the constants and the work area of CompressStreamBest, the second
+// compressor (brima_engine.h says how a caller drives it; callers never see this layout).
 //
-// It is driven exactly like CompressStream: the caller's read and write functions, an opaque
-// parameter handed back to them, and a work area of fixed size that the caller owns (it may be
-// uninitialised memory; nothing is allocated, nothing survives the call). It streams: the
-// input is pulled in pieces of at most 4096 bytes, parsed in chunks of BEST_CHUNK bytes with a
-// look-ahead of one longest copy, and the stream goes out in blocks of 2048 bytes, the last one
-// 1 to 2048 bytes. A read that returns 0 ends the input; no read follows it. PKCompressFile
-// keeps writing CompressStream's stream, byte for byte.
-//
-// Choosing mode and dictionary: *mode may be MODE_BINARY, MODE_TEXT or BEST_MODE_AUTO, and
-// *dict_size 1024, 2048, 4096 or BEST_DICT_AUTO; a null pointer means the automatic choice
-// too. What is automatic is decided on the first BEST_TRIAL_SPAN bytes of the input (the
-// whole input when it is no longer, which makes the choice exact): they are read ahead,
-// parsed once for every allowed combination, and the one with the fewest bits is kept for the
-// whole stream. The choice made is left in the work area's chosen_mode and chosen_dict_size
-// (and is the stream's first two bytes).
+// It chooses its tokens by an optimal parse instead of a greedy one: the fewest bits the fixed
+// codes allow for the candidates its match finder lists. It sends what the format allows and
+// CompressStream does not: distance 1, the full reach of the dictionary, copies of 517 and 518
+// bytes. The input is pulled in pieces of at most BEST_READ_PIECE bytes into the window,
+// parsed in chunks of BEST_CHUNK bytes with a look-ahead of one longest copy, and the stream
+// goes out from out_buffer in blocks of BEST_OUTPUT_BLOCK bytes. What is automatic is decided
+// on the first BEST_TRIAL_SPAN bytes; the choice made is left in chosen_mode and
+// chosen_dict_size.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +16,6 @@
 #include "brima/engine/brima_engine.h"
 
 namespace brima {
-
-inline constexpr uint32_t BEST_MODE_AUTO = 0xFFFFFFFFu;
-inline constexpr uint32_t BEST_DICT_AUTO = 0;
 
 // Longest copy the format can carry (group 15 with extra value 254; 255 is the end code).
 inline constexpr uint32_t BEST_MAX_COPY = 518;
@@ -71,7 +57,7 @@ struct CompressBestWork {
     WriteFunc write_fn;
     void* user_param;
 
-    // The choice in force (set before the first byte is written; read by the caller after).
+    // The choice in force (set before the first byte is written; CompressBestChoice reads it).
     uint32_t chosen_mode;       // MODE_BINARY or MODE_TEXT
     uint32_t chosen_dict_size;  // 1024, 2048 or 4096
     uint32_t chosen_dict_bits;  // 4, 5 or 6: the stream's dictionary byte
@@ -110,12 +96,5 @@ struct CompressBestWork {
     uint32_t out_bytes;
     uint8_t out_buffer[BEST_OUTPUT_BLOCK];
 };
-
-// Writes the whole stream for the input, end code included. *mode and *dict_size are read
-// once (null: automatic). Returns RESULT_OK, RESULT_BAD_DICTIONARY_SIZE (dictionary other
-// than 1024, 2048, 4096 or BEST_DICT_AUTO; tested first) or RESULT_BAD_MODE (mode other than
-// 0, 1 or BEST_MODE_AUTO); on a refused argument no function is called.
-uint32_t CompressStreamBest(ReadFunc read_fn, WriteFunc write_fn, CompressBestWork* work,
-                            void* user_param, const uint32_t* mode, const uint32_t* dict_size);
 
 }  // namespace brima

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brima/engine/compress_best.h"
-#include "brima/engine/compress_best_codes.h"
-#include "brima/engine/compress_best_output.h"
-#include "brima/engine/compress_best_parse.h"
-#include "brima/engine/compress_best_tree.h"
+#include "brima/engine/compress/compress_best.h"
+#include "brima/engine/compress/compress_best_codes.h"
+#include "brima/engine/compress/compress_best_output.h"
+#include "brima/engine/compress/compress_best_parse.h"
+#include "brima/engine/compress/compress_best_tree.h"
 
 namespace brima {
 namespace {

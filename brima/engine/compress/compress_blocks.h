@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_index.h"
+#include "brima/engine/compress/compress_index.h"
+#include "brima/engine/compress/compress_work.h"
 
 namespace brima {
 

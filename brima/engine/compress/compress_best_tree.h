@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "brima/engine/compress_best.h"
+#include "brima/engine/compress/compress_best.h"
 
 namespace brima::best {
 
