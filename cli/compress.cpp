@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/functions/compress_threads.h"
-#include "brima/functions/crc32.h"
-#include "brima/functions/file_adapters.h"
-#include "brima/functions/file_jobs.h"
+#include "brima/jobs/compress_threads.h"
+#include "brima/crc32/crc32.h"
+#include "brima/jobs/file_adapters.h"
+#include "brima/jobs/file_jobs.h"
 #include "cli/destination.h"
 #include "cli/input.h"
 #include "cli/names.h"

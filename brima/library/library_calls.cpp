@@ -13,7 +13,7 @@
 #include <type_traits>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/functions/crc32.h"
+#include "brima/crc32/crc32.h"
 
 // The engine's codes are the first result numbers of the C header, and its callbacks have the
 // same form, so both pass through without translation.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "brima/functions/crc32.h"
-#include "brima/functions/crc32_paths.h"
+#include "brima/crc32/crc32.h"
+#include "brima/crc32/crc32_paths.h"
 
 namespace brima {
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/functions/file_jobs.h"
+#include "brima/jobs/file_jobs.h"
 #include "fileio/block_ring.h"
 #include "fileio/file.h"
 #include "fileio/open.h"

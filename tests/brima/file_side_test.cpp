@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "brima/functions/compress_options.h"
-#include "brima/functions/crc32.h"
-#include "brima/functions/crc_header.h"
-#include "brima/functions/file_adapters.h"
+#include "brima/crc32/crc32.h"
+#include "brima/jobs/crc_header.h"
+#include "brima/jobs/file_adapters.h"
 
 namespace brima {
 namespace {

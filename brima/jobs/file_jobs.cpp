@@ -10,16 +10,16 @@
 // run, the destination from its open. Staging ends as soon as the engine has returned, before
 // the CRC is read, the header's CRC field filled or a result decided, so everything after the
 // run sees the streams exactly as the direct adapters would have left them.
-#include "brima/functions/file_jobs.h"
+#include "brima/jobs/file_jobs.h"
 
 #include <cerrno>
 #include <memory>
 #include <new>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/functions/crc32.h"
-#include "brima/functions/crc_header.h"
-#include "brima/functions/file_adapters.h"
+#include "brima/crc32/crc32.h"
+#include "brima/jobs/crc_header.h"
+#include "brima/jobs/file_adapters.h"
 #include "fileio/open.h"
 
 namespace brima {

@@ -14,7 +14,7 @@
 // crc32_fold_256.cpp); the steps are this one template.
 //
 // This header is included only by the files that instantiate it, each built for its own
-// instruction set (brima/functions/CMakeLists.txt); its functions have internal linkage so
+// instruction set (brima/crc32/CMakeLists.txt); its functions have internal linkage so
 // that a copy built for one set is never taken for another.
 #pragma once
 
@@ -23,8 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "brima/functions/crc32_fold_constants.h"
-#include "brima/functions/crc32_paths.h"
+#include "brima/crc32/crc32_fold_constants.h"
+#include "brima/crc32/crc32_paths.h"
 
 namespace brima {
 namespace {

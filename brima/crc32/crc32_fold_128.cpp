@@ -1,9 +1,9 @@
 // The 128-bit instantiation of the CRC-32 folding (PCLMULQDQ with SSE4.1); this file alone is
 // built for that instruction set, and runs only after the feature check in crc32.cpp.
-#include "brima/functions/crc32_paths.h"
+#include "brima/crc32/crc32_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include "brima/functions/crc32_folding.h"
+#include "brima/crc32/crc32_folding.h"
 
 namespace brima {
 

@@ -2,10 +2,10 @@
 // 16-byte blocks, folded side by side; the last one's two blocks are merged into one for the
 // 128-bit reduction. This file alone is built for that instruction set, and runs only after
 // the feature check in crc32.cpp.
-#include "brima/functions/crc32_paths.h"
+#include "brima/crc32/crc32_paths.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include "brima/functions/crc32_folding.h"
+#include "brima/crc32/crc32_folding.h"
 
 namespace brima {
 namespace {

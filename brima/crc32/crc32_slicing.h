@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "brima/functions/crc32.h"
+#include "brima/crc32/crc32.h"
 
 namespace brima {
 

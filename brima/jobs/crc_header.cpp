@@ -1,5 +1,5 @@
 // CRC texts and the header reader.
-#include "brima/functions/crc_header.h"
+#include "brima/jobs/crc_header.h"
 
 #include <algorithm>
 #include <cstdint>

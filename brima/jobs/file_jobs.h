@@ -32,7 +32,7 @@
 #include <string>
 #include <string_view>
 
-#include "brima/functions/call_results.h"
+#include "brima/jobs/call_results.h"
 #include "fileio/file.h"
 
 namespace brima {

@@ -2,10 +2,10 @@
 // carry-less multiplication on 128-bit or 256-bit registers where the processor has it. The
 // choice is made once per process from the processor's feature flags; every path gives the
 // same register.
-#include "brima/functions/crc32.h"
+#include "brima/crc32/crc32.h"
 
-#include "brima/functions/crc32_paths.h"
-#include "brima/functions/crc32_slicing.h"
+#include "brima/crc32/crc32_paths.h"
+#include "brima/crc32/crc32_slicing.h"
 
 namespace brima {
 namespace {

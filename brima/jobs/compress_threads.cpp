@@ -1,5 +1,5 @@
 // PKCompressFile's thread count from the environment (compress_threads.h).
-#include "brima/functions/compress_threads.h"
+#include "brima/jobs/compress_threads.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "brima/functions/crc32.h"
+#include "brima/crc32/crc32.h"
 
 namespace brima {
 

@@ -1,9 +1,9 @@
 // Engine callbacks over stdio streams, staged or direct.
-#include "brima/functions/file_adapters.h"
+#include "brima/jobs/file_adapters.h"
 
 #include <cerrno>
 
-#include "brima/functions/crc32.h"
+#include "brima/crc32/crc32.h"
 
 namespace brima {
 namespace {
