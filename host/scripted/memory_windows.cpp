@@ -1,7 +1,7 @@
 // The in-memory windows and the service that answers the host functions from them. Macro
 // threads and the host's own steps reach the same windows, so the table is behind one lock,
 // never held while a message is sent or a frame is opened or closed.
-#include "host/memory_windows.h"
+#include "host/scripted/memory_windows.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -29,14 +29,15 @@ MemoryWindow* WindowOf(HWND frame) {
     return &Table().windows[frame];
 }
 
+// The lock is held for a request on a window only: opening one asks for a frame.
 WindowAnswer Serve(WindowRequest& request) {
-    if (request.kind == WindowRequestKind::OPEN_FILE) {
-        std::string error;
-        return OpenMemoryWindow(request.text, request.opened, error);
+    std::unique_lock guard(Table().lock, std::defer_lock);
+    MemoryWindow* window = nullptr;
+    if (request.target == RequestTarget::WINDOW) {
+        guard.lock();
+        window = WindowOf(request.frame);
+        if (window == nullptr) return WindowAnswer::NO_WINDOW;
     }
-    std::lock_guard guard(Table().lock);
-    MemoryWindow* window = WindowOf(request.frame);
-    if (window == nullptr) return WindowAnswer::NO_WINDOW;
     switch (request.kind) {
         case WindowRequestKind::QUERY_TEXT:
             request.text = window->text;
@@ -60,8 +61,10 @@ WindowAnswer Serve(WindowRequest& request) {
         case WindowRequestKind::SET_STATUS:
             window->status = request.text;
             break;
-        case WindowRequestKind::OPEN_FILE:
-            break;
+        case WindowRequestKind::OPEN_FILE: {
+            std::string error;
+            return OpenMemoryWindow(request.text, request.opened, error);
+        }
     }
     return WindowAnswer::DONE;
 }

@@ -1,5 +1,5 @@
 // Reading a menu back item by item: position to id, id to MENUITEM and text.
-#include "host/menu_printer.h"
+#include "host/scripted/menu_printer.h"
 
 #include <string>
 

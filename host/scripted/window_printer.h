@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "host/memory_windows.h"
+#include "host/scripted/memory_windows.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // Printing a frame's in-memory window.
-#include "host/window_printer.h"
+#include "host/scripted/window_printer.h"
 
 #include <cstdio>
 

@@ -16,10 +16,10 @@
 
 #include "host/editor_windows.h"
 #include "host/host_functions.h"
-#include "host/memory_windows.h"
+#include "host/scripted/memory_windows.h"
 #include "host/host_output.h"
-#include "host/menu_printer.h"
-#include "host/window_printer.h"
+#include "host/scripted/menu_printer.h"
+#include "host/scripted/window_printer.h"
 #include "host/profile_runner.h"
 #include "lumarex/host_contract.h"
 #include "platform/dos.h"
