@@ -1,6 +1,6 @@
 // lumar-host's command line: help, misuse, and profiles that are not there or are named
 // without a folder.
-#include "../lumarex/host_harness.h"
+#include "../../lumarex/host_harness.h"
 
 namespace {
 
