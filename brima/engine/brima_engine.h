@@ -4,11 +4,11 @@
 // and the best compressor.
 //
 // The engine does no file I/O, and allocates only in the parallel compressor and in the
-// Create* functions. A caller owns a work area (from Create*, or WorkSize() bytes of its own
-// memory aligned as malloc aligns, which may be uninitialised), passes its own read and write
-// functions and an opaque parameter that is handed back to them, and gets a result code.
-// Everything a call needs lives in the work area, so calls on different work areas may run on
-// different threads at once.
+// Create* functions. A caller owns a work area (from Create*, or as many bytes of its own
+// memory as the matching *WorkSize() says, aligned as malloc aligns; it may be uninitialised),
+// passes its own read and write functions and an opaque parameter that is handed back to
+// them, and gets a result code. Everything a call needs lives in the work area, so calls on
+// different work areas may run on different threads at once.
 #pragma once
 
 #include <cstddef>
