@@ -13,7 +13,6 @@
 #include <span>
 
 #include "bench/peer_codecs.h"
-#include "brima/engine/compress_levels.h"
 #include "bench/repeat_timing.h"
 
 namespace bench {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "bench/in_memory_rows.h"
-#include "brima/engine/compress_levels.h"
 
 namespace bench {
 namespace {

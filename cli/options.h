@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_levels.h"
 
 namespace brima_cli {
 

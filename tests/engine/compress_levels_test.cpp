@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_best.h"
-#include "brima/engine/compress_fast.h"
-#include "brima/engine/compress_levels.h"
+#include "brima/engine/compress/compress_best.h"
+#include "brima/engine/compress/compress_fast.h"
 #include "tests/engine/compress_inputs.h"
 #include "tests/engine/reference/decode_reference.h"
 
@@ -73,7 +72,7 @@ LevelRun AtLevel(const Bytes& in, uint32_t level, uint32_t mode, uint32_t dict,
 // Restores through both decoders; every copy within the dictionary and the data before it.
 void ExpectRestores(const Bytes& stream, const Bytes& input, uint32_t dict,
                     const std::string& what) {
-    auto work = std::make_unique<DecompressWork>();
+    WorkPtr<DecompressWork> work(CreateDecompressWork());
     Io io;
     io.input = &stream;
     EXPECT_EQ(DecompressStream(ReadInput, WriteOutput, work.get(), &io), RESULT_OK) << what;
@@ -144,7 +143,7 @@ TEST(CompressLevels, DefaultLevelIsCompressStreamByteForByteOnOneThreadOrSeveral
         const Bytes in = brima::test::MakeInput(shape, 300000, 3);
         for (const uint32_t mode : MODES) {
             uint32_t m = mode, dict = 4096;
-            auto work = std::make_unique<CompressWork>();
+            WorkPtr<CompressWork> work(CreateCompressWork());
             Io io;
             io.input = &in;
             ASSERT_EQ(CompressStream(ReadInput, WriteOutput, work.get(), &io, &m, &dict),
