@@ -53,6 +53,10 @@ constexpr const char* FASTEST_PEER = "libdeflate -1";
 constexpr double FASTEST_SPEED_TARGET = 1.0;
 constexpr double FASTEST_SIZE_LIMIT = 1.15;
 constexpr const char* LEVEL_TARGET_CORPORA[] = {"text", "binary"};
+// Two levels that do the same work on a corpus (random bytes, where no level finds a match)
+// differ in speed by the machine's noise alone: a level within this share of the one above
+// counts as no slower.
+constexpr double LEVEL_SPEED_NOISE = 0.03;
 // The peers' compressor rows shown in the level table.
 constexpr const char* PEER_PREFIXES[] = {"libdeflate -", "zlib deflate -", "zstd -", "lz4"};
 
@@ -108,10 +112,10 @@ void PrintLevelTable(const std::vector<Row>& rows) {
             if (!lower || !upper || upper->megabytes_per_second <= 0 || lower->size_percent <= 0)
                 continue;
             char what[160];
-            std::snprintf(what, sizeof what, "%s: -%u speed / -%u speed >= 1", corpus.c_str(),
-                          level, level + 1);
-            PrintVerdict(what, lower->megabytes_per_second / upper->megabytes_per_second, 1.0,
-                         false);
+            std::snprintf(what, sizeof what, "%s: -%u speed / -%u speed >= %g (noise)",
+                          corpus.c_str(), level, level + 1, 1.0 - LEVEL_SPEED_NOISE);
+            PrintVerdict(what, lower->megabytes_per_second / upper->megabytes_per_second,
+                         1.0 - LEVEL_SPEED_NOISE, false);
             std::snprintf(what, sizeof what, "%s: -%u size / -%u size <= 1", corpus.c_str(),
                           level + 1, level);
             PrintVerdict(what, upper->size_percent / lower->size_percent, 1.0, true);

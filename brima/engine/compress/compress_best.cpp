@@ -78,8 +78,8 @@ CostModel ChooseOnTrialSpan(CompressBestWork* work, const CostModel* models, uin
 
 constexpr uint32_t BEST_LEVEL7_DEPTH = 8;
 constexpr uint32_t BEST_LEVEL7_LONG_COPY = 32;
-constexpr uint32_t BEST_LEVEL8_DEPTH = 32;
-constexpr uint32_t BEST_LEVEL8_LONG_COPY = 96;
+constexpr uint32_t BEST_LEVEL8_DEPTH = 16;
+constexpr uint32_t BEST_LEVEL8_LONG_COPY = 64;
 
 // Nodes per position and the length taken as it stands, for levels 7, 8 and 9.
 struct BestLevel {

@@ -23,19 +23,22 @@ namespace {
 
 struct FastLevel {
     uint32_t candidates;   // looked at per search at most
-    uint32_t good_enough;  // a match this long ends the search (and the look ahead)
-    bool look_next;        // a match below good_enough waits for a longer one at pos + 1
+    uint32_t good_enough;  // a match this long ends the search
+    uint32_t look_below;   // a match shorter waits for a longer one at pos + 1 (0: never)
     bool link_inside;      // the positions inside a copy go into the chains
 };
 
 constexpr FastLevel FAST_LEVELS[FAST_LEVEL_HIGHEST] = {
-    {1, FAST_MAX_COPY, false, true},  // 1
-    {2, 16, false, true},              // 2
-    {6, 32, false, true},              // 3
-    {12, 48, true, true},              // 4
-    {32, 96, true, true},              // 5
+    {1, FAST_MAX_COPY, 0, true},  // 1
+    {2, 16, 0, true},              // 2
+    {4, 24, 0, true},              // 3
+    {5, 32, 0, true},              // 4
+    {7, 32, 0, true},              // 5
 };
 
+// A copy from farther than this gives way to one a byte longer at the next position; a nearer
+// one to one two bytes longer.
+constexpr uint32_t LOOK_FAR = 129;
 constexpr uint32_t MAX_REACH = 4096;
 constexpr uint32_t FIRST_ORIGIN = MAX_REACH + 1;
 constexpr uint32_t REBASE_ABOVE = 0x80000000u;
@@ -131,11 +134,14 @@ public:
                 ++pos;
                 continue;
             }
-            if constexpr (L.look_next) {
-                while (length < L.good_enough && pos + 1 < end) {
+            if constexpr (L.look_below != 0) {
+                while (length < L.look_below && pos + 1 < end) {
                     uint32_t next_distance = 0;
                     const uint32_t next_length = Search(pos + 1, &next_distance);
-                    if (next_length <= length) break;
+                    // The literal given up costs about what a byte more of copy saves, except
+                    // where the copy given up lies far (its distance costs more bits).
+                    const uint32_t wins = distance > LOOK_FAR ? length + 1 : length + 2;
+                    if (next_length < wins) break;
                     tokens_.Literal(window_[pos]);
                     ++pos;
                     length = next_length;
