@@ -184,7 +184,7 @@ uint32_t CompressStreamBestLevel(ReadFunc read_fn, WriteFunc write_fn, CompressB
 // CompressStreamFast: the quicker compressors, levels 1 to 5. The same stream format (every
 // decoder reads it), smaller as the level rises and slower: a hash of the first bytes instead
 // of an exhaustive search, a cap on the candidates looked at, a "good enough" length at which
-// the search stops, greedy parsing up to level 3 and a look at the next position from 4.
+// the search stops, and a greedy parse.
 // Driven like CompressStream; the input is asked for in pieces of at most 4096 bytes and the
 // stream written in blocks of 2048 bytes, the last 1 to 2048. Like the best compressor it
 // sends distance 1, the full reach of the dictionary and copies of 517 and 518 bytes.

@@ -123,8 +123,8 @@ BRIMA_API int brima_compress_best_stream(brima_read_fn read, brima_write_fn writ
                                          unsigned dictionary_size);
 
 /* Any level from BRIMA_LEVEL_FASTEST to BRIMA_LEVEL_BEST (else BRIMA_BAD_LEVEL):
- *   1-5  a search capped at fewer candidates the lower the level (greedy up to 3, with a look
- *        at the next position from 4): faster than the default, larger streams;
+ *   1-5  a greedy search capped at fewer candidates the lower the level: faster than the
+ *        default, larger streams;
  *   6    brima_compress_stream's stream, byte for byte;
  *   7-8  the best compressor's optimal parse over a shallower search: between 6 and 9;
  *   9    brima_compress_best_stream's stream.

@@ -1,13 +1,16 @@
-// CompressStreamFast, the levels 1 to 5 (brima_engine.h): one hash table of four-byte prefixes with chains, a
-// parse that is greedy at the low levels and looks one position ahead at the higher ones.
+// CompressStreamFast, the levels 1 to 5 (brima_engine.h): one hash table of three- or four-byte
+// prefixes with chains, and a greedy parse.
 //
-// Each level is a cap on the candidates a search looks at, a length at which it stops looking
-// ("good enough"), whether it looks at the next position before taking a copy, and whether
-// the positions inside a copy are added to the chains (level 1 adds none: it finds fewer
-// matches, at about half the work a byte). A candidate is the newest earlier position of the
-// same hash within the dictionary's reach; its four bytes are compared before anything else,
-// as positions of other bytes share a hash. Of candidates of equal length the nearest (met
-// first) is kept, as its distance is the cheapest to send.
+// Each level is a cap on the candidates a search looks at and a length at which it stops
+// looking ("good enough"); level 1 looks at one candidate and keeps no chains. Every position
+// is linked, those inside a copy too. A candidate is the newest earlier position of the same
+// hash within the dictionary's reach; its first bytes are compared before anything else, as
+// positions of other bytes share a hash. Of candidates of equal length the nearest (met first)
+// is kept, as its distance is the cheapest to send.
+//
+// Greedy throughout: a look at the next position before taking a copy (as the default level
+// makes) gave smaller streams on text but larger ones on four-letter data, and there cost more
+// time than level 6 takes; more candidates made each level smaller on every corpus.
 #include "brima/engine/compress/compress_fast.h"
 
 #include <algorithm>
@@ -24,21 +27,16 @@ namespace {
 struct FastLevel {
     uint32_t candidates;   // looked at per search at most
     uint32_t good_enough;  // a match this long ends the search
-    uint32_t look_below;   // a match shorter waits for a longer one at pos + 1 (0: never)
-    bool link_inside;      // the positions inside a copy go into the chains
 };
 
 constexpr FastLevel FAST_LEVELS[FAST_LEVEL_HIGHEST] = {
-    {1, FAST_MAX_COPY, 0, true},  // 1
-    {2, 16, 0, true},              // 2
-    {4, 24, 0, true},              // 3
-    {5, 32, 0, true},              // 4
-    {7, 32, 0, true},              // 5
+    {1, FAST_MAX_COPY},  // 1
+    {2, 16},             // 2
+    {4, 24},             // 3
+    {5, 32},             // 4
+    {7, 32},             // 5
 };
 
-// A copy from farther than this gives way to one a byte longer at the next position; a nearer
-// one to one two bytes longer.
-constexpr uint32_t LOOK_FAR = 129;
 constexpr uint32_t MAX_REACH = 4096;
 constexpr uint32_t FIRST_ORIGIN = MAX_REACH + 1;
 constexpr uint32_t REBASE_ABOVE = 0x80000000u;
@@ -134,23 +132,8 @@ public:
                 ++pos;
                 continue;
             }
-            if constexpr (L.look_below != 0) {
-                while (length < L.look_below && pos + 1 < end) {
-                    uint32_t next_distance = 0;
-                    const uint32_t next_length = Search(pos + 1, &next_distance);
-                    // The literal given up costs about what a byte more of copy saves, except
-                    // where the copy given up lies far (its distance costs more bits).
-                    const uint32_t wins = distance > LOOK_FAR ? length + 1 : length + 2;
-                    if (next_length < wins) break;
-                    tokens_.Literal(window_[pos]);
-                    ++pos;
-                    length = next_length;
-                    distance = next_distance;
-                }
-            }
             tokens_.Copy(length, distance - 1);
             pos += length;
-            if constexpr (!L.link_inside) next_link_ = pos;
         }
         return pos;
     }
