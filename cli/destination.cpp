@@ -126,12 +126,17 @@ bool OpenDestination(const Options& o, const std::string& name, const Input& in,
 bool FinishDestination(const Options& o, const Input& in, Report* r, Destination* d) {
     if (d->to_stdout) {
         bool ok = true;
+        int error = 0;  // taken before the spool's close, which sets errno afresh
         if (d->spool.is_open()) {
             ok = CopySpool(d->spool.stream);
+            if (!ok) error = errno;
             d->spool.Close();
         }
-        ok = ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
-        if (!ok) Fail(r, d->shown, Reason(errno));
+        if (ok && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) Fail(r, d->shown, Reason(error));
         return ok;
     }
     if (d->direct.is_open()) {

@@ -17,6 +17,7 @@ failing with EIO, and once more with ENOSPC. After every run:
 
 import argparse
 import concurrent.futures
+import errno
 import os
 import random
 import shutil
@@ -108,7 +109,7 @@ class Job:
     """One job: the files it starts from, its command, and what its outcome must be."""
 
     def __init__(self, name, files, command, rexx=False, stdout_name=None, outputs=(),
-                 sources=(), removes_sources=False):
+                 sources=(), removes_sources=False, failure_results=None):
         self.name = name
         self.files = files              # name -> bytes, laid out before each run
         self.command = command          # run in the job's folder
@@ -117,6 +118,8 @@ class Job:
         self.outputs = outputs          # names whose right content is REFERENCE[name]
         self.sources = sources          # names that must stay as laid out
         self.removes_sources = removes_sources
+        # REXX: the results a failure of each kind of call may give (any but "0" when absent)
+        self.failure_results = failure_results or {}
 
 
 def brima_job(name, options, sources, outputs, old=(), stdout_name=None):
@@ -126,18 +129,25 @@ def brima_job(name, options, sources, outputs, old=(), stdout_name=None):
                outputs=outputs, sources=sources, removes_sources='--rm' in options)
 
 
-def rexx_job(name, function, source, destination, old=True):
-    files = {source: REFERENCE[source]}
-    if old:
-        files[destination] = OLD_BYTES
+# What PKCompressFile and PKDecompressFile answer when a call of each kind fails: their
+# source is all they read, their destination all they write (a failed close of the source
+# loses nothing, and may give "0").
+PK_FAILURES = {'read': {'20'}, 'write': {'21'}, 'fsync': {'21'}, 'close': {'21'}}
+
+
+def rexx_job(name, function, source, destination, failure_results=None):
+    files = {source: REFERENCE[source], destination: OLD_BYTES}
     return Job(name, files, [args.regina, REXX_PROGRAM, function, source, destination],
-               rexx=True, outputs=(destination,), sources=(source,))
+               rexx=True, outputs=(destination,), sources=(source,),
+               failure_results=failure_results)
 
 
 JOBS = [
     brima_job('compress over an old file (-f)', ['-f'], ('a.txt',), ('a.txt.cmp',),
               old=('a.txt.cmp',)),
     brima_job('restore', ['-d'], ('b.txt.cmp',), ('b.txt',)),
+    brima_job('restore over an old file (-f)', ['-d', '-f'], ('b.txt.cmp',), ('b.txt',),
+              old=('b.txt',)),
     brima_job('compress to standard output', ['-c'], ('b.txt',), ('b.txt.cmp',),
               stdout_name='b.txt.cmp'),
     brima_job('restore to standard output', ['-dc'], ('b.txt.cmp',), ('b.txt',),
@@ -148,8 +158,8 @@ JOBS = [
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp')),
     brima_job('restore three files -T 4', ['-d', '-T', '4'],
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp'), ('a.txt', 'b.txt', 'c.txt')),
-    rexx_job('PKCompressFile', 'PKCompressFile', 'a.txt', 'a.txt.cmp'),
-    rexx_job('PKDecompressFile', 'PKDecompressFile', 'b.txt.cmp', 'b.txt'),
+    rexx_job('PKCompressFile', 'PKCompressFile', 'a.txt', 'a.txt.cmp', PK_FAILURES),
+    rexx_job('PKDecompressFile', 'PKDecompressFile', 'b.txt.cmp', 'b.txt', PK_FAILURES),
     rexx_job('UUEncode', 'UUEncode', 'b.txt', 'b.uu'),
     # UUDecode writes the name its begin line gives.
     Job('UUDecode', {'b.uu': REFERENCE['b.uu'], 'sent.bin': OLD_BYTES},
@@ -171,7 +181,8 @@ def run_job(job, folder, call, at, error):
     lay_out(job, folder)
     report = folder + '.report'
     env = {'LD_PRELOAD': args.injector, 'FAULT_CALL': call, 'FAULT_AT': str(at),
-           'FAULT_ERRNO': error, 'FAULT_SCOPE': folder, 'FAULT_REPORT': report}
+           'FAULT_ERRNO': error, 'FAULT_SCOPE': folder, 'FAULT_REPORT': report,
+           'TMPDIR': folder}  # a spool for standard output is a file of the job too
     if job.stdout_name is not None:
         with open(os.path.join(folder, job.stdout_name), 'wb') as out:
             result = run(job.command, folder, env, stdout=out)
@@ -199,7 +210,10 @@ def keeps_placeholder(data):
     return data[:12] == (HEADER_WORDS + PLACEHOLDER)[:len(data[:12])]
 
 
-def judge(job, result, folder):
+REASONS = {'EIO': os.strerror(errno.EIO), 'ENOSPC': os.strerror(errno.ENOSPC)}
+
+
+def judge(job, result, folder, call, error):
     """The faults in one run's outcome, as a list of texts (empty when all is as promised)."""
     faults = []
     stderr = result.stderr.decode(errors='replace')
@@ -210,12 +224,15 @@ def judge(job, result, folder):
         if answer is None:
             return ['no REXX result (status %d): %s' % (result.returncode, stderr.strip())]
         succeeded = answer == '0'
+        allowed = job.failure_results.get(call)
+        if not succeeded and allowed is not None and answer not in allowed:
+            faults.append('result "%s" for a failed %s, not %s' % (answer, call, sorted(allowed)))
     else:
         if result.returncode not in (0, 1):
             faults.append('exit status %d' % result.returncode)
         succeeded = result.returncode == 0
-        if not succeeded and 'brima:' not in stderr:
-            faults.append('failure without a message')
+        if not succeeded and not ('brima:' in stderr and REASONS[error] in stderr):
+            faults.append('failure without a message that gives the reason')
     if result.returncode < 0:
         faults.append('killed by signal %d' % -result.returncode)
 
@@ -262,7 +279,7 @@ def judge(job, result, folder):
 def one_run(job, index, call, at, error):
     folder = os.path.join(scratch, 'runs', '%02d-%s-%d-%s' % (index, call, at, error))
     result, _, injected = run_job(job, folder, call, at, error)
-    faults = judge(job, result, folder)
+    faults = judge(job, result, folder, call, error)
     if not injected:
         faults.append('call %d was never made' % at)
     if not faults:
@@ -277,7 +294,7 @@ def main():
         folder = os.path.join(scratch, 'count', '%02d' % index)
         for call in CALLS:
             result, counted, _ = run_job(job, folder + '-' + call, call, 0, 'EIO')
-            faults = judge(job, result, folder + '-' + call)
+            faults = judge(job, result, folder + '-' + call, call, 'EIO')
             if counted < 0 or faults:
                 print('FAIL %s: the counting run of %s went wrong: %s %s'
                       % (job.name, call, faults, result.stderr.decode(errors='replace')))
