@@ -37,8 +37,9 @@ bool CreateSafeOutput(const std::string& final_name, SafeOutput* out);
 // Gives the temporary file the source's permission bits and times (without a source, the
 // bits a new file gets under the umask),
 // syncs it when `sync` is asked (before a source is removed), closes it and renames it over
-// final_name. False with errno set when any step failed; the temporary file is then gone and
-// the destination as it was.
+// final_name, then (with `sync`) syncs the folder. False with errno set when any step failed;
+// the temporary file is then gone and the destination as it was, except when only the
+// folder's sync failed: the destination is then complete, but the rename may not last.
 bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync);
 
 // Closes and removes the temporary file (nothing when there is none).

@@ -213,7 +213,7 @@ def keeps_placeholder(data):
 REASONS = {'EIO': os.strerror(errno.EIO), 'ENOSPC': os.strerror(errno.ENOSPC)}
 
 
-def judge(job, result, folder, call, error):
+def judge(job, result, folder, call, error, injected):
     """The faults in one run's outcome, as a list of texts (empty when all is as promised)."""
     faults = []
     stderr = result.stderr.decode(errors='replace')
@@ -238,7 +238,10 @@ def judge(job, result, folder, call, error):
 
     for name in job.sources:
         data = read_file(folder, name)
-        if data is None and job.removes_sources and succeeded:
+        # --rm removes a source once its result is in place and synced: never after a failed
+        # sync, whatever the exit status says.
+        if data is None and job.removes_sources and succeeded and not (
+                call == 'fsync' and injected):
             continue
         if data != job.files[name]:
             faults.append('source %s %s' % (name, 'gone' if data is None else 'changed'))
@@ -279,7 +282,7 @@ def judge(job, result, folder, call, error):
 def one_run(job, index, call, at, error):
     folder = os.path.join(scratch, 'runs', '%02d-%s-%d-%s' % (index, call, at, error))
     result, _, injected = run_job(job, folder, call, at, error)
-    faults = judge(job, result, folder, call, error)
+    faults = judge(job, result, folder, call, error, injected)
     if not injected:
         faults.append('call %d was never made' % at)
     if not faults:
@@ -294,7 +297,7 @@ def main():
         folder = os.path.join(scratch, 'count', '%02d' % index)
         for call in CALLS:
             result, counted, _ = run_job(job, folder + '-' + call, call, 0, 'EIO')
-            faults = judge(job, result, folder + '-' + call, call, 'EIO')
+            faults = judge(job, result, folder + '-' + call, call, 'EIO', False)
             if counted < 0 or faults:
                 print('FAIL %s: the counting run of %s went wrong: %s %s'
                       % (job.name, call, faults, result.stderr.decode(errors='replace')))
