@@ -11,6 +11,8 @@
  *                 the loader and the terminal are never failed
  *   FAULT_REPORT  a file that gets "COUNT INJECTED" when the program exits: the calls that
  *                 counted, and 1 when the Nth was failed
+ *   FAULT_TRACE   when set, each call that counts is told on standard error (its number, the
+ *                 call, its descriptor, its result), to find out which one a run failed
  *
  * Calls inside the C library (stdio's reads and writes of a FILE, say) do not pass through a
  * preloaded symbol, so the calls are caught where they enter the kernel: a seccomp filter
@@ -53,6 +55,7 @@ static char report[4096];
 static volatile long counted;
 static volatile int injected;
 static volatile int disarmed;
+static int tracing;
 
 /* True when path names the scope folder or something below it. */
 static int InScope(const char *path) {
@@ -111,8 +114,9 @@ static void OnTrap(int sig, siginfo_t *info, void *context) {
     greg_t *r = ((ucontext_t *)context)->uc_mcontext.gregs;
     const long nr = info->si_syscall;
     int fail = 0;
+    long n = 0;
     if (!disarmed && CallInScope(nr, r)) {
-        const long n = __atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST);
+        n = __atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST);
         if (n == fail_at) {
             fail = 1;
             injected = 1;
@@ -128,6 +132,12 @@ static void OnTrap(int sig, siginfo_t *info, void *context) {
         if (fail) result = -fail_errno;
     }
     r[REG_RAX] = result;
+    if (tracing && n > 0) {
+        char line[128];
+        const int size = snprintf(line, sizeof line, "fault injector: call %ld: syscall %ld (%ld) = %ld\n",
+                                  n, nr, (long)r[REG_RDI], result);
+        syscall(SYS_write, 2L, line, (long)size, 0L, 0L, (long)PASS_MARK);
+    }
     errno = saved_errno;
 }
 
@@ -195,6 +205,7 @@ __attribute__((constructor)) static void Arm(void) {
     scope_length = strlen(scope);
     const char *out = getenv("FAULT_REPORT");
     if (out != NULL) snprintf(report, sizeof report, "%s", out);
+    tracing = getenv("FAULT_TRACE") != NULL;
 
     struct sigaction action;
     memset(&action, 0, sizeof action);

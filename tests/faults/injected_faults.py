@@ -54,7 +54,7 @@ def sample_text(seed, size):
 
 
 # Sizes that make a job a few reads and writes of the 256 KiB stdio and staging blocks.
-DATA = {'a.txt': sample_text(1, 600_000), 'b.txt': sample_text(2, 300_000),
+DATA = {'a.txt': sample_text(1, 1_500_000), 'b.txt': sample_text(2, 300_000),
         'c.txt': sample_text(3, 5_000)}
 
 REXX_PROGRAM = os.path.join(scratch, 'call.rexx')
@@ -154,6 +154,7 @@ JOBS = [
               stdout_name='b.txt'),
     brima_job('compress --rm', ['--rm'], ('a.txt',), ('a.txt.cmp',)),
     brima_job('restore --rm', ['-d', '--rm'], ('b.txt.cmp',), ('b.txt',)),
+    brima_job('test (-t)', ['-t'], ('a.txt.cmp', 'b.txt.cmp'), ()),
     brima_job('compress three files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt'),
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp')),
     brima_job('restore three files -T 4', ['-d', '-T', '4'],
@@ -233,6 +234,11 @@ def judge(job, result, folder, call, error, injected):
         succeeded = result.returncode == 0
         if not succeeded and not ('brima:' in stderr and REASONS[error] in stderr):
             faults.append('failure without a message that gives the reason')
+    # Every write the job makes is of its own output: a failed one is never a success. (A
+    # read may fail harmlessly: stdio's seek reads ahead of the position it seeks to, and
+    # seeks without that read when it fails; what a failed read cost shows in the files.)
+    if injected and call == 'write' and succeeded:
+        faults.append('a failed write, and yet success')
     if result.returncode < 0:
         faults.append('killed by signal %d' % -result.returncode)
 
