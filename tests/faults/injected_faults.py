@@ -55,7 +55,9 @@ def sample_text(seed, size):
 
 # Sizes that make a job a few reads and writes of the 256 KiB stdio and staging blocks.
 DATA = {'a.txt': sample_text(1, 1_500_000), 'b.txt': sample_text(2, 300_000),
-        'c.txt': sample_text(3, 5_000)}
+        'c.txt': sample_text(3, 5_000),
+        # Large enough for one file's compression on several threads.
+        'd.txt': sample_text(4, 4_500_000)}
 
 REXX_PROGRAM = os.path.join(scratch, 'call.rexx')
 with open(REXX_PROGRAM, 'w') as f:
@@ -96,7 +98,7 @@ os.makedirs(reference_dir)
 for name, data in DATA.items():
     with open(os.path.join(reference_dir, name), 'wb') as f:
         f.write(data)
-clean_run([args.brima, '-k', 'a.txt', 'b.txt', 'c.txt'], reference_dir)
+clean_run([args.brima, '-k', 'a.txt', 'b.txt', 'c.txt', 'd.txt'], reference_dir)
 clean_run([args.regina, REXX_PROGRAM, 'UUEncode', 'b.txt', 'b.uu'], reference_dir)
 REFERENCE = {}
 for name in os.listdir(reference_dir):
@@ -109,7 +111,7 @@ class Job:
     """One job: the files it starts from, its command, and what its outcome must be."""
 
     def __init__(self, name, files, command, rexx=False, stdout_name=None, outputs=(),
-                 sources=(), removes_sources=False, failure_results=None):
+                 sources=(), removes_sources=False, failure_results=None, env=None):
         self.name = name
         self.files = files              # name -> bytes, laid out before each run
         self.command = command          # run in the job's folder
@@ -120,6 +122,7 @@ class Job:
         self.removes_sources = removes_sources
         # REXX: the results a failure of each kind of call may give (any but "0" when absent)
         self.failure_results = failure_results or {}
+        self.env = env or {}
 
 
 def brima_job(name, options, sources, outputs, old=(), stdout_name=None):
@@ -135,11 +138,11 @@ def brima_job(name, options, sources, outputs, old=(), stdout_name=None):
 PK_FAILURES = {'read': {'20'}, 'write': {'21'}, 'fsync': {'21'}, 'close': {'21'}}
 
 
-def rexx_job(name, function, source, destination, failure_results=None):
+def rexx_job(name, function, source, destination, failure_results=None, env=None):
     files = {source: REFERENCE[source], destination: OLD_BYTES}
     return Job(name, files, [args.regina, REXX_PROGRAM, function, source, destination],
                rexx=True, outputs=(destination,), sources=(source,),
-               failure_results=failure_results)
+               failure_results=failure_results, env=env)
 
 
 JOBS = [
@@ -157,9 +160,12 @@ JOBS = [
     brima_job('test (-t)', ['-t'], ('a.txt.cmp', 'b.txt.cmp'), ()),
     brima_job('compress three files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt'),
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp')),
+    brima_job('compress one file on 4 threads (-T 4)', ['-T', '4'], ('d.txt',), ('d.txt.cmp',)),
     brima_job('restore three files -T 4', ['-d', '-T', '4'],
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp'), ('a.txt', 'b.txt', 'c.txt')),
     rexx_job('PKCompressFile', 'PKCompressFile', 'a.txt', 'a.txt.cmp', PK_FAILURES),
+    rexx_job('PKCompressFile on 4 threads', 'PKCompressFile', 'd.txt', 'd.txt.cmp', PK_FAILURES,
+             env={'BRIMA_THREADS': '4'}),
     rexx_job('PKDecompressFile', 'PKDecompressFile', 'b.txt.cmp', 'b.txt', PK_FAILURES),
     rexx_job('UUEncode', 'UUEncode', 'b.txt', 'b.uu'),
     # UUDecode writes the name its begin line gives.
@@ -184,6 +190,7 @@ def run_job(job, folder, call, at, error):
     env = {'LD_PRELOAD': args.injector, 'FAULT_CALL': call, 'FAULT_AT': str(at),
            'FAULT_ERRNO': error, 'FAULT_SCOPE': folder, 'FAULT_REPORT': report,
            'TMPDIR': folder}  # a spool for standard output is a file of the job too
+    env.update(job.env)
     if job.stdout_name is not None:
         with open(os.path.join(folder, job.stdout_name), 'wb') as out:
             result = run(job.command, folder, env, stdout=out)
