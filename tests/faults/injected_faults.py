@@ -151,8 +151,8 @@ JOBS = [
     brima_job('restore', ['-d'], ('b.txt.cmp',), ('b.txt',)),
     brima_job('restore over an old file (-f)', ['-d', '-f'], ('b.txt.cmp',), ('b.txt',),
               old=('b.txt',)),
-    brima_job('compress to standard output', ['-c'], ('b.txt',), ('b.txt.cmp',),
-              stdout_name='b.txt.cmp'),
+    brima_job('compress to standard output', ['-c'], ('a.txt',), ('a.txt.cmp',),
+              stdout_name='a.txt.cmp'),
     brima_job('restore to standard output', ['-dc'], ('b.txt.cmp',), ('b.txt',),
               stdout_name='b.txt'),
     brima_job('compress --rm', ['--rm'], ('a.txt',), ('a.txt.cmp',)),
@@ -304,7 +304,17 @@ def one_run(job, index, call, at, error):
     return job, call, at, error, faults, result
 
 
+# The exit status that tells CTest the test could not run here (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+
 def main():
+    # A kernel that refuses a seccomp filter leaves nothing to inject with.
+    probe = run([args.brima, '--version'], scratch,
+                {'LD_PRELOAD': args.injector, 'FAULT_CALL': 'read', 'FAULT_SCOPE': scratch})
+    if probe.returncode == 125 and b'refused' in probe.stderr:
+        print('skipped: ' + probe.stderr.decode(errors='replace').strip())
+        sys.exit(SKIPPED)
     counts = {}
     for index, job in enumerate(JOBS):
         folder = os.path.join(scratch, 'count', '%02d' % index)
