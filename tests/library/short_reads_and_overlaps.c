@@ -137,6 +137,21 @@ static int Best(const void *in, size_t n, void *out, size_t cap, size_t *got, un
     return brima_compress_best(in, n, out, cap, got, mode, dict, NULL);
 }
 
+/* Where an output lies from the input, and whether the two share a byte. */
+typedef struct {
+    const char *name;
+    long offset;
+    int overlaps;
+} Place;
+
+/* Fills the arena with a pattern and the data at `at`, and keeps a copy to compare with. */
+static void Lay(unsigned char *arena, unsigned char *copy, size_t room, unsigned char *at,
+                const unsigned char *data, size_t size) {
+    memset(arena, 0x5A, room);
+    memcpy(at, data, size);
+    memcpy(copy, arena, room);
+}
+
 static void Overlaps(void) {
     enum { N = 50000 };
     const size_t cap = brima_compress_bound(N, BRIMA_MODE_TEXT);
@@ -145,11 +160,7 @@ static void Overlaps(void) {
     unsigned char *arena = malloc(room), *copy = malloc(room);
     unsigned char *noise = Random(N, 11);
     unsigned char *in = arena + cap;
-    struct {
-        const char *name;
-        long offset; /* of the output from the input */
-        int overlaps;
-    } places[] = {
+    const Place places[] = {
         {"the same buffer", 0, 1},
         {"output over the input's last byte", N - 1, 1},
         {"output ending on the input's first byte", -(long)cap + 1, 1},
@@ -162,9 +173,7 @@ static void Overlaps(void) {
           "the new result has a text", BRIMA_OVERLAPPING_BUFFERS);
     for (size_t c = 0; c < 2; ++c) {
         for (size_t i = 0; i < sizeof places / sizeof places[0]; ++i) {
-            memset(arena, 0x5A, room);
-            memcpy(in, noise, N);
-            memcpy(copy, arena, room);
+            Lay(arena, copy, room, in, noise, N);
             unsigned char *out = in + places[i].offset;
             size_t got = 0;
             const int r = compressors[c](in, N, out, cap, &got, BRIMA_MODE_BINARY, 4096);
@@ -189,11 +198,7 @@ static void Overlaps(void) {
     unsigned char *stream = malloc(cap);
     brima_compress(noise, N, stream, cap, &size, BRIMA_MODE_BINARY, 4096, NULL);
     unsigned char *held = arena + N;
-    struct {
-        const char *name;
-        long offset;
-        int overlaps;
-    } targets[] = {
+    const Place targets[] = {
         {"restore in place", 0, 1},
         {"restore over the stream's end", (long)size - 1, 1},
         {"restore ending on the stream's first byte", -(long)N + 1, 1},
@@ -201,9 +206,7 @@ static void Overlaps(void) {
         {"restore right in front of the stream", -(long)N, 0},
     };
     for (size_t i = 0; i < sizeof targets / sizeof targets[0]; ++i) {
-        memset(arena, 0x5A, room);
-        memcpy(held, stream, size);
-        memcpy(copy, arena, room);
+        Lay(arena, copy, room, held, stream, size);
         unsigned char *out = held + targets[i].offset;
         size_t restored = 0;
         const int r = brima_decompress(held, size, out, N, &restored, NULL);
