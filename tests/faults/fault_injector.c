@@ -63,18 +63,19 @@ static int InScope(const char *path) {
     return path[scope_length] == '\0' || path[scope_length] == '/';
 }
 
-static int DescriptorInScope(long fd) {
+static int DescriptorInScope(int fd) {
     char link[64], target[4096];
     if (fd < 0) return 0;
-    snprintf(link, sizeof link, "/proc/self/fd/%ld", fd);
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = readlink(link, target, sizeof target - 1);
     if (n <= 0) return 0;
     target[n] = '\0';
     return InScope(target);
 }
 
-/* A name as the call gives it, made absolute against the folder it is relative to. */
-static int NameInScope(long dir_fd, const char *name) {
+/* A name as the call gives it, made absolute against the folder it is relative to. (Descriptor
+ * arguments are ints: the kernel reads the low half of their registers.) */
+static int NameInScope(int dir_fd, const char *name) {
     char full[8192];
     if (name == NULL) return 0;
     if (name[0] == '/') return InScope(name);
@@ -82,7 +83,7 @@ static int NameInScope(long dir_fd, const char *name) {
         if (getcwd(full, sizeof full) == NULL) return 0;
     } else {
         char link[64];
-        snprintf(link, sizeof link, "/proc/self/fd/%ld", dir_fd);
+        snprintf(link, sizeof link, "/proc/self/fd/%d", dir_fd);
         const ssize_t n = readlink(link, full, 4096);
         if (n <= 0) return 0;
         full[n] = '\0';
@@ -101,10 +102,10 @@ static int CallInScope(long nr, const greg_t *r) {
     case SYS_renameat:
     case SYS_renameat2:
     case SYS_linkat:
-        return NameInScope(r[REG_RDI], (const char *)r[REG_RSI]) ||
-               NameInScope(r[REG_RDX], (const char *)r[REG_R10]);
+        return NameInScope((int)r[REG_RDI], (const char *)r[REG_RSI]) ||
+               NameInScope((int)r[REG_RDX], (const char *)r[REG_R10]);
     default:
-        return DescriptorInScope(r[REG_RDI]);
+        return DescriptorInScope((int)r[REG_RDI]);
     }
 }
 

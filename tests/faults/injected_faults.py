@@ -55,7 +55,7 @@ def sample_text(seed, size):
 
 # Sizes that make a job a few reads and writes of the 256 KiB stdio and staging blocks.
 DATA = {'a.txt': sample_text(1, 1_500_000), 'b.txt': sample_text(2, 300_000),
-        'c.txt': sample_text(3, 5_000),
+        'c.txt': sample_text(3, 5_000), 'e.txt': b'',
         # Large enough for one file's compression on several threads.
         'd.txt': sample_text(4, 4_500_000)}
 
@@ -98,7 +98,7 @@ os.makedirs(reference_dir)
 for name, data in DATA.items():
     with open(os.path.join(reference_dir, name), 'wb') as f:
         f.write(data)
-clean_run([args.brima, '-k', 'a.txt', 'b.txt', 'c.txt', 'd.txt'], reference_dir)
+clean_run([args.brima, '-k', 'a.txt', 'b.txt', 'c.txt', 'd.txt', 'e.txt'], reference_dir)
 clean_run([args.regina, REXX_PROGRAM, 'UUEncode', 'b.txt', 'b.uu'], reference_dir)
 REFERENCE = {}
 for name in os.listdir(reference_dir):
@@ -158,11 +158,12 @@ JOBS = [
     brima_job('compress --rm', ['--rm'], ('a.txt',), ('a.txt.cmp',)),
     brima_job('restore --rm', ['-d', '--rm'], ('b.txt.cmp',), ('b.txt',)),
     brima_job('test (-t)', ['-t'], ('a.txt.cmp', 'b.txt.cmp'), ()),
-    brima_job('compress three files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt'),
-              ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp')),
+    brima_job('compress four files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt', 'e.txt'),
+              ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp', 'e.txt.cmp')),
     brima_job('compress one file on 4 threads (-T 4)', ['-T', '4'], ('d.txt',), ('d.txt.cmp',)),
-    brima_job('restore three files -T 4', ['-d', '-T', '4'],
-              ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp'), ('a.txt', 'b.txt', 'c.txt')),
+    brima_job('restore four files -T 4', ['-d', '-T', '4'],
+              ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp', 'e.txt.cmp'),
+              ('a.txt', 'b.txt', 'c.txt', 'e.txt')),
     rexx_job('PKCompressFile', 'PKCompressFile', 'a.txt', 'a.txt.cmp', PK_FAILURES),
     rexx_job('PKCompressFile on 4 threads', 'PKCompressFile', 'd.txt', 'd.txt.cmp', PK_FAILURES,
              env={'BRIMA_THREADS': '4'}),
