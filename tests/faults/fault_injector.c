@@ -13,6 +13,8 @@
  *                 counted, and 1 when the Nth was failed
  *   FAULT_TRACE   when set, each call that counts is told on standard error (its number, the
  *                 call, its descriptor, its result), to find out which one a run failed
+ *   FAULT_NO_RENAME_FLAGS  when set, renameat2 with flags answers EINVAL, as on a file system
+ *                 without them, so that a program's other way (link, say) is the one taken
  *
  * Calls inside the C library (stdio's reads and writes of a FILE, say) do not pass through a
  * preloaded symbol, so the calls are caught where they enter the kernel: a seccomp filter
@@ -56,6 +58,8 @@ static volatile long counted;
 static volatile int injected;
 static volatile int disarmed;
 static int tracing;
+static int no_rename_flags;
+static int renameat2_chosen;
 
 /* True when path names the scope folder or something below it. */
 static int InScope(const char *path) {
@@ -114,9 +118,14 @@ static void OnTrap(int sig, siginfo_t *info, void *context) {
     const int saved_errno = errno;
     greg_t *r = ((ucontext_t *)context)->uc_mcontext.gregs;
     const long nr = info->si_syscall;
+    if (nr == SYS_renameat2 && no_rename_flags && (unsigned)r[REG_R8] != 0) {
+        r[REG_RAX] = -EINVAL;
+        return;
+    }
     int fail = 0;
     long n = 0;
-    if (!disarmed && CallInScope(nr, r)) {
+    const int chosen_call = nr != SYS_renameat2 || renameat2_chosen;
+    if (!disarmed && chosen_call && CallInScope(nr, r)) {
         n = __atomic_add_fetch(&counted, 1, __ATOMIC_SEQ_CST);
         if (n == fail_at) {
             fail = 1;
@@ -197,6 +206,9 @@ __attribute__((constructor)) static void Arm(void) {
         for (int i = 0; KINDS[k].calls[i] >= 0; ++i) chosen[chosen_count++] = KINDS[k].calls[i];
     }
     if (chosen_count == 0) Die("unknown FAULT_CALL");
+    for (int i = 0; i < chosen_count; ++i) renameat2_chosen |= chosen[i] == SYS_renameat2;
+    no_rename_flags = getenv("FAULT_NO_RENAME_FLAGS") != NULL;
+    if (no_rename_flags && !renameat2_chosen) chosen[chosen_count++] = SYS_renameat2;
     const char *at = getenv("FAULT_AT");
     fail_at = at != NULL ? atol(at) : 0;
     const char *error = getenv("FAULT_ERRNO");

@@ -125,11 +125,11 @@ class Job:
         self.env = env or {}
 
 
-def brima_job(name, options, sources, outputs, old=(), stdout_name=None):
+def brima_job(name, options, sources, outputs, old=(), stdout_name=None, env=None):
     files = {s: REFERENCE[s] for s in sources}
     files.update({o: OLD_BYTES for o in old})
     return Job(name, files, [args.brima] + options + list(sources), stdout_name=stdout_name,
-               outputs=outputs, sources=sources, removes_sources='--rm' in options)
+               outputs=outputs, sources=sources, removes_sources='--rm' in options, env=env)
 
 
 # What PKCompressFile and PKDecompressFile answer when a call of each kind fails: their
@@ -156,6 +156,8 @@ JOBS = [
     brima_job('restore to standard output', ['-dc'], ('b.txt.cmp',), ('b.txt',),
               stdout_name='b.txt'),
     brima_job('compress --rm', ['--rm'], ('a.txt',), ('a.txt.cmp',)),
+    brima_job('compress --rm without renameat2 flags', ['--rm'], ('a.txt',), ('a.txt.cmp',),
+              env={'FAULT_NO_RENAME_FLAGS': '1'}),
     brima_job('restore --rm', ['-d', '--rm'], ('b.txt.cmp',), ('b.txt',)),
     brima_job('test (-t)', ['-t'], ('a.txt.cmp', 'b.txt.cmp'), ()),
     brima_job('compress four files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt', 'e.txt'),
