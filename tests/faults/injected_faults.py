@@ -105,6 +105,7 @@ for name in os.listdir(reference_dir):
     with open(os.path.join(reference_dir, name), 'rb') as f:
         REFERENCE[name] = f.read()
 REFERENCE['sent.bin'] = DATA['b.txt']
+REFERENCE['sums'] = clean_run([args.brima, '--crc', 'a.txt', 'b.txt'], reference_dir).stdout
 
 
 class Job:
@@ -160,6 +161,8 @@ JOBS = [
               env={'FAULT_NO_RENAME_FLAGS': '1'}),
     brima_job('restore --rm', ['-d', '--rm'], ('b.txt.cmp',), ('b.txt',)),
     brima_job('test (-t)', ['-t'], ('a.txt.cmp', 'b.txt.cmp'), ()),
+    brima_job('CRC listing (--crc)', ['--crc'], ('a.txt', 'b.txt'), ('sums',),
+              stdout_name='sums'),
     brima_job('compress four files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt', 'e.txt'),
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp', 'e.txt.cmp')),
     brima_job('compress one file on 4 threads (-T 4)', ['-T', '4'], ('d.txt',), ('d.txt.cmp',)),
@@ -273,6 +276,11 @@ def judge(job, result, folder, call, error, injected):
                 name, 'missing' if data is None else 'wrong (%d bytes)' % len(data)))
         elif data == before:
             continue
+        elif name == 'sums':
+            # A listing: the lines of the files that could be read, in order.
+            lines, rest = data.splitlines(True), iter(right.splitlines(True))
+            if not all(line in rest for line in lines):
+                faults.append('failed, and the listing holds lines of no file')
         elif job.rexx or job.stdout_name is not None:
             # Written in place: what came before the failure, never a valid-looking CRC.
             if data is None:
