@@ -1,7 +1,9 @@
 // Gathering and writing what one file's work says.
 #include "cli/report.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace brima_cli {
 
@@ -38,11 +40,19 @@ std::string SavedShare(uint64_t original, uint64_t compressed) {
     return text;
 }
 
-void Emit(const Report& r) {
-    std::fwrite(r.out.data(), 1, r.out.size(), stdout);
-    std::fflush(stdout);
-    std::fwrite(r.err.data(), 1, r.err.size(), stderr);
+int Emit(const Report& r) {
+    int status = r.status;
+    std::string err = r.err;
+    errno = 0;
+    if (!r.out.empty() &&
+        (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() ||
+         std::fflush(stdout) != 0)) {
+        status = STATUS_ERROR;
+        err += MessageLine("standard output", std::strerror(errno != 0 ? errno : EIO));
+    }
+    std::fwrite(err.data(), 1, err.size(), stderr);
     std::fflush(stderr);
+    return status;
 }
 
 }  // namespace brima_cli

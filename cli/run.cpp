@@ -61,8 +61,7 @@ int RunAtOnce(const Options& o, const std::vector<std::string>& files, unsigned 
         results.changed.wait(hold, [&] { return results.ready[i]; });
         Report r = std::move(results.reports[i]);
         hold.unlock();
-        Emit(r);
-        status = CombineStatus(status, r.status);
+        status = CombineStatus(status, Emit(r));
     }
     for (auto& w : workers) w.join();
     return status;
@@ -76,7 +75,7 @@ int RunFiles(const Options& o) {
     if (o.action == Action::LIST && o.verbosity > 0) {
         Report titles;
         titles.out = ListingTitles();
-        Emit(titles);
+        if (Emit(titles) == STATUS_ERROR) return STATUS_ERROR;
     }
     const bool sequential = UsesStandardStreams(o, files);
     const unsigned threads = sequential ? 1u
@@ -85,8 +84,7 @@ int RunFiles(const Options& o) {
     int status = STATUS_OK;
     for (const auto& file : files) {
         const Report r = WorkOnFile(o, file, o.verbosity > 0);
-        Emit(r);
-        status = CombineStatus(status, r.status);
+        status = CombineStatus(status, Emit(r));
     }
     return status;
 }
