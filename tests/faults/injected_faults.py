@@ -106,6 +106,8 @@ for name in os.listdir(reference_dir):
         REFERENCE[name] = f.read()
 REFERENCE['sent.bin'] = DATA['b.txt']
 REFERENCE['sums'] = clean_run([args.brima, '--crc', 'a.txt', 'b.txt'], reference_dir).stdout
+REFERENCE['list'] = clean_run([args.brima, '-l', 'a.txt.cmp', 'b.txt.cmp'], reference_dir).stdout
+LISTINGS = ('sums', 'list')
 
 
 class Job:
@@ -163,6 +165,7 @@ JOBS = [
     brima_job('test (-t)', ['-t'], ('a.txt.cmp', 'b.txt.cmp'), ()),
     brima_job('CRC listing (--crc)', ['--crc'], ('a.txt', 'b.txt'), ('sums',),
               stdout_name='sums'),
+    brima_job('listing (-l)', ['-l'], ('a.txt.cmp', 'b.txt.cmp'), ('list',), stdout_name='list'),
     brima_job('compress four files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt', 'e.txt'),
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp', 'e.txt.cmp')),
     brima_job('compress one file on 4 threads (-T 4)', ['-T', '4'], ('d.txt',), ('d.txt.cmp',)),
@@ -276,7 +279,7 @@ def judge(job, result, folder, call, error, injected):
                 name, 'missing' if data is None else 'wrong (%d bytes)' % len(data)))
         elif data == before:
             continue
-        elif name == 'sums':
+        elif name in LISTINGS:
             # A listing: the lines of the files that could be read, in order.
             lines, rest = data.splitlines(True), iter(right.splitlines(True))
             if not all(line in rest for line in lines):
