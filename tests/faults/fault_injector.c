@@ -144,8 +144,9 @@ static void OnTrap(int sig, siginfo_t *info, void *context) {
     r[REG_RAX] = result;
     if (tracing && n > 0) {
         char line[128];
-        const int size = snprintf(line, sizeof line, "fault injector: call %ld: syscall %ld (%ld) = %ld\n",
-                                  n, nr, (long)r[REG_RDI], result);
+        const int size = snprintf(line, sizeof line,
+                                  "fault injector: call %ld: syscall %ld (%ld) = %ld\n", n, nr,
+                                  (long)r[REG_RDI], result);
         syscall(SYS_write, 2L, line, (long)size, 0L, 0L, (long)PASS_MARK);
     }
     errno = saved_errno;
@@ -157,8 +158,9 @@ struct Kind {
 };
 
 static const struct Kind KINDS[] = {
-    {"read", {SYS_read, SYS_readv, SYS_pread64, SYS_preadv, SYS_preadv2, -1}},
-    {"write", {SYS_write, SYS_writev, SYS_pwrite64, SYS_pwritev, SYS_pwritev2, -1}},
+    /* preadv2 and pwritev2 are left out: they take six arguments, leaving none for the mark. */
+    {"read", {SYS_read, SYS_readv, SYS_pread64, SYS_preadv, -1}},
+    {"write", {SYS_write, SYS_writev, SYS_pwrite64, SYS_pwritev, -1}},
     {"fsync", {SYS_fsync, SYS_fdatasync, -1}},
     {"close", {SYS_close, -1}},
     {"rename", {SYS_rename, SYS_renameat, SYS_renameat2, -1}},
