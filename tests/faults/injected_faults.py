@@ -5,13 +5,17 @@ For each job (a brima run, or one REXX call under the real interpreter) and each
 (read, write, fsync, close, rename, link, fchown), one run counts the calls the job makes on
 its files; then the job runs again once for every N up to that count, with the Nth call
 failing with EIO, and once more with ENOSPC. After every run:
-- the source is intact (and, with --rm, still there unless the run succeeded);
-- success ("0", exit status 0) comes only with a complete and right destination, and a
-  failure (a REXX result other than "0", exit status 1) comes with a message from the command;
+- the source is intact (and, with --rm, still there unless the run succeeded, and always
+  after a failed sync);
+- success ("0", exit status 0) comes only with a complete and right destination, and never
+  after a failed write; a failure (a REXX result other than "0", exit status 1) comes from
+  the command with a message that gives the system's reason, and from PKCompressFile and
+  PKDecompressFile as "20" for a failed read and "21" for a failed write or close;
 - the destination is what the README promises: for the command exactly as it was (an old file
   overwritten with -f keeps its bytes) or complete and right, and no temporary file is left;
-  for the REXX functions, which write in place, as it was or a prefix of the right result,
-  and a BRIMA file cut short keeps the placeholder CRC FF FF FF FF.
+  for the REXX functions and standard output, written in place, as it was or a prefix of the
+  right result (a listing: the lines of the files that were read), and a BRIMA file cut
+  short keeps the placeholder CRC FF FF FF FF.
 
   python3 injected_faults.py --brima B --regina R --lib L --injector I --scratch D"""
 
