@@ -13,6 +13,7 @@ import argparse
 import binascii
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -26,6 +27,7 @@ from lumar_driver import GuiFailure, Session, wait_for
 TEST_ITEMS = [
     ("Insert stamp", "/* */ parse arg w; call LumarInsertText w, '[stamp]'"),
     ("Reverse the text", "/* */ parse arg w; call LumarSetText w, reverse(LumarQueryText(w))"),
+    ("Show the text in hexadecimal", "/* */ parse arg w; call LumarSetStatus w, c2x(LumarQueryText(w))"),
     ("Broken", "/* */ parse arg w; say 'never' +"),
     ("Set Latin-1 text",
      "/* */ parse arg w; signal on syntax; call LumarSetText w, 'caf' || 'e9'x; exit;"
@@ -82,7 +84,7 @@ def scenario_profile_items_in_every_window(run):
     second = session.window("Untitled - lumar")
     check(session.menu(second, "Tools") == EXAMPLE_TOOLS, "Tools in the new window")
     bar = [menu.name for menu in second.getChildAtIndex(0).getChildAtIndex(0)]
-    check(bar == ["File", "Edit", "Tools", "Help"], "menu bar order %r" % bar)
+    check(bar == ["File", "Edit", "View", "Tools", "Help"], "menu bar order %r" % bar)
 
 
 def scenario_example_tools_on_a_file(run):
@@ -170,20 +172,280 @@ def scenario_save_writes_the_window_text(run):
     check(leftovers == [], "no temporary file left: %r" % leftovers)
 
 
-def scenario_file_that_is_not_utf8_is_refused_untouched(run):
-    """A Latin-1 file is refused with a message and left as it is; an empty window opens."""
-    latin1 = "caf\xe9 cr\xe8me\n".encode("latin-1")
-    with open(run.path("latin1.txt"), "wb") as out:
-        out.write(latin1)
-    session = run.start_with_tests(["latin1.txt"])
-    message = session.dialog("not UTF-8 text")
+def scenario_names_that_are_not_utf8_reach_dialogs_and_the_bus_as_display_names(run):
+    """A file name that is not UTF-8 is shown (title, close question, refusal) as a display name,
+    which the accessibility bus can carry: reading those dialogs does not crash lumar."""
+    name = b"caf\xe9.txt"
+    with open(os.path.join(os.fsencode(run.scratch), name), "wb") as out:
+        out.write(b"text\n")
+    session = run.start_with_tests([name])
+    title = wait_for("the window", lambda: [t for t in session.window_titles() if t.startswith("caf")])[0]
+    check(title == "caf\ufffd.txt - lumar", "title %r" % title)
+    session.focus(title)
+    session.type_keys("x")
+    session.window("*" + title)
+    session.keys("ctrl+w")
+    question = session.dialog("Save the changes")
+    check("caf\ufffd.txt" in session.dialog_text(question), "the question %r" % session.dialog_text(question))
+    session.press(question, "Cancel")
+    check(session.running(), "lumar still runs")
+    session.window("*" + title)
+
+    binary = b"bad\xff.txt"
+    with open(os.path.join(os.fsencode(run.scratch), binary), "wb") as out:
+        out.write(b"\x00\x01binary")
+    refused = run.start_with_tests([binary])
+    message = refused.dialog("holds NUL bytes")
+    check("bad\ufffd.txt" in refused.dialog_text(message), "the refusal %r" % refused.dialog_text(message))
+    refused.press(message, "Close")
+    refused.window("Untitled - lumar")
+    check(refused.running(), "lumar still runs after the refusal")
+    check(read_file(os.path.join(os.fsencode(run.scratch), binary)) == b"\x00\x01binary", "the file is unchanged")
+
+
+def scenario_files_not_utf8_open_in_their_encoding_and_save_back(run):
+    """Latin-1 and UTF-16 (with its byte-order mark) files open, show their encoding, give
+    macros UTF-8, and are saved back in their own encoding; a file with NUL bytes is refused."""
+    # (name, encoding shown, Python's codec, the byte-order mark, the text). A mark in the byte
+    # order of another machine stays in the text (as a zero-width space), to be written back.
+    cases = [("latin1.txt", "ISO-8859-1", "latin-1", b"", "caf\xe9 cr\xe8me\n"),
+             ("utf16le.txt", "UTF-16", "utf-16-le", b"\xff\xfe", "caf\xe9 \u20ac\n"),
+             ("utf16be.txt", "UTF-16BE", "utf-16-be", b"", "\ufeffcaf\xe9 \u20ac\n"),
+             ("utf8.txt", "UTF-8", "utf-8", b"", "caf\xe9\n")]
+    for name, _, codec, mark, text in cases:
+        with open(run.path(name), "wb") as out:
+            out.write(mark + text.encode(codec))
+    with open(run.path("binary.bin"), "wb") as out:
+        out.write(b"a\x00b")
+    session = run.start_with_tests([case[0] for case in cases] + ["binary.bin"])
+    message = session.dialog("holds NUL bytes")
     session.press(message, "Close")
-    window = session.window("Untitled - lumar")
-    check(session.text(window) == "", "the empty window's text")
-    session.choose(window, "File", "Quit")
+    check("binary.bin: holds NUL bytes" in session.errors(), "the refusal on standard error")
+    for name, encoding, codec, mark, shown in cases:
+        title = name + " - lumar"
+        window = session.window(title)
+        session.wait_text(window, shown)
+        check(session.encoding(window) == encoding, "%s shown as %r" % (name, session.encoding(window)))
+        session.choose(window, "Tests", "Show the text in hexadecimal")
+        utf8 = shown.encode().hex().upper()
+        session.wait_status(window, lambda status: status == utf8, "the text as UTF-8 " + utf8)
+        session.focus(title)
+        session.keys("ctrl+End")
+        session.type_keys("x")
+        session.keys("ctrl+s")
+        session.window(title)
+        expected = mark + (shown + "x").encode(codec)
+        check(read_file(run.path(name)) == expected, "%s saved as %r" % (name, read_file(run.path(name))))
+    check(read_file(run.path("binary.bin")) == b"a\x00b", "the refused file is unchanged")
+
+
+def scenario_read_only_file_is_refused_and_save_as_offered(run):
+    """Saving a file whose mode lets no one write it refuses (even as root) and offers Save As."""
+    write_file(run.path("ro.txt"), "kept\n")
+    os.chmod(run.path("ro.txt"), 0o444)
+    session = run.start_with_tests(["ro.txt"])
+    session.window("ro.txt - lumar")
+    session.focus("ro.txt - lumar")
+    session.type_keys("x")
+    session.keys("ctrl+s")
+    refusal = session.dialog("read-only")
+    session.press(refusal, "Cancel")
+    session.window("*ro.txt - lumar")
+    check(read_file(run.path("ro.txt")) == b"kept\n", "the read-only file is unchanged")
+    session.keys("ctrl+s")
+    refusal = session.dialog("read-only")
+    session.press(refusal, "Save As...")
+    wait_for("the file chooser", lambda: "Save As" in [child.name for child in session.app])
+    session.focus("Save As")
+    session.keys("ctrl+a")
+    session.type_keys("copy.txt")
+    session.keys("Return")
+    session.window("copy.txt - lumar")
+    check(read_file(run.path("copy.txt")) == b"xkept\n", "the copy %r" % read_file(run.path("copy.txt")))
+    check(read_file(run.path("ro.txt")) == b"kept\n", "the read-only file is still unchanged")
+
+
+def rewrite(path, text, in_place=False):
+    """Another program's save: a new file renamed over it, or a rewrite of the same file."""
+    if in_place:
+        with open(path, "w") as out:
+            out.write(text)
+        return
+    with open(path + ".other", "w") as out:
+        out.write(text)
+    os.replace(path + ".other", path)
+
+
+def scenario_file_changed_on_disk_is_noticed_and_not_overwritten_unasked(run):
+    """A rewrite on disk shows the info bar (Reload, Keep Mine); Save over a file changed since
+    it was read asks first, and Cancel leaves the other program's text."""
+    write_file(run.path("notes.txt"), "one\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    rewrite(run.path("notes.txt"), "two\n")
+    wait_for("the info bar", lambda: "changed on disk" in (session.info_bar(window) or ""))
+    session.press(window, "Reload")
+    session.wait_text(window, "two\n")
+    wait_for("the info bar to go", lambda: session.info_bar(window) is None)
+
+    session.focus("notes.txt - lumar")
+    session.type_keys("mine ")
+    session.window("*notes.txt - lumar")
+    rewrite(run.path("notes.txt"), "three\n")
+    wait_for("the info bar", lambda: "changed on disk" in (session.info_bar(window) or ""))
+    session.press(window, "Keep Mine")
+    wait_for("the info bar to go", lambda: session.info_bar(window) is None)
+    check(session.text(window) == "mine two\n", "the text is kept")
+    session.focus("*notes.txt - lumar")
+    session.keys("ctrl+s")
+    session.window("notes.txt - lumar")
+    check(read_file(run.path("notes.txt")) == b"mine two\n", "kept over the other program's text")
+
+    session.type_keys("again ")
+    rewrite(run.path("notes.txt"), "four, longer\n", in_place=True)
+    session.keys("ctrl+s")
+    question = session.dialog("changed on disk since it was read")
+    session.press(question, "Cancel")
+    check(read_file(run.path("notes.txt")) == b"four, longer\n", "Cancel leaves the other program's text")
+    session.window("*notes.txt - lumar")
+
+    os.remove(run.path("notes.txt"))
+    wait_for("the info bar", lambda: "deleted" in (session.info_bar(window) or ""))
+
+
+def scenario_end_signals_keep_changed_texts_for_the_next_start(run):
+    """SIGTERM, SIGINT and SIGHUP end lumar at once (with a profile's interpreter loaded); a
+    changed text is kept as a recovery copy, offered at the next start, and reaches its file
+    only by Save."""
+    write_file(run.path("notes.txt"), "original\n")
+    copies = run.path("state/lumar")
+
+    def kept():
+        return sorted(os.listdir(copies)) if os.path.isdir(copies) else []
+
+    for number, changed in [(signal.SIGINT, True), (signal.SIGHUP, True), (signal.SIGTERM, False),
+                            (signal.SIGTERM, True)]:
+        session = run.start_with_tests(["notes.txt"])
+        session.window("notes.txt - lumar")
+        if changed:
+            session.focus("notes.txt - lumar")
+            session.type_keys("typed ")
+            session.window("*notes.txt - lumar")
+        session.lumar.send_signal(number)
+        status = session.wait_exit(seconds=10)
+        check(status == -number, "ended by signal %d: status %r" % (number, status))
+        check(len(kept()) == (1 if changed else 0), "copies after signal %d: %r" % (number, kept()))
+        check(read_file(run.path("notes.txt")) == b"original\n", "the file is unchanged")
+        if number != signal.SIGTERM:
+            shutil.rmtree(copies)
+
+    session = run.start_with_tests(["notes.txt"])
+    offer = session.dialog("ended before these texts were saved")
+    check("notes.txt" in session.dialog_text(offer), "the offer names the file")
+    session.press(offer, "Restore")
+    window = session.window("*notes.txt - lumar")
+    session.wait_text(window, "typed original\n")
+    check(kept() == [], "the restored copy is gone: %r" % kept())
+    check(read_file(run.path("notes.txt")) == b"original\n", "restoring writes nothing")
+    session.focus("*notes.txt - lumar")
+    session.keys("ctrl+s")
+    session.window("notes.txt - lumar")
+    check(read_file(run.path("notes.txt")) == b"typed original\n", "Save writes the restored text")
+
+
+def scenario_save_keeps_owner_mode_links_and_long_names(run):
+    """Saving keeps owner, group and mode; writes through hard links and symbolic links; takes
+    names too long for a temporary name beside them; and works in a folder that takes no new
+    file (run without the power to override permissions)."""
+    write_file(run.path("owned.txt"), "owned\n")
+    os.chown(run.path("owned.txt"), 1234, 1234)
+    os.chmod(run.path("owned.txt"), 0o640)
+    write_file(run.path("hard1.txt"), "hard\n")
+    os.link(run.path("hard1.txt"), run.path("hard2.txt"))
+    write_file(run.path("target.txt"), "target\n")
+    os.chmod(run.path("target.txt"), 0o600)
+    os.symlink("target.txt", run.path("link.txt"))
+    long_name = "l" * 246 + ".txt"
+    write_file(run.path(long_name), "long\n")
+    os.mkdir(run.path("closed"))
+    write_file(run.path("closed/inside.txt"), "inside\n")
+    os.chmod(run.path("closed"), 0o555)
+
+    names = ["owned.txt", "hard1.txt", "link.txt", long_name]
+    session = run.start_with_tests(names)
+    for name in names:
+        session.window(name + " - lumar")
+        session.focus(name + " - lumar")
+        session.type_keys("new ")
+        session.window("*" + name + " - lumar")
+        session.keys("ctrl+s")
+        session.window(name + " - lumar")
+    owned = os.stat(run.path("owned.txt"))
+    check((owned.st_uid, owned.st_gid, owned.st_mode & 0o7777) == (1234, 1234, 0o640),
+          "owner, group, mode %r" % ((owned.st_uid, owned.st_gid, oct(owned.st_mode)),))
+    check(read_file(run.path("hard2.txt")) == b"new hard\n", "the other hard link")
+    check(os.path.islink(run.path("link.txt")) and read_file(run.path("target.txt")) == b"new target\n",
+          "the link and its target")
+    check(os.stat(run.path("target.txt")).st_mode & 0o7777 == 0o600, "the target's mode")
+    check(read_file(run.path(long_name)) == b"new long\n", "the long name")
+
+    unprivileged = run.start_with_tests(["closed/inside.txt"],
+                                        wrapper=["setpriv", "--bounding-set", "-all", "--inh-caps", "-all", "--"])
+    unprivileged.window("inside.txt - lumar")
+    unprivileged.focus("inside.txt - lumar")
+    unprivileged.type_keys("new ")
+    unprivileged.keys("ctrl+s")
+    unprivileged.window("inside.txt - lumar")
+    check(read_file(run.path("closed/inside.txt")) == b"new inside\n", "saved in the closed folder")
+    check(os.listdir(run.path("closed")) == ["inside.txt"], "nothing left beside it")
+    leftovers = [name for name in os.listdir(run.scratch) if name.startswith(".goutputstream")]
+    check(leftovers == [], "no temporary file left: %r" % leftovers)
+
+
+def scenario_quit_asks_about_every_changed_window_before_closing_any(run):
+    """Quit with a clean and two changed windows asks first; Cancel leaves all three open."""
+    for name in ("a1.txt", "a2.txt", "a3.txt"):
+        write_file(run.path(name), name + "\n")
+    session = run.start_with_tests(["a1.txt", "a2.txt", "a3.txt"])
+    for name in ("a2.txt", "a3.txt"):
+        session.window(name + " - lumar")
+        session.focus(name + " - lumar")
+        session.type_keys("x")
+        session.window("*" + name + " - lumar")
+    session.keys("ctrl+q")
+    question = session.dialog("Save the changes")
+    session.press(question, "Cancel")
+    time.sleep(0.5)  # long enough for a close that should not come
+    check(sorted(session.window_titles()) == ["*a2.txt - lumar", "*a3.txt - lumar", "a1.txt - lumar"],
+          "windows after Cancel: %r" % session.window_titles())
+    session.focus("*a3.txt - lumar")
+    session.keys("ctrl+q")
+    for name in ("a2.txt", "a3.txt"):
+        question = session.dialog('"%s"' % name)
+        check(len(session.window_titles()) == 3, "no window closed while asking")
+        session.press(question, "Close without Saving")
     check(session.wait_exit() == 0, "lumar ends")
-    check(read_file(run.path("latin1.txt")) == latin1, "the file is unchanged")
-    check("latin1.txt: not UTF-8 text" in session.errors(), "the message on standard error")
+    for name in ("a1.txt", "a2.txt", "a3.txt"):
+        check(read_file(run.path(name)) == (name + "\n").encode(), name + " unchanged")
+
+
+def scenario_find_goes_on_to_the_next_match(run):
+    """Find with Enter, Ctrl+G and F3 goes on match by match (round the end), Shift+Ctrl+G back."""
+    write_file(run.path("notes.txt"), "one two one two one\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    session.focus("notes.txt - lumar")
+    session.keys("ctrl+f")
+    session.type_keys("one")
+    wait_for("the first match", lambda: session.caret(window) == 3)
+    for keys, caret in [("Return", 11), ("Return", 19), ("Return", 3), ("ctrl+g", 11), ("F3", 19),
+                        ("shift+ctrl+g", 11), ("shift+F3", 3)]:
+        session.keys(keys)
+        wait_for("%s to reach offset %d (at %d)" % (keys, caret, session.caret(window)),
+                 lambda: session.caret(window) == caret)
+    session.keys("Escape")
+    session.keys("ctrl+g")
+    wait_for("Ctrl+G in the text", lambda: session.caret(window) == 11)
 
 
 def scenario_user_profile_runs_without_profile_option(run):
@@ -203,7 +465,7 @@ def scenario_command_line_help_and_missing_profile(run):
     environment = dict(os.environ, LD_LIBRARY_PATH=run.options.lib)
     environment.pop("DISPLAY", None)
     helped = subprocess.run([run.options.lumar, "--help"], env=environment, capture_output=True, timeout=30)
-    check(helped.returncode == 0 and helped.stdout.startswith(b"usage: lumar [--profile FILE]... [FILE]..."),
+    check(helped.returncode == 0 and helped.stdout.startswith(b"usage: lumar [--profile FILE]... [[+LINE] FILE]..."),
           "--help: %r" % (helped,))
     missing = subprocess.run([run.options.lumar, "--profile", "absent.rexx", "notes.txt"], cwd=run.scratch,
                              env=environment, capture_output=True, timeout=30)
@@ -261,13 +523,13 @@ class Run:
     def path(self, name):
         return os.path.join(self.scratch, name)
 
-    def start(self, arguments):
-        session = Session(self.options.lumar, self.options.lib, self.scratch, arguments)
+    def start(self, arguments, wrapper=()):
+        session = Session(self.options.lumar, self.options.lib, self.scratch, arguments, wrapper)
         self.sessions.append(session)
         return session
 
-    def start_with_tests(self, files):
-        return self.start(["--profile", write_test_profile(self.scratch)] + files)
+    def start_with_tests(self, files, wrapper=()):
+        return self.start(["--profile", write_test_profile(self.scratch)] + files, wrapper)
 
 
 INSIDE_SESSION = "LUMAR_GUI_INSIDE_SESSION"
@@ -299,6 +561,9 @@ def main():
     started = time.monotonic()
     try:
         SCENARIOS[options.scenario](run)
+        for session in run.sessions:
+            complaints = session.toolkit_complaints()
+            check(not complaints, "no GTK criticals or warnings on standard error: %r" % complaints)
     except GuiFailure as failure:
         print("FAILED %s: %s" % (options.scenario, failure))
         for session in run.sessions:
