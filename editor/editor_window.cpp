@@ -184,10 +184,23 @@ void OnInfoResponse(GtkInfoBar*, gint response, gpointer data) {
     }
 }
 
+// Adds the file to the recently used files, as lumar's.
 void Remember(const std::string& file) {
-    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-    if (uri != nullptr) gtk_recent_manager_add_item(gtk_recent_manager_get_default(), uri);
+    gchar* absolute = g_canonicalize_filename(file.c_str(), nullptr);
+    gchar* uri = g_filename_to_uri(absolute, nullptr, nullptr);
+    if (uri != nullptr) {
+        gchar* type = g_content_type_guess(absolute, nullptr, 0, nullptr);
+        gchar* mime = g_content_type_get_mime_type(type);
+        GtkRecentData data{};
+        data.mime_type = mime != nullptr ? mime : const_cast<gchar*>("text/plain");
+        data.app_name = const_cast<gchar*>(g_get_application_name());
+        data.app_exec = const_cast<gchar*>("lumar %f");
+        gtk_recent_manager_add_full(gtk_recent_manager_get_default(), uri, &data);
+        g_free(mime);
+        g_free(type);
+    }
     g_free(uri);
+    g_free(absolute);
 }
 
 std::string FileOfUri(const gchar* uri) {

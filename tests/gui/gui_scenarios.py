@@ -20,13 +20,18 @@ import tempfile
 import time
 import zlib
 
-from lumar_driver import GuiFailure, Session, wait_for
+import pyatspi
+
+from lumar_driver import GuiFailure, Session, descendants, wait_for
 
 # Macros for the scenarios, each a one-line REXX program in the item (LUMAREX runs text that
 # starts with "/*" from storage), written into a profile of the scenario's own.
 TEST_ITEMS = [
     ("Insert stamp", "/* */ parse arg w; call LumarInsertText w, '[stamp]'"),
     ("Reverse the text", "/* */ parse arg w; call LumarSetText w, reverse(LumarQueryText(w))"),
+    ("Status on three lines",
+     "/* */ parse arg w; call LumarSetStatus w, 'one' || '0a'x || 'two' || '0d0a'x || 'three'"),
+    ("Open notes.txt", "/* */ parse arg w; call LumarSetStatus w, LumarOpenFile('notes.txt') = w"),
     ("Show the text in hexadecimal", "/* */ parse arg w; call LumarSetStatus w, c2x(LumarQueryText(w))"),
     ("Broken", "/* */ parse arg w; say 'never' +"),
     ("Set Latin-1 text",
@@ -503,6 +508,140 @@ def scenario_window_closed_while_its_macro_runs(run):
     check(session.running(), "lumar still runs")
     session.choose(other, "Tests", "Insert stamp")
     session.wait_text(other, "[stamp]")
+
+
+def scenario_undo_goes_by_words_and_back_to_the_saved_text(run):
+    """Typing is undone a word at a time, not a key at a time; undoing back to the saved text
+    clears the mark, greys Undo out, and Close no longer asks."""
+    write_file(run.path("notes.txt"), "saved\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    check(not session.enabled(window, "Edit", "Undo"), "Undo greyed out with nothing to undo")
+    session.focus("notes.txt - lumar")
+    session.type_keys("hello world ")
+    session.window("*notes.txt - lumar")
+    check(session.enabled(window, "Edit", "Undo"), "Undo once there is something to undo")
+    presses = 0
+    while session.text(window) != "saved\n" and presses < 12:
+        session.keys("ctrl+z")
+        presses += 1
+        time.sleep(0.2)
+    check(session.text(window) == "saved\n" and presses <= 3, "%d presses of Ctrl+Z undo the typing" % presses)
+    session.window("notes.txt - lumar")
+    wait_for("Undo to grey out", lambda: not session.enabled(window, "Edit", "Undo"))
+    check(session.enabled(window, "Edit", "Redo"), "Redo after undoing")
+    session.keys("ctrl+w")
+    check(session.wait_exit() == 0, "closed without a question")
+    check(read_file(run.path("notes.txt")) == b"saved\n", "the file is unchanged")
+
+
+def scenario_search_bar_matches_case_and_replaces(run):
+    """Match case, Replace (then on to the next match) and Replace All, in the search bar."""
+    write_file(run.path("notes.txt"), "Apple apple APPLE apple\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    session.focus("notes.txt - lumar")
+    session.keys("ctrl+h")
+    session.type_keys("apple")
+    wait_for("the first match, ignoring case", lambda: session.caret(window) == 5)
+    match_case = wait_for("Match case", lambda: [box for box in descendants(window, pyatspi.ROLE_CHECK_BOX)
+                                                 if box.name == "Match case"])[0]
+    match_case.queryAction().doAction(0)
+    session.keys("Return")
+    wait_for("the next match of that case", lambda: session.caret(window) == 11)
+    session.keys("Return")
+    wait_for("round to the first of that case", lambda: session.caret(window) == 23)
+    session.keys("Return")
+    wait_for("round again", lambda: session.caret(window) == 11)
+    replace = [entry for entry in descendants(window, pyatspi.ROLE_TEXT) if entry.name == "Replace with"][0]
+    replace.queryEditableText().setTextContents("pear")
+    session.press(window, "Replace")
+    session.wait_text(window, "Apple pear APPLE apple\n")
+    wait_for("the next match after the replacement", lambda: session.caret(window) == 22)
+    session.press(window, "Replace All")
+    session.wait_text(window, "Apple pear APPLE pear\n")
+    session.wait_status(window, lambda text: text == "Replaced 1", "after Replace All")
+    session.keys("ctrl+z")
+    session.wait_text(window, "Apple pear APPLE apple\n")
+
+
+def scenario_status_line_shows_the_position_and_one_line_messages(run):
+    """The status line shows line and column; a message of several lines takes one line; the
+    next edit clears it."""
+    write_file(run.path("notes.txt"), "ab\ncd\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    check(session.position(window) == "Ln 1, Col 1", "at the start: %r" % session.position(window))
+    session.focus("notes.txt - lumar")
+    session.keys("Down", "End")
+    wait_for("line 2, column 3", lambda: session.position(window) == "Ln 2, Col 3")
+    session.choose(window, "Tests", "Insert stamp")
+    session.wait_text(window, "ab\ncd[stamp]\n")
+    height = session.status_height(window)
+    session.choose(window, "Tests", "Status on three lines")
+    session.wait_status(window, lambda text: text == "one two  three", "on one line")
+    check(session.status_height(window) == height, "the status line keeps its height")
+    session.type_keys("x")
+    wait_for("the status cleared by the next edit", lambda: session.status(window) == "")
+
+
+def scenario_view_items_and_greyed_out_commands(run):
+    """The View menu's check items (on at start) act on the text, chosen with real keys; items
+    that cannot act are greyed out; a 1 MB line opens whole. Menus used with the keyboard
+    print no GTK critical."""
+    write_file(run.path("notes.txt"), "text\n")
+    write_file(run.path("long.txt"), "word " * (1 << 18) + "\n")
+    session = run.start(["notes.txt", "long.txt"])
+    window = session.window("notes.txt - lumar")
+    for item in ("Line Numbers", "Word Wrap", "Highlight Current Line"):
+        check(session.item(window, "View", item).getState().contains(pyatspi.STATE_CHECKED), item + " on at start")
+    for title, item, enabled in [("Edit", "Undo", False), ("Edit", "Redo", False), ("File", "Save", False),
+                                 ("Edit", "Cut", False), ("Edit", "Copy", False), ("Edit", "Find Next", False),
+                                 ("Edit", "Paste", True), ("File", "Save As...", True)]:
+        check(session.enabled(window, title, item) == enabled, "%s > %s enabled: %s" % (title, item, not enabled))
+    session.focus("notes.txt - lumar")
+    session.keys("shift+End")
+    wait_for("Copy with a selection", lambda: session.enabled(window, "Edit", "Copy"))
+    session.keys("alt+v", "w")
+    wait_for("Word Wrap off",
+             lambda: not session.item(window, "View", "Word Wrap").getState().contains(pyatspi.STATE_CHECKED))
+    session.keys("alt+v", "l")
+    wait_for("Line Numbers off",
+             lambda: not session.item(window, "View", "Line Numbers").getState().contains(pyatspi.STATE_CHECKED))
+    session.keys("alt+e", "f")  # Edit > Find... by its mnemonic: the search bar takes the keys
+    session.type_keys("ext")
+    wait_for("Find Next once there is something to find", lambda: session.enabled(window, "Edit", "Find Next"))
+    long_window = session.window("long.txt - lumar")
+    check(len(session.text(long_window)) == 5 * (1 << 18) + 1, "the 1 MB line whole")
+    session.screenshot(run.path("view.png"))
+
+
+def scenario_open_at_a_line_again_and_from_recent_files(run):
+    """`lumar +LINE FILE` opens at that line; opening a file that has a window shows that window
+    (LumarOpenFile gives it back); files opened are offered again in File > Open Recent."""
+    write_file(run.path("notes.txt"), "one\ntwo\nthree\n")
+    write_file(run.path("other.txt"), "other\n")
+    session = run.start_with_tests(["+3", "notes.txt", "other.txt"])
+    window = session.window("notes.txt - lumar")
+    check(session.position(window) == "Ln 3, Col 1", "opened at line 3: %r" % session.position(window))
+    session.window("other.txt - lumar")
+    session.choose(window, "Tests", "Open notes.txt")
+    session.wait_status(window, lambda text: text == "1", "LumarOpenFile gives the window it has")
+    check(sorted(session.window_titles()) == ["notes.txt - lumar", "other.txt - lumar"],
+          "no second window: %r" % session.window_titles())
+    recent = run.path("data/recently-used.xbel")
+    wait_for("the recent files", lambda: os.path.exists(recent) and b"other.txt" in read_file(recent))
+    session.focus("notes.txt - lumar")
+    session.keys("ctrl+q")
+    check(session.wait_exit() == 0, "the first session ends")
+
+    again = run.start_with_tests(["notes.txt"])
+    window = again.window("notes.txt - lumar")
+    entries = wait_for("Open Recent", lambda: [entry for entry in descendants(again.item(window, "File", "Open Recent"))
+                                               if entry.name == "other.txt"])
+    again.activate(entries[0])
+    other = again.window("other.txt - lumar")
+    again.wait_text(other, "other\n")
 
 
 SCENARIOS = {name[len("scenario_"):]: function for name, function in globals().items()

@@ -168,9 +168,12 @@ class Session:
         raise GuiFailure("no item " + repr(item) + " in menu " + repr(title))
 
     def choose(self, window, title, item):
-        """Activates the item through AT-SPI, its menu closed (GTK then prints its two criticals)."""
+        self.activate(self.item(window, title, item))
+
+    def activate(self, entry):
+        """Activates a menu entry through AT-SPI, its menu closed (GTK then prints its two criticals)."""
         self.menus_through_atspi = True
-        self.item(window, title, item).queryAction().doAction(0)
+        entry.queryAction().doAction(0)
 
     def enabled(self, window, title, item):
         return self.item(window, title, item).getState().contains(pyatspi.STATE_SENSITIVE)
