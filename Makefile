@@ -13,7 +13,7 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # an X server with a window manager, real key events, screenshots, a session bus and the
 # accessibility bus).
 PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 \
-            valgrind pkg-config libgtk-3-dev libgtksourceview-4-dev xvfb openbox xdotool imagemagick \
+            valgrind pkg-config libgtk-3-dev libgtksourceview-4-dev xvfb openbox xdotool imagemagick x11-utils \
             dbus at-spi2-core python3-pyatspi
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
