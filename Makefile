@@ -14,7 +14,7 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # accessibility bus).
 PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 \
             valgrind pkg-config libgtk-3-dev libgtksourceview-4-dev xvfb openbox xdotool imagemagick x11-utils \
-            dbus at-spi2-core python3-pyatspi
+            dbus at-spi2-core python3-pyatspi gir1.2-gtk-3.0
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 

@@ -644,6 +644,32 @@ def scenario_open_at_a_line_again_and_from_recent_files(run):
     again.wait_text(other, "other\n")
 
 
+def scenario_files_dropped_on_a_window_open(run):
+    """Files dragged from another program onto the text open in windows of their own (one that
+    has a window already shows it); the text is left as it was."""
+    write_file(run.path("notes.txt"), "notes\n")
+    write_file(run.path("dropped.txt"), "dropped\n")
+    session = run.start(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    source = subprocess.Popen([sys.executable, os.path.join(HERE, "drag_source.py"), run.path("dropped.txt"),
+                               run.path("notes.txt")], env=session.environment)
+    try:
+        source_window = wait_for("the drag source", lambda: session._xdotool(
+            "search", "--onlyvisible", "--name", "^drag source$").split())[0]
+        session._xdotool("windowmove", "--sync", source_window, "0", "0")
+        x, y, width, height = session.geometry(source_window)
+        lumar_x, lumar_y, lumar_width, lumar_height = session.geometry(session._x_window("notes.txt - lumar"))
+        session.drag((x + width // 2, y + height // 2), (lumar_x + lumar_width // 2, lumar_y + lumar_height // 2))
+        dropped = session.window("dropped.txt - lumar")
+        session.wait_text(dropped, "dropped\n")
+        check(sorted(session.window_titles()) == ["dropped.txt - lumar", "notes.txt - lumar"],
+              "windows %r" % session.window_titles())
+        check(session.text(window) == "notes\n", "the text it was dropped on is unchanged")
+    finally:
+        source.kill()
+        source.wait()
+
+
 SCENARIOS = {name[len("scenario_"):]: function for name, function in globals().items()
              if name.startswith("scenario_")}
 
@@ -671,6 +697,7 @@ class Run:
         return self.start(["--profile", write_test_profile(self.scratch)] + files, wrapper)
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 INSIDE_SESSION = "LUMAR_GUI_INSIDE_SESSION"
 
 

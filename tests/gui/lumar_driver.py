@@ -227,6 +227,24 @@ class Session:
         """Types text key by key in the window that has the focus."""
         self._xdotool("type", "--clearmodifiers", "--delay", "30", text)
 
+    def geometry(self, wid):
+        """The window's (x, y, width, height) on the screen."""
+        shell = self._xdotool("getwindowgeometry", "--shell", wid)
+        values = dict(line.split("=", 1) for line in shell.split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def drag(self, start, end, steps=12):
+        """Drags with the first mouse button from one point of the screen to another."""
+        self._xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+        self._xdotool("mousedown", "1")
+        for step in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * step // steps
+            y = start[1] + (end[1] - start[1]) * step // steps
+            self._xdotool("mousemove", "--sync", str(x), str(y))
+            time.sleep(0.05)
+        time.sleep(0.3)
+        self._xdotool("mouseup", "1")
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.environment, check=True, timeout=WAIT_SECONDS)
 
