@@ -1,6 +1,7 @@
 // Making, filling and closing editor windows.
 #include "editor/editor_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -546,6 +547,10 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
 }
 
 bool ReloadWindow(EditorWindow& window, std::string& error) {
+    if (!ReadDiskIdentity(window.file).exists) {  // gone since the info bar offered it
+        error = DisplayName(window.file) + ": the file is no longer there";
+        return false;
+    }
     if (!LoadFile(GTK_SOURCE_BUFFER(window.buffer), window.source, window.file, error)) return false;
     window.disk = ReadDiskIdentity(window.file);
     window.keptOver = {};

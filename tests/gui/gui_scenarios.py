@@ -300,7 +300,7 @@ def scenario_file_changed_on_disk_is_noticed_and_not_overwritten_unasked(run):
     wait_for("the info bar", lambda: "changed on disk" in (session.info_bar(window) or ""))
     session.press(window, "Keep Mine")
     wait_for("the info bar to go", lambda: session.info_bar(window) is None)
-    check(session.text(window) == "mine two\n", "the text is kept")
+    session.wait_text(window, "mine two\n")  # the typing kept
     session.focus("*notes.txt - lumar")
     session.keys("ctrl+s")
     session.window("notes.txt - lumar")
