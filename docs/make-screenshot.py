@@ -20,9 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "gui"))
 
-from lumar_driver import Session, descendants  # noqa: E402
-
-import pyatspi  # noqa: E402
+from lumar_driver import Session  # noqa: E402
 
 INSIDE_SESSION = "LUMAR_SCREENSHOT_INSIDE_SESSION"
 
@@ -43,7 +41,7 @@ def take(build):
         session.keys("F10", "Right", "Right", "Right")  # File, Edit, View, then Tools
         time.sleep(1)  # the menu is drawn
         target = os.path.join(HERE, "lumar-screenshot.png")
-        wid = session._x_window(title)
+        wid = session.x_window(title)
         subprocess.run(["import", "-display", session.display, "-window", "root", "-crop",
                         frame_area(session, wid), "+repage", target], check=True)
         print("wrote", target)

@@ -654,11 +654,11 @@ def scenario_files_dropped_on_a_window_open(run):
     source = subprocess.Popen([sys.executable, os.path.join(HERE, "drag_source.py"), run.path("dropped.txt"),
                                run.path("notes.txt")], env=session.environment)
     try:
-        source_window = wait_for("the drag source", lambda: session._xdotool(
+        source_window = wait_for("the drag source", lambda: session.xdotool(
             "search", "--onlyvisible", "--name", "^drag source$").split())[0]
-        session._xdotool("windowmove", "--sync", source_window, "0", "0")
+        session.xdotool("windowmove", "--sync", source_window, "0", "0")
         x, y, width, height = session.geometry(source_window)
-        lumar_x, lumar_y, lumar_width, lumar_height = session.geometry(session._x_window("notes.txt - lumar"))
+        lumar_x, lumar_y, lumar_width, lumar_height = session.geometry(session.x_window("notes.txt - lumar"))
         session.drag((x + width // 2, y + height // 2), (lumar_x + lumar_width // 2, lumar_y + lumar_height // 2))
         dropped = session.window("dropped.txt - lumar")
         session.wait_text(dropped, "dropped\n")

@@ -188,62 +188,55 @@ class Session:
     def caret(self, window):
         return self._view(window).queryText().caretOffset
 
-    def selection(self, window):
-        """The selected range of the text as (start, end); (caret, caret) when none."""
-        text = self._view(window).queryText()
-        if text.getNSelections() == 0:
-            return (text.caretOffset, text.caretOffset)
-        return tuple(text.getSelection(0))
-
     # --- real input, through the X server ---
 
-    def _xdotool(self, *arguments):
+    def xdotool(self, *arguments):
         result = subprocess.run(["xdotool"] + list(arguments), env=self.environment, capture_output=True,
                                 timeout=WAIT_SECONDS)
         if result.returncode != 0:
             raise GuiFailure("xdotool %s: %s" % (" ".join(arguments), result.stderr.decode(errors="replace")))
         return result.stdout.decode(errors="replace")
 
-    def _x_window(self, title):
+    def x_window(self, title):
         def probe():
-            found = self._xdotool("search", "--all", "--onlyvisible", "--pid", str(self.lumar.pid), "--name", ".")
+            found = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.lumar.pid), "--name", ".")
             for wid in found.split():
-                if self._xdotool("getwindowname", wid).rstrip("\n") == title:
+                if self.xdotool("getwindowname", wid).rstrip("\n") == title:
                     return wid
             return None
         return wait_for("an X window titled " + repr(title), probe)
 
     def focus(self, title):
         """Brings the window titled `title` to the front with the keyboard focus, as a click would."""
-        wid = self._x_window(title)
-        self._xdotool("windowactivate", "--sync", wid)
-        wait_for("the focus on " + repr(title), lambda: self._xdotool("getactivewindow").strip() == wid)
+        wid = self.x_window(title)
+        self.xdotool("windowactivate", "--sync", wid)
+        wait_for("the focus on " + repr(title), lambda: self.xdotool("getactivewindow").strip() == wid)
 
     def keys(self, *keys):
         """Presses keys (xdotool names: "ctrl+s", "Return") in the window that has the focus."""
-        self._xdotool("key", "--clearmodifiers", "--delay", "40", *keys)
+        self.xdotool("key", "--clearmodifiers", "--delay", "40", *keys)
 
     def type_keys(self, text):
         """Types text key by key in the window that has the focus."""
-        self._xdotool("type", "--clearmodifiers", "--delay", "30", text)
+        self.xdotool("type", "--clearmodifiers", "--delay", "30", text)
 
     def geometry(self, wid):
         """The window's (x, y, width, height) on the screen."""
-        shell = self._xdotool("getwindowgeometry", "--shell", wid)
+        shell = self.xdotool("getwindowgeometry", "--shell", wid)
         values = dict(line.split("=", 1) for line in shell.split())
         return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def drag(self, start, end, steps=12):
         """Drags with the first mouse button from one point of the screen to another."""
-        self._xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
-        self._xdotool("mousedown", "1")
+        self.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+        self.xdotool("mousedown", "1")
         for step in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * step // steps
             y = start[1] + (end[1] - start[1]) * step // steps
-            self._xdotool("mousemove", "--sync", str(x), str(y))
+            self.xdotool("mousemove", "--sync", str(x), str(y))
             time.sleep(0.05)
         time.sleep(0.3)
-        self._xdotool("mouseup", "1")
+        self.xdotool("mouseup", "1")
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.environment, check=True, timeout=WAIT_SECONDS)
