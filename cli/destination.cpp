@@ -14,6 +14,8 @@ namespace brima_cli {
 namespace {
 
 constexpr std::size_t SPOOL_COPY_BLOCK = 64 * 1024;
+// An output that exists, found before the work or when the result is put in place.
+constexpr const char NOT_OVERWRITTEN[] = "already exists; not overwritten (use -f to overwrite)";
 
 bool OpenSpool(fileio::File* out, std::string* folder) {
     const char* dir = std::getenv("TMPDIR");
@@ -108,7 +110,7 @@ bool OpenDestination(const Options& o, const std::string& name, const Input& in,
             return true;
         }
         if (!o.force) {
-            Fail(r, d->shown, "already exists; not overwritten (use -f to overwrite)");
+            Fail(r, d->shown, NOT_OVERWRITTEN);
             return false;
         }
     } else if (lstat(name.c_str(), &existing) == 0 && !o.force) {
@@ -141,8 +143,8 @@ bool FinishDestination(const Options& o, const Input& in, Report* r, Destination
     }
     // Standard input gives no bits to keep, even when the shell opened a file on it.
     const bool from_file = S_ISREG(in.st.st_mode) && !in.standard;
-    if (!CommitSafeOutput(&d->safe, from_file ? &in.st : nullptr, o.remove_source)) {
-        Fail(r, d->shown, Reason(errno));
+    if (!CommitSafeOutput(&d->safe, from_file ? &in.st : nullptr, o.remove_source, o.force)) {
+        Fail(r, d->shown, errno == EEXIST && !o.force ? NOT_OVERWRITTEN : Reason(errno));
         return false;
     }
     return true;

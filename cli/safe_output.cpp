@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
@@ -74,6 +75,27 @@ bool CopyAttributes(int fd, const struct stat* source) {
            futimens(fd, times) == 0;
 }
 
+// Gives the temporary file its final name only where no file is: whatever appeared there while
+// the command ran (another program's output, another brima's) is kept, and the call fails
+// with EEXIST. A file system without RENAME_NOREPLACE gets a link and an unlink, which fail the
+// same way; one that has neither (no hard links) gets the last look and the rename.
+bool PutInPlace(const std::string& temp, const std::string& final_name) {
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (link(temp.c_str(), final_name.c_str()) == 0) {
+        unlink(temp.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return false;
+    struct stat st {};
+    if (lstat(final_name.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(temp.c_str(), final_name.c_str()) == 0;
+}
+
 // Makes a finished rename survive a crash, as the removal of a source that follows needs.
 void SyncFolder(const std::string& name) {
     const int fd = open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -113,7 +135,7 @@ bool CreateSafeOutput(const std::string& final_name, SafeOutput* out) {
     return true;
 }
 
-bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync) {
+bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync, bool replace) {
     std::FILE* f = out->file.stream;
     bool ok = std::fflush(f) == 0 && !std::ferror(f) && CopyAttributes(fileno(f), source) &&
               (!sync || fsync(fileno(f)) == 0);
@@ -124,7 +146,8 @@ bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync) {
     }
     if (ok) {
         std::lock_guard<std::mutex> hold(registry_lock);
-        ok = rename(out->temp_name.c_str(), out->final_name.c_str()) == 0;
+        ok = replace ? rename(out->temp_name.c_str(), out->final_name.c_str()) == 0
+                     : PutInPlace(out->temp_name, out->final_name);
         saved = errno;
         if (ok) {
             registry.erase(out->temp_name);

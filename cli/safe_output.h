@@ -36,10 +36,11 @@ bool CreateSafeOutput(const std::string& final_name, SafeOutput* out);
 
 // Gives the temporary file the source's permission bits and times (without a source, the
 // bits a new file gets under the umask),
-// syncs it when `sync` is asked (before a source is removed), closes it and renames it over
-// final_name. False with errno set when any step failed; the temporary file is then gone and
-// the destination as it was.
-bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync);
+// syncs it when `sync` is asked (before a source is removed), closes it and puts it in place:
+// with `replace` renamed over final_name, else only where nothing is at final_name (EEXIST when
+// something appeared there while the command ran). False with errno set when any step failed;
+// the temporary file is then gone and the destination as it was.
+bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync, bool replace);
 
 // Closes and removes the temporary file (nothing when there is none).
 void DiscardSafeOutput(SafeOutput* out);
