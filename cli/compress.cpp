@@ -55,10 +55,16 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     Destination d;
     if (!OpenDestination(o, target, in, o.with_header, &r, &d)) return r;
 
+    if (!StartHeader(&d, &in, shown, &r)) {
+        AbandonDestination(&d);
+        return r;
+    }
+
     Progress progress;
     StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
                   &in, d.file->stream, true);
-    brima::CompressJobSettings settings{o.with_header, o.mode, o.dict_size};
+    const bool job_header = o.with_header && d.header == HeaderWay::BY_JOB;
+    brima::CompressJobSettings settings{job_header, o.mode, o.dict_size};
     if (o.best) {
         settings.best = true;
         if (!o.mode_given) settings.mode = brima::BEST_MODE_AUTO;
@@ -72,7 +78,8 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     // The job left the position behind the header it filled; the size is at the end.
     std::FILE* written = d.file->stream;
     const long compressed = std::fseek(written, 0, SEEK_END) == 0 ? std::ftell(written) : -1;
-    if (!ReportOutcome(outcome.result, outcome.error, {}, shown, d.shown, &r)) {
+    if (!ReportOutcome(outcome.result, outcome.error, {}, shown, d.JobShown(), &r) ||
+        !EndHeader(&d, outcome.crc, shown, &r)) {
         AbandonDestination(&d);
         return r;
     }

@@ -9,10 +9,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "brima/functions/crc32.h"
 #include "fileio/file.h"
 #include "fileio/open.h"
 
 namespace brima_cli {
+
+// The blocks in which an input is read for its CRC alone.
+constexpr std::size_t CRC_AHEAD_BLOCK = 256 * 1024;
 
 struct InputState {
     std::FILE* below = nullptr;       // the named file, or stdin
@@ -101,6 +105,28 @@ bool Input::Unread(uint64_t count) {
 }
 
 int Input::ReadError() const { return state->read_error; }
+
+bool Input::CanReadTwice() const {
+    return S_ISREG(st.st_mode) && state->taken == 0 && Buffered(state->below) == 0 &&
+           Buffered(file) == 0 && lseek(fileno(state->below), 0, SEEK_CUR) >= 0;
+}
+
+bool Input::CrcAhead(uint32_t* crc) const {
+    const int fd = fileno(state->below);
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    std::vector<uint8_t> block(CRC_AHEAD_BLOCK);
+    uint32_t reg = brima::CRC32_START;
+    for (;;) {
+        const ssize_t got = pread(fd, block.data(), block.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        reg = brima::Crc32Update(block.data(), static_cast<std::size_t>(got), reg);
+        at += got;
+    }
+    *crc = ~reg;
+    return true;
+}
 
 namespace {
 bool closed_streams[2] = {false, false};

@@ -43,6 +43,12 @@ struct Input {
     bool Unread(uint64_t count);
     // The errno of a read that failed (not the end of the input); 0 when none did.
     int ReadError() const;
+    // Whether the input can be read for its CRC before it is read for its data: a regular file
+    // of which nothing has been taken yet.
+    bool CanReadTwice() const;
+    // Reads from where the input stands to its end for the CRC-32 of those bytes, leaving it
+    // where it stands; false with errno set when a read failed.
+    bool CrcAhead(uint32_t* crc) const;
 };
 
 // Notes which of standard input and output the caller closed, and puts /dev/null on them so

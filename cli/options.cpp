@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <getopt.h>
 #include <string_view>
 #include <thread>
@@ -161,6 +162,17 @@ void CheckCombination(Options* o) {
 }
 
 }  // namespace
+
+int OutputDescriptor(std::string_view name) {
+    if (name == STANDARD_STREAM || name == "/dev/stdout") return 1;
+    if (name == "/dev/stderr") return 2;
+    constexpr std::string_view FD_FOLDER = "/dev/fd/";
+    uint32_t fd = 0;
+    if (name.starts_with(FD_FOLDER) && ParseNumber(name.substr(FD_FOLDER.size()), &fd) &&
+        fd <= INT32_MAX)
+        return static_cast<int>(fd);
+    return -1;
+}
 
 Options ParseOptions(int argc, char** argv) {
     Options o;

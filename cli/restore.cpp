@@ -192,7 +192,7 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
     StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
                   &in, out->stream, false);
     StreamTraits traits;
-    const bool decoded = DecodeMembers(o, shown, writes ? d.shown : shown, &in, out, target,
+    const bool decoded = DecodeMembers(o, shown, writes ? d.JobShown() : shown, &in, out, target,
                                        ObserverFor(&progress), &traits, &r);
     EndProgress(&progress);
 

@@ -25,7 +25,7 @@ Report WorkOnFile(const Options& o, const std::string& file, bool progress_allow
 }
 
 bool UsesStandardStreams(const Options& o, const std::vector<std::string>& files) {
-    if (o.to_stdout || o.output == STANDARD_STREAM) return true;
+    if (o.to_stdout || OutputDescriptor(o.output) >= 0) return true;
     for (const auto& file : files)
         if (file == STANDARD_STREAM) return true;
     return false;

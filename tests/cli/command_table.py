@@ -6,6 +6,7 @@ complete contents of the folder afterwards, so a temporary file left behind, an 
 should not exist or a destination changed by a failed run is caught."""
 
 import os
+import stat
 
 from harness import ERROR, OK, WARNING, crc32, fresh_folder, listing, read, sample, setup, write
 
@@ -135,10 +136,20 @@ cases = [
     case('damaged data to standard output has gone out; status 1 says so', ['-dc', 'a.cmp'],
          ERROR, {'a.cmp': DAMAGED}, {'a.cmp': DAMAGED}, out=lambda o: len(o) > len(A) // 2,
          err=['damaged']),
-    case('a full disk: its reason, no file left', ['-o', '/dev/full', 'a.txt'], ERROR,
+    case('a full disk: its reason, no file left', ['-f', '-o', '/dev/full', 'a.txt'], ERROR,
          {'a.txt': A}, {'a.txt': A}, err=['/dev/full: No space left on device']),
-    case('a full disk when restoring', ['-d', '-o', '/dev/full', 'a.cmp'], ERROR,
+    case('a full disk when restoring', ['-df', '-o', '/dev/full', 'a.cmp'], ERROR,
          {'a.cmp': PACKED_A}, {'a.cmp': PACKED_A}, err=['/dev/full: No space left on device']),
+    case('a device as the output is refused without -f', ['-o', '/dev/null', 'a.txt'], ERROR,
+         {'a.txt': A}, {'a.txt': A}, err=['/dev/null: already exists']),
+    case('a FIFO as the output is refused without -f, not opened', ['a.txt'], ERROR,
+         {'a.txt': A, 'a.txt.cmp': 'FIFO'}, {'a.txt': A, 'a.txt.cmp': 'FIFO'},
+         err=['a.txt.cmp: already exists']),
+    case('a link to a device as the output is refused without -f', ['-d', 'a.cmp'], ERROR,
+         {'a.cmp': PACKED_A, 'a': 'NULLLINK'}, {'a.cmp': PACKED_A, 'a': 'NULLLINK'},
+         err=['already exists']),
+    case('-f writes into a device in place', ['-f', '-o', '/dev/null', 'a.txt'], OK,
+         {'a.txt': A}, {'a.txt': A}),
     case('a folder that cannot be written', ['-o', 'ro/a.cmp', 'a.txt'], ERROR,
          {'a.txt': A, 'ro': 'READONLY'}, {'a.txt': A, 'ro': 'DIR'}, err=['ro/a.cmp']),
 
@@ -186,6 +197,10 @@ def prepare(folder, files):
         path = os.path.join(folder, name)
         if content == 'DIR':
             os.mkdir(path)
+        elif content == 'FIFO':
+            os.mkfifo(path)
+        elif content == 'NULLLINK':
+            os.symlink('/dev/null', path)
         else:
             write(path, content)
     if 'link' in files:
@@ -198,6 +213,10 @@ def prepare(folder, files):
 def content_holds(path, want):
     if want in ('DIR', 'READONLY'):
         return os.path.isdir(path)
+    if want == 'FIFO':
+        return stat.S_ISFIFO(os.lstat(path).st_mode)
+    if want == 'NULLLINK':
+        return os.readlink(path) == '/dev/null'
     if want == 'LINK' or want is ANY:
         return os.path.isfile(path)
     return read(path) == want

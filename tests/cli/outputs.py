@@ -1,7 +1,11 @@
 """Where brima's results go, tried as gzip's and zstd's own tests try it: an output name that
 another program takes while brima runs is kept and the result refused (without -f), for a
 compressed and a restored file, through standard input fed by hand and through a run stopped
-half-way while a second program writes the name."""
+half-way while a second program writes the name. Names of standard output (-o -, /dev/stdout,
+/dev/fd/N) are the open descriptor, written as it is and never replaced. A stream with its CRC
+header comes out whole and right on every kind of output: a pipe, a regular file at any
+offset, a file opened for appending, fed by a regular file or a pipe; only a pipe into a pipe
+uses the spool, and a spool that fills names itself."""
 
 import os
 import random
@@ -92,5 +96,72 @@ check.equal('two runs: the second is refused and keeps its source, the first res
 check.holds('two runs: the refusal is said', b'already exists; not overwritten' in err, err)
 r = env.brima('-dc', 'out.cmp', cwd=folder)
 check.equal('two runs: out.cmp holds the first file', r.stdout, b'the first file\n')
+
+
+# Standard output under its other names, and another open descriptor.
+folder = fresh_folder('descriptors')
+for name in ('-', '/dev/stdout', '/dev/fd/1'):
+    r = env.brima('-f', '-o', name, 'data.bin', cwd=os.getcwd())
+    check.equal('-f -o %s is standard output' % name, (r.returncode, r.stdout), (OK, PACKED))
+r = subprocess.run(['sh', '-c', '"$0" -f -o /dev/fd/3 data.bin 3>"$1"', env.brima_path,
+                    os.path.join(folder, 'three.cmp')], stderr=subprocess.PIPE, check=False)
+check.equal('-o /dev/fd/3 writes into descriptor 3',
+            (r.returncode, read(os.path.join(folder, 'three.cmp')), listing(folder)),
+            (OK, PACKED, ['three.cmp']))
+with open(os.path.join(folder, 'stdout.cmp'), 'wb') as out:
+    r = env.brima('-f', '-o', '/dev/stdout', 'data.bin', stdout=out)
+check.equal('-f -o /dev/stdout into a file: written in it, nothing renamed over it',
+            (r.returncode, read(os.path.join(folder, 'stdout.cmp')), listing(folder),
+             os.path.islink('/dev/stdout') or not os.path.isfile('/dev/stdout')),
+            (OK, PACKED, ['stdout.cmp', 'three.cmp'], True))
+
+# The CRC header on outputs that cannot seek, or where it is not at the file's start.
+pipe_in = dict(input=DATA)
+file_in = ['data.bin']
+for what, source in (('from a pipe', pipe_in), ('from a file', file_in)):
+    args = source if isinstance(source, list) else []
+    extra = {} if isinstance(source, list) else source
+    r = subprocess.run([env.brima_path, '-c', *args], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, check=False, **extra)
+    check.equal('%s into a pipe: the header holds the CRC' % what, (r.returncode, r.stdout),
+                (OK, PACKED))
+    for mode, kept in (('r+b', b'kept'), ('ab', b'kept')):
+        path = os.path.join(folder, 'at-offset.cmp')
+        write(path, b'kept')
+        with open(path, mode) as out:
+            out.seek(4)
+            r = subprocess.run([env.brima_path, '-c', *args], stdout=out,
+                               stderr=subprocess.PIPE, check=False, **extra)
+        check.equal('%s into a file %s at offset 4: the bytes before kept, the header right'
+                    % (what, 'opened for appending' if mode == 'ab' else 'written at it'),
+                    (r.returncode, read(path)), (OK, kept + PACKED))
+
+# Only a pipe into a pipe goes through the spool: $TMPDIR without room fails nothing else.
+missing_tmp = {'TMPDIR': os.path.join(folder, 'no-such-folder')}
+r = env.brima('-c', 'data.bin', env_extra=missing_tmp)
+check.equal('a file into a pipe needs no spool', (r.returncode, r.stdout), (OK, PACKED))
+with open(os.path.join(folder, 'direct.cmp'), 'wb') as out:
+    r = subprocess.run([env.brima_path, '-c'], input=DATA, stdout=out, stderr=subprocess.PIPE,
+                       env=dict(os.environ, **missing_tmp), check=False)
+check.equal('a pipe into a regular file needs no spool',
+            (r.returncode, read(os.path.join(folder, 'direct.cmp'))), (OK, PACKED))
+
+# A spool that fills: a small file system of its own for $TMPDIR, in a mount namespace of its
+# own so that nothing outside the test sees it.
+small = os.path.join(folder, 'small')
+os.mkdir(small)
+probe = subprocess.run(['unshare', '-m', 'sh', '-c', 'mount -t tmpfs -o size=64k tmpfs "$0"',
+                        small], stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+if probe.returncode != 0:
+    print('skip the full spool: no mount namespace with a tmpfs here (%s)' % probe.stderr)
+else:
+    r = subprocess.run(['unshare', '-m', 'sh', '-c',
+                        'mount -t tmpfs -o size=64k tmpfs "$1" && TMPDIR="$1" "$0" -c | wc -c',
+                        env.brima_path, small], input=DATA, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, check=False)
+    check.holds('a full spool: nothing on standard output, the message names the spool',
+                r.stdout.strip() == b'0' and b'brima: spool in ' in r.stderr
+                and b'No space left on device' in r.stderr and b'standard output' not in r.stderr,
+                r.stderr)
 
 check.finish()
