@@ -98,22 +98,40 @@ r = env.brima('-dc', 'out.cmp', cwd=folder)
 check.equal('two runs: out.cmp holds the first file', r.stdout, b'the first file\n')
 
 
-# Standard output under its other names, and another open descriptor.
+# Standard output under its other names, and another open descriptor. /dev/stdout is tried
+# only in a mount namespace of its own with a /dev of its own: a brima that renames over it
+# would replace the machine's /dev/stdout (as root).
+PRIVATE_DEV = ('mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd /dev/fd && '
+               'ln -s /proc/self/fd/1 /dev/stdout && "$@"; status=$?; '
+               'test -L /dev/stdout || exit 99; exit $status')
+
+
+def with_private_dev(args, **kwargs):
+    return subprocess.run(['unshare', '-m', 'sh', '-c', PRIVATE_DEV, 'sh', env.brima_path,
+                           *args], stderr=subprocess.PIPE, check=False, **kwargs)
+
+
 folder = fresh_folder('descriptors')
+private_dev = with_private_dev(['-V'], stdout=subprocess.DEVNULL).returncode == 0
 for name in ('-', '/dev/stdout', '/dev/fd/1'):
-    r = env.brima('-f', '-o', name, 'data.bin', cwd=os.getcwd())
+    if name == '/dev/stdout' and not private_dev:
+        print('skip -o /dev/stdout: no mount namespace with a /dev of its own here')
+        continue
+    run = with_private_dev if name == '/dev/stdout' else (
+        lambda args, **kwargs: subprocess.run([env.brima_path, *args], stderr=subprocess.PIPE,
+                                              check=False, **kwargs))
+    r = run(['-f', '-o', name, 'data.bin'], stdout=subprocess.PIPE)
     check.equal('-f -o %s is standard output' % name, (r.returncode, r.stdout), (OK, PACKED))
+    with open(os.path.join(folder, 'stdout.cmp'), 'wb') as out:
+        r = run(['-f', '-o', name, 'data.bin'], stdout=out)
+    check.equal('-f -o %s into a file: written in it, nothing renamed over the name' % name,
+                (r.returncode, read(os.path.join(folder, 'stdout.cmp')), listing(folder)),
+                (OK, PACKED, ['stdout.cmp']))
 r = subprocess.run(['sh', '-c', '"$0" -f -o /dev/fd/3 data.bin 3>"$1"', env.brima_path,
                     os.path.join(folder, 'three.cmp')], stderr=subprocess.PIPE, check=False)
 check.equal('-o /dev/fd/3 writes into descriptor 3',
             (r.returncode, read(os.path.join(folder, 'three.cmp')), listing(folder)),
-            (OK, PACKED, ['three.cmp']))
-with open(os.path.join(folder, 'stdout.cmp'), 'wb') as out:
-    r = env.brima('-f', '-o', '/dev/stdout', 'data.bin', stdout=out)
-check.equal('-f -o /dev/stdout into a file: written in it, nothing renamed over it',
-            (r.returncode, read(os.path.join(folder, 'stdout.cmp')), listing(folder),
-             os.path.islink('/dev/stdout') or not os.path.isfile('/dev/stdout')),
-            (OK, PACKED, ['stdout.cmp', 'three.cmp'], True))
+            (OK, PACKED, ['stdout.cmp', 'three.cmp']))
 
 # The CRC header on outputs that cannot seek, or where it is not at the file's start.
 pipe_in = dict(input=DATA)
