@@ -205,6 +205,7 @@ bool EndHeader(Destination* d, uint32_t crc, const std::string& in_shown, Report
     const off_t at = d->header_at + brima::CRC_HEADER_CRC_POSITION - 1;
     if (pwrite(fileno(d->file->stream), field.data(), field.size(), at) !=
         static_cast<ssize_t>(field.size())) {
+        EndOnWriteSignal(errno);
         Fail(r, d->shown, Reason(errno));
         return false;
     }
@@ -220,6 +221,7 @@ bool FinishDestination(const Options& o, const Input& in, Report* r, Destination
             const int error = errno;
             d->spool.Close();
             if (!copied) {
+                if (!reading) EndOnWriteSignal(error);
                 Fail(r, reading ? d->spool_shown : d->shown, Reason(error));
                 return false;
             }
@@ -227,12 +229,16 @@ bool FinishDestination(const Options& o, const Input& in, Report* r, Destination
         const int error = d->open == &d->direct ? d->direct.Close()
                           : std::fflush(out) == 0 && !std::ferror(out) ? 0
                           : errno != 0 ? errno : EIO;
-        if (error != 0) Fail(r, d->shown, Reason(error));
+        if (error != 0) {
+            EndOnWriteSignal(error);
+            Fail(r, d->shown, Reason(error));
+        }
         return error == 0;
     }
     // Standard input gives no bits to keep, even when the shell opened a file on it.
     const bool from_file = S_ISREG(in.st.st_mode) && !in.standard;
     if (!CommitSafeOutput(&d->safe, from_file ? &in.st : nullptr, o.remove_source, o.force)) {
+        EndOnWriteSignal(errno);
         Fail(r, d->shown, errno == EEXIST && !o.force ? NOT_OVERWRITTEN : Reason(errno));
         return false;
     }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -21,19 +22,28 @@ std::set<std::string> registry;
 // Bits for an output without a source: what open(..., 0666) would give under the umask.
 mode_t creation_mode = 0644;
 
-const int WATCHED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that can be caught, except those the
+// kernel raises for a fault of the thread itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP,
+// SIGSYS), which no other thread can take. The real-time signals follow.
+const int WATCHED_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT, SIGPIPE, SIGALRM,
+                               SIGTERM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM,
+                               SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
 
-// The signals to watch: those the process was not started with ignored (a shell starts
+// The signals being watched: those the process was not started with ignored (a shell starts
 // background work with SIGINT ignored, and then it should stay so).
+sigset_t watched;
+
+void Watch(int sig) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+    sigaddset(&watched, sig);
+}
+
 sigset_t WatchedSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : WATCHED_SIGNALS) {
-        struct sigaction now {};
-        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
-        sigaddset(&set, sig);
-    }
-    return set;
+    sigemptyset(&watched);
+    for (int sig : WATCHED_SIGNALS) Watch(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Watch(sig);
+    return watched;
 }
 
 void WatchSignals(sigset_t set, void (*on_signal)()) {
@@ -113,6 +123,17 @@ void PrepareSafeOutputs(void (*on_signal)()) {
     const sigset_t set = WatchedSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread(WatchSignals, set, on_signal).detach();
+}
+
+void EndOnWriteSignal(int error) {
+    int sig = 0;
+    if (error == EPIPE) sig = SIGPIPE;
+    rlimit limit {};
+    if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        sig = SIGXFSZ;
+    if (sig == 0 || sigismember(&watched, sig) != 1) return;
+    kill(getpid(), sig);
+    for (;;) pause();  // the watcher ends the process
 }
 
 bool CreateSafeOutput(const std::string& final_name, SafeOutput* out) {
