@@ -16,6 +16,7 @@
 #include "cli/destination.h"
 #include "cli/input.h"
 #include "cli/names.h"
+#include "cli/operand.h"
 #include "cli/outcome.h"
 #include "cli/progress.h"
 #include "cli/work.h"
@@ -48,10 +49,7 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
         return r;
     }
     Input in;
-    if (!OpenInput(file, &in)) {
-        Fail(&r, shown, Reason(errno));
-        return r;
-    }
+    if (!OpenOperand(o, file, &in, &r)) return r;
     Destination d;
     if (!OpenDestination(o, target, in, o.with_header, &r, &d)) return r;
 
@@ -85,8 +83,8 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     }
     if (!FinishDestination(o, in, &r, &d)) return r;
     if (o.remove_source && file != STANDARD_STREAM && !d.to_stdout) {
-        if (unlink(file.c_str()) != 0) {
-            Fail(&r, shown, "compressed, but not removed: " + Reason(errno));
+        if (const std::string kept = RemoveSource(file, in.st); !kept.empty()) {
+            Fail(&r, shown, "compressed, but not removed: " + kept);
             return r;
         }
     }
@@ -97,14 +95,11 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     return r;
 }
 
-Report CrcOfFile(const std::string& file) {
+Report CrcOfFile(const Options& o, const std::string& file) {
     Report r;
-    const std::string shown = ShownName(file);
     Input in;
-    if (!OpenInput(file, &in)) {
-        Fail(&r, shown, Reason(errno));
-        return r;
-    }
+    if (!OpenOperand(o, file, &in, &r)) return r;
+    const std::string shown = ShownName(file);
     brima::FileCallbackContext ctx{1, in.file, nullptr, brima::CRC32_START, false, false, 0, 0};
     std::vector<uint8_t> block(CRC_READ_BLOCK);
     for (;;) {

@@ -11,7 +11,6 @@
 
 #include "brima/functions/crc32.h"
 #include "fileio/file.h"
-#include "fileio/open.h"
 
 namespace brima_cli {
 
@@ -143,7 +142,32 @@ void GuardStandardStreams() {
 
 bool StandardStreamClosed(int fd) { return fd >= 0 && fd < 2 && closed_streams[fd]; }
 
-bool OpenInput(const std::string& name, Input* in) {
+namespace {
+
+// Opens a named file by the rules into *out; 0 or the errno of the failure.
+int OpenNamed(const std::string& name, OpenRules rules, fileio::File* out) {
+    if (name.find('\0') != std::string::npos) return EINVAL;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (rules.no_follow ? O_NOFOLLOW : 0) |
+                      (rules.no_wait ? O_NONBLOCK : 0);
+    const int fd = open(name.c_str(), flags);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    // Reads of what was opened without waiting wait as usual.
+    if (error == 0 && rules.no_wait && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    std::FILE* f = error == 0 ? fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+        if (error == 0) error = errno;
+        close(fd);
+        return error;
+    }
+    fileio::Adopt(f, out);
+    return 0;
+}
+
+}  // namespace
+
+bool OpenInput(const std::string& name, Input* in, OpenRules rules) {
     in->state = std::make_unique<InputState>();
     InputState& s = *in->state;
     if (name == "-") {
@@ -159,7 +183,7 @@ bool OpenInput(const std::string& name, Input* in) {
         s.below = StandardInput();
         in->standard = true;
     } else {
-        if (const int error = fileio::OpenSource(name, &s.named); error != 0) {
+        if (const int error = OpenNamed(name, rules, &s.named); error != 0) {
             errno = error;
             return false;
         }

@@ -58,8 +58,15 @@ void GuardStandardStreams();
 // True when the caller closed standard input (fd 0) or output (fd 1).
 bool StandardStreamClosed(int fd);
 
+// How a named file is opened: `no_follow` refuses a symbolic link (ELOOP), `no_wait` opens a
+// FIFO without waiting for its writer (to be refused on its status, not read).
+struct OpenRules {
+    bool no_follow = false;
+    bool no_wait = false;
+};
+
 // Opens a named file ("-" is standard input) for reading; false with errno set. A folder is
 // refused with EISDIR, a closed standard input with EBADF.
-bool OpenInput(const std::string& name, Input* in);
+bool OpenInput(const std::string& name, Input* in, OpenRules rules = {});
 
 }  // namespace brima_cli

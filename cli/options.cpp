@@ -21,7 +21,7 @@ namespace {
 enum LongOnly : int { OPT_RM = 256, OPT_CRC, OPT_BEST };
 
 // A leading ':' makes getopt report a missing value as ':' rather than '?'.
-constexpr const char SHORT_OPTIONS[] = ":bcdD:fhklno:qS:tT:vV9";
+constexpr const char SHORT_OPTIONS[] = ":bcdD:fhklno:qrS:tT:vV9";
 
 const option LONG_OPTIONS[] = {
     {"binary", no_argument, nullptr, 'b'},
@@ -37,6 +37,7 @@ const option LONG_OPTIONS[] = {
     {"no-header", no_argument, nullptr, 'n'},
     {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"recursive", no_argument, nullptr, 'r'},
     {"suffix", required_argument, nullptr, 'S'},
     {"test", no_argument, nullptr, 't'},
     {"threads", required_argument, nullptr, 'T'},
@@ -86,6 +87,7 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
         case 'l': o->action = Action::LIST; return true;
         case 'n': o->with_header = false; return true;
         case 'q': o->verbosity = 0; return true;
+        case 'r': o->recursive = true; return true;
         case 't': o->action = Action::TEST; return true;
         case 'v': o->verbosity = 2; return true;
         case 'V': o->info = Info::VERSION; return true;
@@ -153,6 +155,8 @@ std::string Misuse(int code, std::string_view word) {
 void CheckCombination(Options* o) {
     if (!o->output.empty() && o->to_stdout) {
         o->error = "options -o and -c exclude each other";
+    } else if (!o->output.empty() && o->recursive) {
+        o->error = "options -o and -r exclude each other";
     } else if (!o->output.empty() && o->files.size() > 1) {
         o->error = "option -o takes one input file, not " + std::to_string(o->files.size());
     } else if (!o->output.empty() &&

@@ -33,6 +33,7 @@ struct Options {
     std::string output;               // -o FILE: the one input's result goes there ("" none)
     bool force = false;               // -f: overwrite, and write compressed data to a terminal
     bool remove_source = false;       // --rm (cleared by -k, the default)
+    bool recursive = false;           // -r: a FOLDER stands for the files below it
     int verbosity = 1;                // 0 with -q, 2 with -v
     bool with_header = true;          // -n clears it
     uint32_t mode = brima::MODE_TEXT; // -b: MODE_BINARY

@@ -20,6 +20,7 @@
 #include "cli/destination.h"
 #include "cli/input.h"
 #include "cli/names.h"
+#include "cli/operand.h"
 #include "cli/outcome.h"
 #include "cli/progress.h"
 #include "cli/work.h"
@@ -171,10 +172,7 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
         return r;
     }
     Input in;
-    if (!OpenInput(file, &in)) {
-        Fail(&r, shown, Reason(errno));
-        return r;
-    }
+    if (!OpenOperand(o, file, &in, &r)) return r;
     Destination d;
     SinkCount sink;
     sink.fold_crc = o.action == Action::LIST;
@@ -211,9 +209,11 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
     }
     const long restored = std::ftell(d.file->stream);  // -1 on a pipe
     if (!FinishDestination(o, in, &r, &d)) return r;
-    if (o.remove_source && file != STANDARD_STREAM && !d.to_stdout && unlink(file.c_str()) != 0) {
-        Fail(&r, shown, "restored, but not removed: " + Reason(errno));
-        return r;
+    if (o.remove_source && file != STANDARD_STREAM && !d.to_stdout) {
+        if (const std::string kept = RemoveSource(file, in.st); !kept.empty()) {
+            Fail(&r, shown, "restored, but not removed: " + kept);
+            return r;
+        }
     }
     std::string note = restored < 0 ? std::string("done")
         : SavedShare(static_cast<uint64_t>(restored), in.Consumed()) + " saved";

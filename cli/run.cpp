@@ -7,16 +7,19 @@
 #include <thread>
 #include <vector>
 
+#include "cli/operand.h"
 #include "cli/report.h"
 #include "cli/work.h"
 
 namespace brima_cli {
 namespace {
 
-Report WorkOnFile(const Options& o, const std::string& file, bool progress_allowed) {
+Report WorkOnFile(const Options& o, const Operand& operand, bool progress_allowed) {
+    if (operand.done) return operand.report;
+    const std::string& file = operand.file;
     switch (o.action) {
         case Action::COMPRESS: return CompressFile(o, file, progress_allowed);
-        case Action::CRC: return CrcOfFile(file);
+        case Action::CRC: return CrcOfFile(o, file);
         case Action::DECOMPRESS:
         case Action::TEST:
         case Action::LIST: break;
@@ -24,10 +27,10 @@ Report WorkOnFile(const Options& o, const std::string& file, bool progress_allow
     return RestoreFile(o, file, progress_allowed);
 }
 
-bool UsesStandardStreams(const Options& o, const std::vector<std::string>& files) {
+bool UsesStandardStreams(const Options& o, const std::vector<Operand>& files) {
     if (o.to_stdout || OutputDescriptor(o.output) >= 0) return true;
     for (const auto& file : files)
-        if (file == STANDARD_STREAM) return true;
+        if (file.file == STANDARD_STREAM) return true;
     return false;
 }
 
@@ -39,7 +42,7 @@ struct Results {
     std::condition_variable changed;
 };
 
-int RunAtOnce(const Options& o, const std::vector<std::string>& files, unsigned threads) {
+int RunAtOnce(const Options& o, const std::vector<Operand>& files, unsigned threads) {
     Results results;
     results.reports.resize(files.size());
     results.ready.assign(files.size(), false);
@@ -70,9 +73,16 @@ int RunAtOnce(const Options& o, const std::vector<std::string>& files, unsigned 
 
 }  // namespace
 
-int RunFiles(const Options& o) {
-    std::vector<std::string> files = o.files;
-    if (files.empty()) files.emplace_back(STANDARD_STREAM);
+int RunFiles(const Options& given) {
+    std::vector<std::string> operands = given.files;
+    if (operands.empty()) operands.emplace_back(STANDARD_STREAM);
+    const std::vector<Operand> files = ExpandOperands(given, operands);
+    // The work sees the files that -r found as if they had been named.
+    Options o = given;
+    if (o.recursive) {
+        o.files.clear();
+        for (const auto& f : files) o.files.push_back(f.file);
+    }
     if (o.action == Action::LIST && o.verbosity > 0) {
         Report titles;
         titles.out = ListingTitles();

@@ -88,8 +88,9 @@ cases = [
     case('a missing file: its name and the reason, the others done', ['gone.txt', 'a.txt'],
          ERROR, {'a.txt': A, 'a.txt.cmp': PACKED_A}, {'a.txt': A},
          err=['gone.txt: No such file or directory']),
-    case('a folder is not compressed', ['sub'], ERROR, {'sub': 'DIR'}, {'sub': 'DIR'},
-         err=['sub: Is a directory']),
+    case('a folder is not compressed: a warning', ['sub', 'a.txt'], WARNING,
+         {'sub': 'DIR', 'a.txt': A, 'a.txt.cmp': PACKED_A}, {'sub': 'DIR', 'a.txt': A},
+         err=['sub is a directory -- ignored']),
 
     # Standard streams.
     case('-c writes to standard output and keeps the file', ['-c', 'a.txt'], OK, {'a.txt': A},
