@@ -82,6 +82,13 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
         return r;
     }
     if (!FinishDestination(o, in, &r, &d)) return r;
+    // Another program truncated or extended the file while it was read: what was read is
+    // compressed, and the source is all there is of the rest.
+    if (!in.standard && S_ISREG(in.st.st_mode) &&
+        in.Consumed() != static_cast<uint64_t>(in.st.st_size)) {
+        Warn(&r, o.verbosity, shown, "file size changed while compressing");
+        return r;
+    }
     if (o.remove_source && file != STANDARD_STREAM && !d.to_stdout) {
         if (const std::string kept = RemoveSource(file, in.st); !kept.empty()) {
             Fail(&r, shown, "compressed, but not removed: " + kept);

@@ -5,13 +5,17 @@ gzip's warning (exit 2, the other files done) and never opened, removed or writt
 unless -f; with -c they are read. A symbolic link is skipped unless -f, a file with other hard
 links is not removed by --rm unless -f, and -r goes into folders as gzip -r does. The folder
 is compared whole after every run, so an output that should not exist or a removed source
-shows."""
+shows. A file that another program truncates or extends while brima reads it (brima stopped
+half-way meanwhile) gives a warning and keeps its source."""
 
 import os
+import random
+import signal
 import socket
 import stat
 import subprocess
 import threading
+import time
 
 from harness import ERROR, OK, WARNING, fresh_folder, listing, read, sample, setup, write
 
@@ -184,5 +188,30 @@ for c in cases:
         else:
             good = good and stat.S_ISREG(found[name]) and read(path) == want
     check.holds(what + ': each file as expected', good)
+
+
+# A size that changes while the file is read.
+BIG = random.Random(5).randbytes(24 * 1024 * 1024)
+for what, change in (('truncated', lambda f: os.truncate(f, len(BIG) // 2)),
+                     ('extended', lambda f: open(f, 'ab').write(b'more data\n'))):
+    folder = fresh_folder('size-' + what)
+    source = os.path.join(folder, 'big')
+    write(source, BIG)
+    proc = subprocess.Popen([env.brima_path, '-T1', '--rm', 'big'], cwd=folder,
+                            stderr=subprocess.PIPE)
+    deadline = time.time() + 20
+    while not [n for n in listing(folder) if n.startswith('.')] and time.time() < deadline:
+        time.sleep(0.001)
+    proc.send_signal(signal.SIGSTOP)
+    midway = proc.poll() is None and [n for n in listing(folder) if n.startswith('.')]
+    change(source)
+    proc.send_signal(signal.SIGCONT)
+    err = proc.stderr.read()
+    proc.wait()
+    check.holds(what + ' while read: brima was stopped half-way', midway)
+    check.equal(what + ' while read: a warning, the source kept beside the output',
+                (proc.returncode, listing(folder)), (WARNING, ['big', 'big.cmp']))
+    check.holds(what + ' while read: the message says so',
+                b'big: file size changed while compressing' in err, err)
 
 check.finish()
