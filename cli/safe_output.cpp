@@ -77,11 +77,22 @@ std::string BaseOf(const std::string& name) {
     return base.substr(0, TEMP_BASE_LIMIT);
 }
 
-// Applies the source's bits and times to the open temporary file.
+// Gives the open temporary file the source's owner and group where the process may (as root;
+// else the group when the user is in it), as gzip does. Not being allowed is no failure; any
+// other failure is.
+bool CopyOwner(int fd, const struct stat& source) {
+    if (fchown(fd, source.st_uid, source.st_gid) == 0) return true;
+    if (errno != EPERM) return false;
+    return fchown(fd, static_cast<uid_t>(-1), source.st_gid) == 0 || errno == EPERM;
+}
+
+// Applies the source's owner, bits and times to the open temporary file; the owner first,
+// since a change of owner clears set-id bits and the bits must be the last word.
 bool CopyAttributes(int fd, const struct stat* source) {
     if (source == nullptr) return fchmod(fd, creation_mode) == 0;
     const timespec times[2] = {source->st_atim, source->st_mtim};
-    return fchmod(fd, source->st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == 0 &&
+    return CopyOwner(fd, *source) &&
+           fchmod(fd, source->st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == 0 &&
            futimens(fd, times) == 0;
 }
 

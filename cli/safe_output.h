@@ -46,8 +46,8 @@ struct SafeOutput {
 // set when the folder does not take one.
 bool CreateSafeOutput(const std::string& final_name, SafeOutput* out);
 
-// Gives the temporary file the source's permission bits and times (without a source, the
-// bits a new file gets under the umask),
+// Gives the temporary file the source's owner and group (where the process may set them),
+// permission bits and times (without a source, the bits a new file gets under the umask),
 // syncs it when `sync` is asked (before a source is removed), closes it and puts it in place:
 // with `replace` renamed over final_name, else only where nothing is at final_name (EEXIST when
 // something appeared there while the command ran). False with errno set when any step failed;

@@ -1,5 +1,6 @@
-"""What brima keeps of a file and how it shows names. An output gets its source's permission
-bits and modification time, both ways (a private file stays private); an output from standard
+"""What brima keeps of a file and how it shows names. An output gets its source's owner and group
+(where the process may set them), permission bits and modification time, both ways (a private
+file stays private); an output from standard
 input gets what a new file gets under the umask. Names in --crc and -l lines are escaped as
 sha256sum escapes them (checked against sha256sum itself), so a name cannot forge a line; in
 messages a name with blanks, quotes or control characters is quoted as the shell would take
@@ -31,6 +32,44 @@ for mode in (0o600, 0o640, 0o755, 0o444):
     check.equal('mode %o: restored file has them again' % mode,
                 (r.returncode, restored.st_mode & 0o7777, restored.st_mtime_ns, read(path)),
                 (0, mode, 1_600_000_000_987_654_321, data))
+
+# Owner and group, both ways: kept by root; a user who may not set them still gets the file.
+NOBODY = 65534
+if os.geteuid() != 0:
+    print('skip owner and group: only root may give a file to another user')
+else:
+    folder = fresh_folder('owner')
+    path = os.path.join(folder, 'f.txt')
+    write(path, data)
+    os.chown(path, NOBODY, NOBODY)
+    os.chmod(path, 0o640)
+    r = env.brima('f.txt', cwd=folder)
+    packed = os.stat(path + '.cmp')
+    check.equal('a file of another user: the compressed file has its owner, group and mode',
+                (r.returncode, packed.st_uid, packed.st_gid, packed.st_mode & 0o7777),
+                (0, NOBODY, NOBODY, 0o640))
+    os.remove(path)
+    r = env.brima('-d', 'f.txt.cmp', cwd=folder)
+    restored = os.stat(path)
+    check.equal('a file of another user: the restored file has them again',
+                (r.returncode, restored.st_uid, restored.st_gid, restored.st_mode & 0o7777),
+                (0, NOBODY, NOBODY, 0o640))
+    # As that user, a source of a group the user is not in: the owner is the user's own and
+    # nothing fails.
+    os.remove(path + '.cmp')
+    os.chown(path, NOBODY, 0)
+    os.chown(folder, NOBODY, NOBODY)
+
+    def as_nobody():
+        os.setgroups([])
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+
+    r = subprocess.run([env.brima_path, 'f.txt'], cwd=folder, stderr=subprocess.PIPE,
+                       preexec_fn=as_nobody, check=False)
+    packed = os.stat(path + '.cmp')
+    check.equal('a group the user may not give: the file is written, under the user\'s group',
+                (r.returncode, r.stderr, packed.st_uid, packed.st_gid), (0, b'', NOBODY, NOBODY))
 
 folder = fresh_folder('from-stdin')
 r = subprocess.run(['sh', '-c', 'umask 027; "$0" -o out.cmp', env.brima_path], input=data,
