@@ -64,12 +64,13 @@ std::string Spelled(int code, int long_index, const char* arg_text) {
     return arg_text != nullptr ? arg_text : "?";
 }
 
-// The program's name selects the default action: `unbrima` restores.
-bool CalledAsUnbrima(const char* argv0) {
-    if (argv0 == nullptr) return false;
+// The program's name selects the default action: `unbrima` restores, `brimacat` restores to
+// standard output (brima -dc).
+std::string_view CalledAs(const char* argv0) {
+    if (argv0 == nullptr) return {};
     std::string_view name = argv0;
     if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    return name == "unbrima";
+    return name;
 }
 
 // Applies one option with its value; false (with o->error set) when the value is wrong.
@@ -180,7 +181,9 @@ int OutputDescriptor(std::string_view name) {
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
-    if (CalledAsUnbrima(argc > 0 ? argv[0] : nullptr)) o.action = Action::DECOMPRESS;
+    const std::string_view called = CalledAs(argc > 0 ? argv[0] : nullptr);
+    if (called == "unbrima" || called == "brimacat") o.action = Action::DECOMPRESS;
+    if (called == "brimacat") o.to_stdout = true;
     opterr = 0;
     optind = 0;  // a full reset of getopt's state (GNU)
     for (;;) {

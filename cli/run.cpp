@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,7 +43,8 @@ struct Results {
     std::condition_variable changed;
 };
 
-int RunAtOnce(const Options& o, const std::vector<Operand>& files, unsigned threads) {
+int RunAtOnce(const Options& o, const std::vector<Operand>& files, unsigned threads,
+              const std::function<void(Report)>& emit) {
     Results results;
     results.reports.resize(files.size());
     results.ready.assign(files.size(), false);
@@ -64,7 +66,7 @@ int RunAtOnce(const Options& o, const std::vector<Operand>& files, unsigned thre
         results.changed.wait(hold, [&] { return results.ready[i]; });
         Report r = std::move(results.reports[i]);
         hold.unlock();
-        Emit(r);
+        emit(r);
         status = CombineStatus(status, r.status);
     }
     for (auto& w : workers) w.join();
@@ -83,19 +85,23 @@ int RunFiles(const Options& given) {
         o.files.clear();
         for (const auto& f : files) o.files.push_back(f.file);
     }
-    if (o.action == Action::LIST && o.verbosity > 0) {
-        Report titles;
-        titles.out = ListingTitles();
-        Emit(titles);
-    }
+    // -l's titles come with the first line listed: a run that lists nothing prints none.
+    bool titles_due = o.action == Action::LIST && o.verbosity > 0;
+    auto emit = [&titles_due](Report r) {
+        if (titles_due && !r.out.empty()) {
+            r.out.insert(0, ListingTitles());
+            titles_due = false;
+        }
+        Emit(r);
+    };
     const bool sequential = UsesStandardStreams(o, files);
     const unsigned threads = sequential ? 1u
         : static_cast<unsigned>(std::min<std::size_t>(o.threads, files.size()));
-    if (threads > 1) return RunAtOnce(o, files, threads);
+    if (threads > 1) return RunAtOnce(o, files, threads, emit);
     int status = STATUS_OK;
     for (const auto& file : files) {
         const Report r = WorkOnFile(o, file, o.verbosity > 0);
-        Emit(r);
+        emit(r);
         status = CombineStatus(status, r.status);
     }
     return status;

@@ -107,9 +107,9 @@ check.equal('a name cannot forge a second line', r.stdout, b'\\00000000  x\\n000
 for name in names:
     env.brima(name, cwd=folder)
 listed = env.brima('-lq', *[n + '.cmp' for n in names], cwd=folder)
-check.equal('-l escapes names as --crc does',
+check.equal('-l escapes the restored names as --crc does',
             [(x.startswith(b'\\'), x.rsplit(b'  ', 1)[1]) for x in listed.stdout.splitlines()],
-            [(m, n + b'.cmp') for m, n in (without_digest(x) for x in theirs.stdout.splitlines())])
+            [without_digest(x) for x in theirs.stdout.splitlines()])
 
 # Quoted names in messages.
 cases = [

@@ -42,6 +42,7 @@ def case(name, args, status, after, files=None, input=None, out=b'', err=(), pro
 
 
 unbrima = os.path.join(os.path.dirname(env.brima_path), 'unbrima')
+brimacat = os.path.join(os.path.dirname(env.brima_path), 'brimacat')
 
 cases = [
     # Suffixes and what is kept.
@@ -120,7 +121,16 @@ cases = [
          and o.splitlines()[1].split()[:2] == [str(len(PACKED_A)).encode(),
                                                str(len(A)).encode()]
          and o.splitlines()[1].split()[3:] == [('%08x' % crc32(A)).encode(), b'text',
-                                               b'4096', b'a.cmp']),
+                                               b'4096', b'a']),
+    case('-l of a file that is no archive: the error alone, no titles', ['-l', 'a.txt'], ERROR,
+         {'a.txt': A}, {'a.txt': A}, err=['a.txt', 'not a compressed stream']),
+    case('-l titles come with the first line listed', ['-l', 'a.txt', 'b.txt.cmp'], ERROR,
+         {'a.txt': A, 'b.txt.cmp': PACKED_B}, {'a.txt': A, 'b.txt.cmp': PACKED_B},
+         out=lambda o: len(o.splitlines()) == 2 and o.split()[0] == b'compressed'
+         and o.splitlines()[1].split()[-1] == b'b.txt', err=['a.txt']),
+    case('-l of a name without the suffix lists it as it is', ['-lq', 'packed'], OK,
+         {'packed': PACKED_A}, {'packed': PACKED_A},
+         out=lambda o: o.split()[-1] == b'packed'),
     case('-lq lists without the titles', ['-lq', 'a.cmp', 'a.cmp'], OK, {'a.cmp': PACKED_A},
          {'a.cmp': PACKED_A}, out=lambda o: len(o.splitlines()) == 2),
 
@@ -163,8 +173,27 @@ cases = [
          {'g.cmp': PACKED_A + b'garbage\n', 'g': A}, {'g.cmp': PACKED_A + b'garbage\n'},
          err=['g.cmp', 'trailing garbage ignored']),
     case('trailing garbage after a member, quietly', ['-dqc', 'g.cmp'], WARNING,
-         {'g.cmp': PACKED_A + PACKED_B + b'\0\0\0'}, {'g.cmp': PACKED_A + PACKED_B + b'\0\0\0'},
+         {'g.cmp': PACKED_A + PACKED_B + b'\0\0x'}, {'g.cmp': PACKED_A + PACKED_B + b'\0\0x'},
          out=A + B),
+    case('NUL padding after the last member is no garbage', ['-d', 'p.cmp'], OK,
+         {'p.cmp': PACKED_A + bytes(10240), 'p': A}, {'p.cmp': PACKED_A + bytes(10240)}),
+    case('NUL padding after members without headers', ['-dnc', 'p.cmp'], OK,
+         {'p.cmp': STREAM_A + STREAM_B + bytes(3)}, {'p.cmp': STREAM_A + STREAM_B + bytes(3)},
+         out=A + B),
+
+    # What gzip users type.
+    case('-d NAME restores NAME.cmp when NAME does not exist', ['-d', 'a.txt'], OK,
+         {'a.txt': A, 'a.txt.cmp': PACKED_A}, {'a.txt.cmp': PACKED_A}),
+    case('-t NAME tests NAME.cmp', ['-tv', 'a.txt'], OK, {'a.txt.cmp': PACKED_A},
+         {'a.txt.cmp': PACKED_A}, err=['a.txt.cmp: OK']),
+    case('-cdf copies a file that is no compressed stream', ['-cdf', 'a.txt', 'b.cmp'], OK,
+         {'a.txt': A, 'b.cmp': PACKED_B}, {'a.txt': A, 'b.cmp': PACKED_B}, out=A + B),
+    case('-cdf copies standard input that is no compressed stream', ['-cdf'], OK, {},
+         input=b'plain', out=b'plain'),
+    case('-cd without -f still refuses it', ['-cd', 'a.txt'], ERROR, {'a.txt': A},
+         {'a.txt': A}, err=['a.txt', 'not a compressed stream']),
+    case('brimacat restores to standard output', ['a.cmp'], OK, {'a.cmp': PACKED_A},
+         {'a.cmp': PACKED_A}, out=A, program=brimacat),
     case('-l of members totals them', ['-lq', 'ab.cmp'], OK,
          {'ab.cmp': PACKED_A + PACKED_B}, {'ab.cmp': PACKED_A + PACKED_B},
          out=lambda o: o.split()[:2] == [str(len(PACKED_A) + len(PACKED_B)).encode(),
