@@ -142,10 +142,10 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
 // What getopt_long found wrong with `word`, the argument it stopped at.
 std::string Misuse(int code, std::string_view word) {
     if (!word.starts_with("--")) {
-        const std::string spelled = std::string("-") + static_cast<char>(optopt);
+        const std::string spelled = ShownName(std::string("-") + static_cast<char>(optopt));
         return code == ':' ? "option " + spelled + " needs a value" : "unknown option " + spelled;
     }
-    const std::string spelled(word.substr(0, word.find('=')));
+    const std::string spelled = ShownName(word.substr(0, word.find('=')));
     if (code == ':') return "option " + spelled + " needs a value";
     // A known option given a value it does not take still has its value code in optopt.
     if (optopt != 0) return "option " + spelled + " takes no value";
