@@ -24,6 +24,7 @@
 #include "cli/operand.h"
 #include "cli/outcome.h"
 #include "cli/progress.h"
+#include "cli/safe_output.h"
 #include "cli/work.h"
 #include "fileio/file.h"
 
@@ -242,7 +243,9 @@ Report RestoreFile(const Options& o, const std::string& named, bool progress_all
     if (writes && to_stdout && o.force && !StartsWithMember(&in, o.with_header)) {
         if (!CopyThrough(&in, out->stream)) {
             const bool reading = in.ReadError() != 0;
-            Fail(&r, reading ? shown : d.shown, Reason(reading ? in.ReadError() : errno));
+            const int error = reading ? in.ReadError() : errno;
+            if (!reading) EndOnWriteSignal(error);
+            Fail(&r, reading ? shown : d.shown, Reason(error));
             AbandonDestination(&d);
             return r;
         }
