@@ -208,6 +208,8 @@ cases = [
          {'a.txt': A, 'b.txt': B}, {'a.txt': A, 'b.txt': B}, err=['-o', "Try 'brima --help'"]),
     case('an unknown option', ['--fast', 'a.txt'], ERROR, {'a.txt': A}, {'a.txt': A},
          err=['--fast', "Try 'brima --help'"]),
+    case('-r with -o: a folder has no one output', ['-r', '-o', 'x', 'sub'], ERROR,
+         {'sub': 'DIR'}, {'sub': 'DIR'}, err=['-o', '-r', "Try 'brima --help'"]),
 ]
 if env.sanitized:
     print('skip the no-memory cases: a preloaded allocator cannot come before the sanitizer')
