@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "brima/functions/crc_header.h"
+#include "brima/jobs/crc_header.h"
 #include "cli/names.h"
 #include "fileio/open.h"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "brima/functions/crc32.h"
+#include "brima/crc32/crc32.h"
 #include "fileio/file.h"
 
 namespace brima_cli {
