@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/safe_output.h"
+
 namespace brima_cli {
 
 int CombineStatus(int run, int file) {
@@ -43,15 +45,20 @@ std::string SavedShare(uint64_t original, uint64_t compressed) {
 int Emit(const Report& r) {
     int status = r.status;
     std::string err = r.err;
+    // A listing into a pipe whose reader is gone ends the run as the pipe signal would; one
+    // that cannot be written for another reason is an error of its file, with a message.
     errno = 0;
     if (!r.out.empty() &&
         (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() ||
          std::fflush(stdout) != 0)) {
+        const int error = errno != 0 ? errno : EIO;
+        EndOnWriteSignal(error);
         status = STATUS_ERROR;
-        err += MessageLine("standard output", std::strerror(errno != 0 ? errno : EIO));
+        err += MessageLine("standard output", std::strerror(error));
     }
-    std::fwrite(err.data(), 1, err.size(), stderr);
-    std::fflush(stderr);
+    errno = 0;
+    if (std::fwrite(err.data(), 1, err.size(), stderr) != err.size() || std::fflush(stderr) != 0)
+        EndOnWriteSignal(errno);
     return status;
 }
 
