@@ -48,13 +48,15 @@ int Emit(const Report& r) {
     // A listing into a pipe whose reader is gone ends the run as the pipe signal would; one
     // that cannot be written for another reason is an error of its file, with a message.
     errno = 0;
-    if (!r.out.empty() &&
-        (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() ||
-         std::fflush(stdout) != 0)) {
+    if (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() ||
+        std::fflush(stdout) != 0) {
         const int error = errno != 0 ? errno : EIO;
         EndOnWriteSignal(error);
-        status = STATUS_ERROR;
-        err += MessageLine("standard output", std::strerror(error));
+        // A failure of the data written before (-c) has its message already.
+        if (!r.out.empty()) {
+            status = STATUS_ERROR;
+            err += MessageLine("standard output", std::strerror(error));
+        }
     }
     errno = 0;
     if (std::fwrite(err.data(), 1, err.size(), stderr) != err.size() || std::fflush(stderr) != 0)
