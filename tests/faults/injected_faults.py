@@ -197,7 +197,8 @@ def lay_out(job, folder):
 
 
 def run_job(job, folder, call, at, error):
-    """Runs the job once under the injector; returns (result, report, folder listing)."""
+    """Runs the job once under the injector; returns the run, the calls that counted and
+    whether the Nth was failed."""
     lay_out(job, folder)
     report = folder + '.report'
     env = {'LD_PRELOAD': args.injector, 'FAULT_CALL': call, 'FAULT_AT': str(at),
