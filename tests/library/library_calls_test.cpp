@@ -359,6 +359,12 @@ TEST(LibraryLevels, RefusesLevelsAndSettingsItDoesNotTake) {
     EXPECT_EQ(brima_compress_level(nullptr, 1, out.data(), out.size(), &size, BRIMA_MODE_TEXT,
                                    4096, 1),
               BRIMA_BAD_ARGUMENT);
+    Bytes shared = input;
+    shared.resize(3 * input.size());
+    EXPECT_EQ(brima_compress_level(shared.data(), input.size(), shared.data() + 100,
+                                   shared.size() - 100, &size, BRIMA_MODE_TEXT, 4096, 1),
+              BRIMA_OVERLAPPING_BUFFERS);
+    EXPECT_TRUE(std::equal(input.begin(), input.end(), shared.begin()));
     EXPECT_EQ(brima_compress_stream_level(nullptr, WriteCollected, nullptr, BRIMA_MODE_TEXT,
                                           4096, 1),
               BRIMA_BAD_ARGUMENT);
