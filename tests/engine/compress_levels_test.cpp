@@ -16,6 +16,7 @@
 #include "brima/engine/compress/compress_best.h"
 #include "brima/engine/compress/compress_fast.h"
 #include "tests/engine/compress_inputs.h"
+#include "tests/engine/memory_io.h"
 #include "tests/engine/reference/decode_reference.h"
 
 namespace {
@@ -24,35 +25,9 @@ using namespace brima;
 using brima::test::InputShape;
 using Bytes = std::vector<uint8_t>;
 
-struct Io {
-    const Bytes* input = nullptr;
-    std::size_t pos = 0;
-    uint32_t piece = 0;  // bytes per read at most (0: as many as wanted)
-    bool ended = false;
-    bool read_after_end = false;
-    uint32_t most_wanted = 0;
-    std::size_t calls = 0;
-    Bytes output;
-};
-
-uint32_t ReadInput(uint8_t* buffer, uint32_t* size, void* user) {
-    auto* io = static_cast<Io*>(user);
-    ++io->calls;
-    if (io->ended) io->read_after_end = true;
-    io->most_wanted = std::max(io->most_wanted, *size);
-    std::size_t n = std::min<std::size_t>(*size, io->input->size() - io->pos);
-    if (io->piece != 0) n = std::min<std::size_t>(n, io->piece);
-    if (n != 0) std::memcpy(buffer, io->input->data() + io->pos, n);
-    io->pos += n;
-    if (n == 0) io->ended = true;
-    return static_cast<uint32_t>(n);
-}
-
-void WriteOutput(uint8_t* buffer, uint32_t* size, void* user) {
-    auto* io = static_cast<Io*>(user);
-    ++io->calls;
-    io->output.insert(io->output.end(), buffer, buffer + *size);
-}
+using Io = brima::test::MemoryIo;
+using brima::test::ReadInput;
+using brima::test::WriteOutput;
 
 struct LevelRun {
     uint32_t result = 0;
@@ -134,7 +109,8 @@ TEST(CompressLevels, FastLevelsRestoreLongInputsAcrossTheirSpans) {
         const LevelRun run = AtLevel(in, level, MODE_BINARY, 4096);
         ASSERT_EQ(run.result, RESULT_OK);
         ExpectRestores(run.io.output, in, 4096, "level " + std::to_string(level));
-        EXPECT_LE(run.io.most_wanted, FAST_READ_PIECE);
+        EXPECT_LE(*std::max_element(run.io.read_wants.begin(), run.io.read_wants.end()),
+                  FAST_READ_PIECE);
     }
 }
 
@@ -212,7 +188,8 @@ TEST(CompressLevels, RefusedArgumentsCallNeitherFunction) {
         for (const Case& c : cases) {
             const LevelRun run = AtLevel(in, level, c.mode, c.dict);
             EXPECT_EQ(run.result, c.result) << "level " << level;
-            EXPECT_EQ(run.io.calls, 0u) << "level " << level;
+            EXPECT_TRUE(run.io.read_wants.empty() && run.io.write_sizes.empty())
+                << "level " << level;
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "brima/engine/brima_engine.h"
 #include "tests/engine/compress_harness.h"
 #include "tests/engine/decompress_harness.h"
+#include "tests/engine/memory_io.h"
 #include "tests/engine/reference/decode_reference.h"
 
 namespace brima::test {
@@ -99,39 +100,21 @@ TEST(FormatFixtures, CompressingAForcedFixtureGivesItsStream) {
 
 // Every level's stream of every fixture's bytes (every literal, every length group, every
 // distance code) restores through the engine's decompressor and the reference decoder.
-struct LevelIo {
-    const std::vector<uint8_t>* input;
-    std::size_t next = 0;
-    std::vector<uint8_t> stream;
-};
-
-uint32_t LevelRead(uint8_t* buffer, uint32_t* size, void* user) {
-    auto* io = static_cast<LevelIo*>(user);
-    const std::size_t n = std::min<std::size_t>(*size, io->input->size() - io->next);
-    std::copy_n(io->input->data() + io->next, n, buffer);
-    io->next += n;
-    return static_cast<uint32_t>(n);
-}
-
-void LevelWrite(uint8_t* buffer, uint32_t* size, void* user) {
-    auto* io = static_cast<LevelIo*>(user);
-    io->stream.insert(io->stream.end(), buffer, buffer + *size);
-}
-
 TEST(FormatFixtures, EveryLevelsStreamOfEachFixturesBytesRestores) {
     for (const Fixture& f : LoadFixtures()) {
         const uint32_t mode = f.stream[0];
         const uint32_t dict_size = 1u << (f.stream[1] + 6);
         for (uint32_t level = LEVEL_LOWEST; level <= LEVEL_HIGHEST; ++level) {
             SCOPED_TRACE(f.name + " level " + std::to_string(level));
-            LevelIo io{&f.raw, 0, {}};
-            ASSERT_EQ(CompressStreamAtLevel(LevelRead, LevelWrite, &io, &mode, &dict_size, level,
+            MemoryIo io;
+            io.input = &f.raw;
+            ASSERT_EQ(CompressStreamAtLevel(ReadInput, WriteOutput, &io, &mode, &dict_size, level,
                                             1),
                       RESULT_OK);
-            const DecompressRun run = RunDecompress(&DecompressStream, io.stream, IoPlan{});
+            const DecompressRun run = RunDecompress(&DecompressStream, io.output, IoPlan{});
             EXPECT_EQ(run.result, RESULT_OK);
             EXPECT_TRUE(run.output == f.raw) << "engine";
-            const reference::Decoding ref = reference::Decode(io.stream);
+            const reference::Decoding ref = reference::Decode(io.output);
             EXPECT_EQ(ref.result, RESULT_OK);
             EXPECT_TRUE(ref.output == f.raw) << "reference decoder";
         }
