@@ -114,8 +114,10 @@ void ResetHeads(CompressFastWork* work) {
     std::memset(work->head, 0, sizeof work->head);
 }
 
-template <const FastLevel& L, uint32_t hashed>
+template <uint32_t level, uint32_t hashed>
 class SpanParser {
+    static constexpr FastLevel L = FAST_LEVELS[level - 1];
+
 public:
     SpanParser(CompressFastWork* work, TokenBits& tokens, uint32_t next_link)
         : work_(work), tokens_(tokens), window_(work->window), dict_(work->stream.dict_size),
@@ -197,7 +199,7 @@ private:
     uint32_t next_link_;
 };
 
-template <const FastLevel& L, uint32_t hashed>
+template <uint32_t level, uint32_t hashed>
 void EncodeFast(CompressFastWork* work, TokenBits& tokens) {
     uint32_t next_link = 0;
     for (;;) {
@@ -208,7 +210,7 @@ void EncodeFast(CompressFastWork* work, TokenBits& tokens) {
                                  ? work->data_end
                                  : std::min(work->parse_next + FAST_SPAN,
                                             work->data_end - FAST_MAX_COPY);
-        SpanParser<L, hashed> parser(work, tokens, next_link);
+        SpanParser<level, hashed> parser(work, tokens, next_link);
         work->parse_next = parser.Parse(work->parse_next, end);
         next_link = parser.next_link();
         SlideWindow(work, &next_link);
@@ -218,11 +220,11 @@ void EncodeFast(CompressFastWork* work, TokenBits& tokens) {
 template <uint32_t hashed>
 void EncodeLevel(CompressFastWork* work, TokenBits& tokens, uint32_t level) {
     switch (level) {
-        case 1: EncodeFast<FAST_LEVELS[0], hashed>(work, tokens); break;
-        case 2: EncodeFast<FAST_LEVELS[1], hashed>(work, tokens); break;
-        case 3: EncodeFast<FAST_LEVELS[2], hashed>(work, tokens); break;
-        case 4: EncodeFast<FAST_LEVELS[3], hashed>(work, tokens); break;
-        default: EncodeFast<FAST_LEVELS[4], hashed>(work, tokens); break;
+        case 1: EncodeFast<1, hashed>(work, tokens); break;
+        case 2: EncodeFast<2, hashed>(work, tokens); break;
+        case 3: EncodeFast<3, hashed>(work, tokens); break;
+        case 4: EncodeFast<4, hashed>(work, tokens); break;
+        default: EncodeFast<5, hashed>(work, tokens); break;
     }
 }
 

@@ -154,13 +154,14 @@ uint64_t EntryRunEnd(const Chunk& chunk) {
     const uint64_t entry = ChunkEntry(chunk);
     const uint64_t end = ChunkDataEnd(chunk);
     if (chunk.first_block < PARALLEL_MIN_CHUNK_BLOCKS || entry >= end) return entry;
-    const uint8_t* data = chunk.input.get() + CHUNK_PREFIX;
-    const uint64_t start = ChunkStart(chunk);
+    // Offsets in the chunk's input: the entry lies in the bytes kept before its first block.
+    const uint8_t* input = chunk.input.get();
+    const uint64_t input_start = ChunkStart(chunk) - CHUNK_PREFIX;
     const uint8_t value = ChunkByte(chunk, entry);
     uint64_t pos = entry;
     const uint64_t word = value * 0x0101010101010101ull;
-    while (pos + 8 <= end && LoadLittle64(data + (pos - start)) == word) pos += 8;
-    while (pos < end && data[pos - start] == value) ++pos;
+    while (pos + 8 <= end && LoadLittle64(input + (pos - input_start)) == word) pos += 8;
+    while (pos < end && input[pos - input_start] == value) ++pos;
     return pos - entry >= LONG_RUN ? pos : entry;
 }
 
