@@ -1,4 +1,6 @@
-// The parallel compressor on one large file, beside CompressStream, pigz and zstd -T.
+// The parallel compressor and decompressor on one large file, beside CompressStream and
+// DecompressStream, pigz, zstd -T and (for restoring) cat, whose copy is what the page cache
+// allows a file-to-file run at most.
 //
 // Every row is a child process compressing the file to a file (ours through this program run
 // afresh as a small compressing child, the peers as themselves), measured from outside for
@@ -23,6 +25,7 @@
 #include "bench/file_runs.h"
 #include "brima/engine/brima_engine.h"
 #include "brima/engine/compress_parallel.h"
+#include "brima/engine/decompress_parallel.h"
 
 namespace bench {
 namespace {
@@ -30,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* CHILD_FLAG = "--compress-parallel-child";
+constexpr const char* RESTORE_CHILD_FLAG = "--decompress-parallel-child";
 constexpr const char* SINGLE = "single";  // the child's thread word for CompressStream itself
 constexpr uint32_t THREAD_COUNTS[] = {1, 2, 4, 8, 15};
 constexpr uint32_t PEER_THREAD_COUNTS[] = {1, 8, 15};
@@ -86,12 +90,49 @@ double FileMegabytesOf(const std::string& path) {
 }  // namespace
 
 bool IsParallelChildCall(int argc, char** argv) {
-    return argc == 5 && std::string_view(argv[1]) == CHILD_FLAG;
+    return argc == 5 && (std::string_view(argv[1]) == CHILD_FLAG ||
+                         std::string_view(argv[1]) == RESTORE_CHILD_FLAG);
 }
+
+namespace {
+
+// brima_bench --decompress-parallel-child SOURCE DESTINATION THREADS|single
+int RestoreChildMain(char** argv) {
+    Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
+    if (files.in == nullptr || files.out == nullptr) return 1;
+    std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
+    auto work = std::make_unique<brima::DecompressWork>();
+    uint32_t result = 0;
+    if (std::string_view(argv[4]) == SINGLE) {
+        result = brima::DecompressStream(ReadFiles, WriteFiles, work.get(), &files);
+    } else {
+        brima::ParallelDecompressShape shape;
+        shape.threads = static_cast<uint32_t>(std::atoi(argv[4]));
+        brima::ParallelDecompressStats stats;
+        result = brima::DecompressStreamParallelShaped(ReadFiles, WriteFiles, work.get(), &files,
+                                                       shape, nullptr, &stats);
+        // How far the workers decoded before their chunk met the one before, for the table.
+        std::fprintf(stderr, "chunks %llu taken %llu dropped %llu max %llu overrun %llu max %llu "
+                             "own %llu\n",
+                     static_cast<unsigned long long>(stats.chunks),
+                     static_cast<unsigned long long>(stats.taken),
+                     static_cast<unsigned long long>(stats.dropped_tokens),
+                     static_cast<unsigned long long>(stats.dropped_max),
+                     static_cast<unsigned long long>(stats.overrun_tokens),
+                     static_cast<unsigned long long>(stats.overrun_max),
+                     static_cast<unsigned long long>(stats.own_tokens));
+    }
+    const bool closed = std::fclose(files.out) == 0;
+    std::fclose(files.in);
+    return result == brima::RESULT_OK && closed ? 0 : 1;
+}
+
+}  // namespace
 
 // brima_bench --compress-parallel-child SOURCE DESTINATION THREADS|single
 int ParallelChildMain(int argc, char** argv) {
     if (!IsParallelChildCall(argc, argv)) return 2;
+    if (std::string_view(argv[1]) == RESTORE_CHILD_FLAG) return RestoreChildMain(argv);
     Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
     if (files.in == nullptr || files.out == nullptr) return 1;
     std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);

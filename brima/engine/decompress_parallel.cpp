@@ -33,6 +33,7 @@
 #include <bit>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -60,7 +61,7 @@ constexpr uint32_t MARK_BASE = 256 + HISTORY;  // marker of place p: MARK_BASE +
 static_assert(MARK_BASE + MARKED_OUTPUT <= 0xFFFF);
 // A chunk's output buffers: 16-bit symbols, then plain bytes (behind a copy of the 4096
 // symbols before them); a worker stops where the next token might not fit.
-constexpr uint32_t SYMBOL_ROOM = 1u << 18;
+constexpr uint32_t SYMBOL_ROOM = 1u << 19;
 constexpr uint32_t BYTE_ROOM = 1u << 20;
 constexpr uint32_t LONGEST_COPY = 518;
 constexpr uint32_t COPY_SLACK = 16;  // a byte copy's blocks may write this far past it
@@ -145,6 +146,11 @@ struct TokenStart {
     uint32_t out;  // output place, END_FLAG for an end code
 };
 
+// How far a chunk has got. The worker decodes it (DECODED), then waits until the caller's
+// thread has decided on it: it is not taken (DROPPED), or it is taken from one of its tokens
+// (TAKEN), and the worker turns the taken symbols into bytes (READY), in place.
+enum ChunkState : uint8_t { FILLED, DECODED, TAKEN, DROPPED, READY };
+
 struct Chunk {
     // Set by the caller's thread before the chunk is handed out.
     std::unique_ptr<uint8_t[]> in;  // the input from the chunk's first byte, then padding
@@ -157,7 +163,7 @@ struct Chunk {
     // Set by the worker.
     std::unique_ptr<TokenStart[]> starts;
     uint32_t start_count = 0;
-    std::unique_ptr<uint16_t[]> symbols;
+    std::unique_ptr<uint16_t[]> symbols;  // turned into bytes in place once taken
     std::unique_ptr<uint8_t[]> bytes;  // HISTORY bytes before place symbol_count, then output
     uint32_t symbol_count = 0;         // places held as symbols (all, unless bytes were reached)
     bool in_bytes = false;
@@ -165,7 +171,19 @@ struct Chunk {
     uint32_t stop_out = 0;  // the output place there
     Stop stop = STOP_FULL;
     uint32_t overrun = 0;  // tokens decoded past the chunk's end until the meeting
-    bool done = false;     // guarded by the pool's mutex
+    // Set by the caller's thread when it takes the chunk: the places taken, and the bytes of
+    // places take_from - 4096 to MARKED_OUTPUT (the history before the first place taken, then
+    // the places up to the last one a marker may name), from which every marker is filled.
+    uint32_t take_from = 0;
+    uint32_t take_to = 0;
+    std::unique_ptr<uint8_t[]> marked;
+    ChunkState state = FILLED;  // guarded by the pool's mutex
+    uint64_t number = 0;        // the chunk's number (guarded likewise)
+    // The chunk's worker waits here for the decision, alone, so that a decision wakes one.
+    std::condition_variable decided;
+
+    // The taken output once READY: the symbols' bytes, then the bytes decoded as such.
+    const uint8_t* SymbolBytes() const { return reinterpret_cast<const uint8_t*>(symbols.get()); }
 };
 
 void DecodeChunk(Chunk& c, const Setting& s) {
@@ -257,6 +275,38 @@ void DecodeChunk(Chunk& c, const Setting& s) {
     c.stop_out = op;
 }
 
+// The marked places' bytes of a taken chunk: history, then places take_from to the last one
+// below MARKED_OUTPUT that the chunk holds as symbols. A marker of place p is marked[p + 4096
+// - take_from].
+void FillMarked(Chunk& c, const uint8_t* history) {
+    uint8_t* const m = c.marked.get();
+    std::memcpy(m, history, HISTORY);
+    const uint32_t from = c.take_from;
+    const uint32_t end = std::min({c.take_to, c.symbol_count, MARKED_OUTPUT});
+    for (uint32_t x = from; x < end; ++x) {
+        const uint16_t v = c.symbols[x];
+        m[HISTORY + x - from] = v < 256 ? static_cast<uint8_t>(v) : m[v - MARK_BASE + HISTORY - from];
+    }
+}
+
+inline uint8_t SymbolByte(const Chunk& c, uint16_t v) {
+    return v < 256 ? static_cast<uint8_t>(v) : c.marked[v - MARK_BASE + HISTORY - c.take_from];
+}
+
+// The byte of taken place x, before the symbols are turned into bytes.
+inline uint8_t PlaceByte(const Chunk& c, uint32_t x) {
+    if (x >= c.symbol_count) return c.bytes[HISTORY + (x - c.symbol_count)];
+    return SymbolByte(c, c.symbols[x]);
+}
+
+// The worker's second part: the taken symbols as bytes, in place (byte x over symbol x / 2,
+// which has been read).
+void SymbolsToBytes(Chunk& c) {
+    uint8_t* const out = reinterpret_cast<uint8_t*>(c.symbols.get());
+    const uint32_t end = std::min(c.take_to, c.symbol_count);
+    for (uint32_t x = c.take_from; x < end; ++x) out[x] = SymbolByte(c, c.symbols[x]);
+}
+
 // The worker threads and the chunks they take in order.
 class ChunkPool {
 public:
@@ -277,26 +327,44 @@ public:
             closing_ = true;
         }
         work_ready_.notify_all();
+        for (Chunk& c : chunks_) c.decided.notify_all();
         for (std::thread& t : threads_) t.join();
     }
     ChunkPool(const ChunkPool&) = delete;
     ChunkPool& operator=(const ChunkPool&) = delete;
 
+    Chunk& Slot(uint64_t n) { return chunks_[n % chunks_.size()]; }
+
     // Chunk number n (in slot n % slots) is filled and may be decoded.
     void Submit(uint64_t n) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            chunks_[n % chunks_.size()].done = false;
+            Slot(n).state = FILLED;
+            Slot(n).number = n;
             submitted_ = n + 1;
         }
         work_ready_.notify_one();
     }
 
-    Chunk& WaitDone(uint64_t n) {
-        Chunk& c = chunks_[n % chunks_.size()];
+    Chunk& WaitFor(uint64_t n, ChunkState state) {
+        Chunk& c = Slot(n);
         std::unique_lock<std::mutex> lock(mutex_);
-        chunk_done_.wait(lock, [&c] { return c.done; });
+        chunk_done_.wait(lock, [&c, state] { return c.state >= state; });
         return c;
+    }
+
+    bool Ready(uint64_t n) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return Slot(n).state == READY;
+    }
+
+    // TAKEN or DROPPED, for a DECODED chunk.
+    void Decide(uint64_t n, ChunkState state) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Slot(n).state = state;
+        }
+        Slot(n).decided.notify_one();
     }
 
 private:
@@ -309,19 +377,31 @@ private:
                 if (closing_) return;  // the caller has taken what it needs
                 n = taken_++;
             }
-            Chunk& c = chunks_[n % chunks_.size()];
+            Chunk& c = Slot(n);
             DecodeChunk(c, setting_);
             {
-                std::lock_guard<std::mutex> lock(mutex_);
-                c.done = true;
+                std::unique_lock<std::mutex> lock(mutex_);
+                c.state = DECODED;
+                chunk_done_.notify_all();
+                // The slot is filled again only after the decision, but this thread may wake
+                // later than that.
+                c.decided.wait(lock, [this, &c, n] {
+                    return closing_ || c.number != n || c.state != DECODED;
+                });
+                if (c.number != n || c.state != TAKEN) continue;
             }
-            chunk_done_.notify_all();
+            SymbolsToBytes(c);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                c.state = READY;
+            }
+            chunk_done_.notify_one();
         }
     }
 
     std::vector<Chunk>& chunks_;
     const Setting setting_;
-    std::mutex mutex_;  // guards submitted_, taken_, closing_ and every chunk's done
+    std::mutex mutex_;  // guards submitted_, taken_, closing_ and every chunk's state
     std::condition_variable work_ready_;
     std::condition_variable chunk_done_;
     uint64_t submitted_ = 0;
@@ -392,66 +472,40 @@ uint32_t ReplayRead(uint8_t* buffer, uint32_t* size, void* param) {
     return n;
 }
 
-// The output: 4096 bytes of history (zero before the first byte), then the bytes not yet
-// written; written in blocks of 4096 and one last write, as DecompressStream writes.
+// The output, written in blocks of 4096 and one last write, as DecompressStream writes.
 struct OutputSink {
     WriteFunc write_fn;
     void* user_param;
-    uint8_t window[HISTORY + DECOMPRESS_OUTPUT_BLOCK + LONGEST_COPY];
-    uint32_t pending = 0;  // bytes at window + HISTORY
+    uint8_t block[DECOMPRESS_OUTPUT_BLOCK];
+    uint32_t pending = 0;  // bytes in block
 
-    const uint8_t* History() const { return window + pending; }  // the last 4096 bytes
-
-    void WriteBlock(uint8_t* block) {
+    void WriteBlock(const uint8_t* from) {
         uint32_t size_word = DECOMPRESS_OUTPUT_BLOCK;
-        write_fn(block, &size_word, user_param);
-    }
-    // After pending reached a block: write it, and keep what follows it with the history.
-    void Flush() {
-        WriteBlock(window + HISTORY);
-        pending -= DECOMPRESS_OUTPUT_BLOCK;
-        std::memmove(window, window + DECOMPRESS_OUTPUT_BLOCK, HISTORY + pending);
+        write_fn(const_cast<uint8_t*>(from), &size_word, user_param);
     }
     void Append(const uint8_t* src, std::size_t n) {
         if (pending > 0) {
             const std::size_t take = std::min<std::size_t>(n, DECOMPRESS_OUTPUT_BLOCK - pending);
-            std::memcpy(window + HISTORY + pending, src, take);
+            std::memcpy(block + pending, src, take);
             pending += static_cast<uint32_t>(take);
             src += take;
             n -= take;
-            if (pending == DECOMPRESS_OUTPUT_BLOCK) Flush();
+            if (pending < DECOMPRESS_OUTPUT_BLOCK) return;
+            WriteBlock(block);
+            pending = 0;
         }
-        if (n >= DECOMPRESS_OUTPUT_BLOCK) {
-            // Whole blocks straight from the chunk's output.
-            const uint8_t* last = nullptr;
-            while (n >= DECOMPRESS_OUTPUT_BLOCK) {
-                WriteBlock(const_cast<uint8_t*>(src));
-                last = src;
-                src += DECOMPRESS_OUTPUT_BLOCK;
-                n -= DECOMPRESS_OUTPUT_BLOCK;
-            }
-            std::memcpy(window, last, HISTORY);
+        for (; n >= DECOMPRESS_OUTPUT_BLOCK; n -= DECOMPRESS_OUTPUT_BLOCK) {
+            WriteBlock(src);  // straight from the chunk's output
+            src += DECOMPRESS_OUTPUT_BLOCK;
         }
-        std::memcpy(window + HISTORY + pending, src, n);
-        pending += static_cast<uint32_t>(n);
-    }
-    void Put(const Token& t) {
-        uint8_t* const out = window + HISTORY + pending;
-        if (t.kind == TOKEN_LITERAL) {
-            *out = static_cast<uint8_t>(t.value);
-        } else {
-            const uint8_t* const src = out - t.value;
-            for (uint32_t k = 0; k < t.length; ++k) out[k] = src[k];
-        }
-        pending += t.length;
-        if (pending >= DECOMPRESS_OUTPUT_BLOCK) Flush();
+        std::memcpy(block, src, n);
+        pending = static_cast<uint32_t>(n);
     }
     void Finish() {
         uint32_t size_word = pending;
-        write_fn(window + HISTORY, &size_word, user_param);
+        write_fn(block, &size_word, user_param);
     }
 };
-static_assert(HISTORY == DECOMPRESS_OUTPUT_BLOCK);
 
 uint32_t Threads(uint32_t threads) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -462,6 +516,14 @@ uint32_t ChunkBytes(const ParallelDecompressShape& shape) {
     return std::clamp(shape.chunk_bytes, 1u, LARGEST_CHUNK);
 }
 
+// Output decided on and not yet written, in order: a taken chunk's places, or bytes the
+// caller's thread decoded itself.
+struct Piece {
+    uint64_t chunk;           // the chunk's number, for a chunk's piece
+    std::vector<uint8_t> own;  // else these bytes
+    bool is_chunk;
+};
+
 struct Run {
     InputQueue input;
     OutputSink* sink;
@@ -470,15 +532,27 @@ struct Run {
     uint32_t chunk_bytes;
     uint64_t filled = 0;  // chunks filled and handed out
     bool last_filled = false;
-    std::unique_ptr<uint8_t[]> resolved;  // a chunk's symbols as bytes
+    std::deque<Piece> pieces;
+    // The last 4096 bytes of the output decided on (zero before the first).
+    uint8_t history[HISTORY] = {};
+    // The bytes the caller's thread is decoding itself, behind the history they began after.
+    std::vector<uint8_t> own;
     ParallelDecompressStats stats;
 };
 
-// Hands out chunks while slots are free: chunk n may use its slot once chunk n - slots is
-// done with (all chunks before `current`).
+// The first chunk whose slot is still in use: the oldest piece's, else `current`.
+uint64_t OldestInUse(const Run& r, uint64_t current) {
+    for (const Piece& p : r.pieces)
+        if (p.is_chunk) return p.chunk;
+    return current;
+}
+
+// Hands out chunks while slots are free: chunk n may use slot n % slots once the chunk
+// before it there is done with.
 void FillChunks(Run& r, uint64_t current) {
     std::vector<Chunk>& chunks = *r.chunks;
-    while (!r.last_filled && r.filled < current + chunks.size()) {
+    const uint64_t limit = OldestInUse(r, current) + chunks.size();
+    while (!r.last_filled && r.filled < limit) {
         Chunk& c = chunks[r.filled % chunks.size()];
         const std::size_t want = std::size_t{r.chunk_bytes} + MEETING_ROOM;
         r.input.Fill(want);
@@ -498,33 +572,74 @@ void FillChunks(Run& r, uint64_t current) {
     }
 }
 
-// Writes the chunk's output from place `from` to place `to` (from below MARKED_OUTPUT), its
-// markers filled in: a marker of a place before `from` from the bytes before, of a later one
-// from the output just filled.
-void TakeOutput(Run& r, const Chunk& c, uint32_t from, uint32_t to) {
-    const uint32_t symbols_to = std::min(to, c.symbol_count);
-    if (symbols_to > from) {
-        uint8_t history[HISTORY];
-        std::memcpy(history, r.sink->History(), HISTORY);
-        uint8_t* const res = r.resolved.get();
-        const int32_t base = static_cast<int32_t>(from);
-        for (uint32_t x = from; x < symbols_to; ++x) {
-            const uint16_t v = c.symbols[x];
-            uint8_t b;
-            if (v < 256) {
-                b = static_cast<uint8_t>(v);
-            } else {
-                const int32_t src = static_cast<int32_t>(v) - static_cast<int32_t>(MARK_BASE);
-                b = src >= base ? res[src - base] : history[HISTORY + src - base];
+// Writes the pieces in order as far as they are ready; with wait, all of them.
+void WritePieces(Run& r, bool wait) {
+    while (!r.pieces.empty()) {
+        Piece& p = r.pieces.front();
+        if (!p.is_chunk) {
+            r.sink->Append(p.own.data(), p.own.size());
+        } else {
+            if (!wait && !r.pool->Ready(p.chunk)) return;
+            const Chunk& c = r.pool->WaitFor(p.chunk, READY);
+            const uint32_t symbols_to = std::min(c.take_to, c.symbol_count);
+            if (symbols_to > c.take_from)
+                r.sink->Append(c.SymbolBytes() + c.take_from, symbols_to - c.take_from);
+            if (c.in_bytes && c.take_to > c.symbol_count) {
+                const uint32_t at = std::max(c.take_from, c.symbol_count);
+                r.sink->Append(c.bytes.get() + HISTORY + (at - c.symbol_count), c.take_to - at);
             }
-            res[x - from] = b;
         }
-        r.sink->Append(res, symbols_to - from);
+        r.pieces.pop_front();
     }
-    if (c.in_bytes && to > c.symbol_count) {
-        const uint32_t at = std::max(from, c.symbol_count);
-        r.sink->Append(c.bytes.get() + HISTORY + (at - c.symbol_count), to - at);
+}
+
+// Adds the last `n` bytes of `from` to the history.
+void PushHistory(Run& r, const uint8_t* from, std::size_t n) {
+    if (n >= HISTORY) {
+        std::memcpy(r.history, from + n - HISTORY, HISTORY);
+    } else {
+        std::memmove(r.history, r.history + n, HISTORY - n);
+        std::memcpy(r.history + HISTORY - n, from, n);
     }
+}
+
+// The bytes decoded on this thread so far become a piece.
+void EndOwn(Run& r) {
+    if (r.own.size() <= HISTORY) return;
+    PushHistory(r, r.own.data() + HISTORY, r.own.size() - HISTORY);
+    Piece p{0, std::vector<uint8_t>(r.own.begin() + HISTORY, r.own.end()), false};
+    r.pieces.push_back(std::move(p));
+    r.own.clear();
+}
+
+// One token decoded on this thread, from the true history.
+void OwnToken(Run& r, const Token& t) {
+    if (r.own.empty()) r.own.assign(r.history, r.history + HISTORY);
+    if (t.kind == TOKEN_LITERAL) {
+        r.own.push_back(static_cast<uint8_t>(t.value));
+    } else {
+        for (uint32_t k = 0; k < t.length; ++k) r.own.push_back(r.own[r.own.size() - t.value]);
+    }
+    ++r.stats.own_tokens;
+    if (r.own.size() >= HISTORY + (1u << 20)) {  // one piece of a MiB at most waits
+        EndOwn(r);
+        WritePieces(r, true);
+    }
+}
+
+// Takes places from..to of chunk n: fills its marked places from the history, moves the
+// history on to its last places, and lets its worker make its bytes.
+void TakeChunk(Run& r, uint64_t n, Chunk& c, uint32_t from, uint32_t to) {
+    EndOwn(r);
+    c.take_from = from;
+    c.take_to = to;
+    FillMarked(c, r.history);
+    uint8_t tail[HISTORY];
+    const uint32_t tail_from = to - std::min<uint32_t>(to - from, HISTORY);
+    for (uint32_t x = tail_from; x < to; ++x) tail[x - tail_from] = PlaceByte(c, x);
+    PushHistory(r, tail, to - tail_from);
+    r.pieces.push_back({n, {}, true});
+    r.pool->Decide(n, TAKEN);
 }
 
 // The index of the recorded token that starts at `bit`, or -1.
@@ -537,66 +652,78 @@ int64_t FindStart(const Chunk& c, uint64_t bit) {
     return it - first;
 }
 
-// The stream from its first token on. *end_bit: where the end code starts (RESULT_OK).
+// The stream from its first token on. *end_bit: where the end code starts (SYMBOL_END).
 uint32_t Restore(Run& r, const Setting& s, uint64_t* end_bit) {
     uint64_t current = 0;  // the chunk that holds `bit`
     uint64_t bit = 16;     // where the next true token starts
+    bool taken = false;    // whether `current` has been taken
     bool after_meeting = false;
     FillChunks(r, current);
     for (;;) {
-        Chunk& c = r.pool->WaitDone(current);
+        WritePieces(r, false);
+        while (current >= r.filled) {  // every slot waits to be written
+            WritePieces(r, true);
+            FillChunks(r, current);
+        }
+        Chunk& c = r.pool->WaitFor(current, DECODED);
         const uint64_t first_bit = c.first_byte * 8;
         if (c.has_next && bit >= first_bit + uint64_t{c.own_bytes} * 8) {
+            if (!taken) r.pool->Decide(current, DROPPED);
             ++current;
+            taken = false;
             FillChunks(r, current);
             continue;
         }
         const uint64_t at = bit - first_bit;
-        const int64_t found = FindStart(c, at);
+        const int64_t found = taken ? -1 : FindStart(c, at);
         if (found >= 0) {
             const uint32_t from = c.starts[found].out & ~END_FLAG;
             ++r.stats.taken;
+            taken = true;
             if (current > 0 && after_meeting) {
                 r.stats.dropped_tokens += static_cast<uint64_t>(found);
                 r.stats.dropped_max = std::max<uint64_t>(r.stats.dropped_max, found);
             }
             for (uint32_t k = static_cast<uint32_t>(found); k < c.start_count; ++k) {
                 if (c.starts[k].out & END_FLAG) {
-                    TakeOutput(r, c, from, c.starts[k].out & ~END_FLAG);
+                    TakeChunk(r, current, c, from, c.starts[k].out & ~END_FLAG);
                     *end_bit = first_bit + c.starts[k].bit;
                     return SYMBOL_END;
                 }
             }
-            TakeOutput(r, c, from, c.stop_out);
+            TakeChunk(r, current, c, from, c.stop_out);
             bit = first_bit + c.stop_bit;
             switch (c.stop) {
-            case STOP_ENDED:
-                *end_bit = bit;
-                return SYMBOL_END;
-            case STOP_TRUNCATED:
-                return SYMBOL_ERROR;
-            case STOP_MET:
-                r.stats.overrun_tokens += c.overrun;
-                r.stats.overrun_max = std::max<uint64_t>(r.stats.overrun_max, c.overrun);
-                after_meeting = true;
-                break;
-            case STOP_FULL:
-                after_meeting = false;
-                break;
+                case STOP_ENDED:
+                    *end_bit = bit;
+                    return SYMBOL_END;
+                case STOP_TRUNCATED:
+                    return SYMBOL_ERROR;
+                case STOP_MET:
+                    r.stats.overrun_tokens += c.overrun;
+                    r.stats.overrun_max = std::max<uint64_t>(r.stats.overrun_max, c.overrun);
+                    after_meeting = true;
+                    break;
+                case STOP_FULL:
+                    after_meeting = false;
+                    break;
             }
             continue;
         }
         // No recorded token here: one token on this thread, from the true history.
         after_meeting = false;
         const Token t = DecodeAt(s, c.in.get(), at);
-        if (c.input_ends && !Complete(t, at, uint64_t{c.in_size} * 8)) return SYMBOL_ERROR;
+        if (c.input_ends && !Complete(t, at, uint64_t{c.in_size} * 8)) {
+            EndOwn(r);
+            return SYMBOL_ERROR;
+        }
         if (t.kind == TOKEN_END) {
+            EndOwn(r);
             *end_bit = bit;
             return SYMBOL_END;
         }
-        r.sink->Put(t);
+        OwnToken(r, t);
         bit += t.bits;
-        ++r.stats.own_tokens;
     }
 }
 
@@ -614,11 +741,12 @@ uint32_t ReplayOneThread(InputQueue& input, WriteFunc write_fn, DecompressWork* 
 uint64_t ParallelDecompressMemory(const ParallelDecompressShape& shape) {
     const uint64_t per_chunk = uint64_t{ChunkBytes(shape)} + MEETING_ROOM + INPUT_PADDING +
                                MAX_STARTS * sizeof(TokenStart) + SYMBOL_ROOM * 2 + HISTORY +
-                               BYTE_ROOM + COPY_SLACK;
+                               BYTE_ROOM + COPY_SLACK + HISTORY + MARKED_OUTPUT;
     // The input queue holds a chunk and its room, and up to a block more.
     const uint64_t queue = 2 * (uint64_t{ChunkBytes(shape)} + MEETING_ROOM + DECOMPRESS_INPUT_BLOCK);
-    return Slots(Threads(shape.threads)) * per_chunk + SYMBOL_ROOM + queue +
-           sizeof(OutputSink);
+    // Bytes decoded on the caller's thread wait as one piece of up to a MiB, another grows.
+    const uint64_t own = 2 * (uint64_t{HISTORY} + (1u << 20));
+    return Slots(Threads(shape.threads)) * per_chunk + own + queue + sizeof(OutputSink);
 }
 
 uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
@@ -654,15 +782,15 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
     std::unique_ptr<OutputSink> sink;
     std::unique_ptr<ChunkPool> pool;
     try {
-        chunks.resize(Slots(threads));
+        chunks = std::vector<Chunk>(Slots(threads));  // in place: a chunk does not move
         for (Chunk& c : chunks) {
             c.in = std::make_unique_for_overwrite<uint8_t[]>(std::size_t{r.chunk_bytes} +
                                                              MEETING_ROOM + INPUT_PADDING);
             c.starts = std::make_unique_for_overwrite<TokenStart[]>(MAX_STARTS);
             c.symbols = std::make_unique_for_overwrite<uint16_t[]>(SYMBOL_ROOM);
             c.bytes = std::make_unique_for_overwrite<uint8_t[]>(HISTORY + BYTE_ROOM + COPY_SLACK);
+            c.marked = std::make_unique_for_overwrite<uint8_t[]>(HISTORY + MARKED_OUTPUT);
         }
-        r.resolved = std::make_unique_for_overwrite<uint8_t[]>(SYMBOL_ROOM);
         sink = std::make_unique<OutputSink>();
         pool = std::make_unique<ChunkPool>(chunks, s, threads);
     } catch (...) {
@@ -672,7 +800,6 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
     }
     sink->write_fn = write_fn;
     sink->user_param = user_param;
-    std::memset(sink->window, 0, HISTORY);
     r.sink = sink.get();
     r.chunks = &chunks;
     r.pool = pool.get();
@@ -680,7 +807,8 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
 
     uint64_t end_bit = 0;
     const uint32_t v = Restore(r, s, &end_bit);
-    pool.reset();  // the workers finish the chunks they hold
+    WritePieces(r, true);
+    pool.reset();  // the workers leave the chunks they hold
     sink->Finish();
     r.stats.chunks = r.filled;
     if (stats) *stats = r.stats;

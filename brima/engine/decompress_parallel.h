@@ -34,9 +34,9 @@
 
 namespace brima {
 
-// Compressed bytes per chunk: about 300 KiB of text output, small enough that the threads end
+// Compressed bytes per chunk: about 250 KiB of text output, small enough that the threads end
 // close together, large enough that a chunk's start (the meeting) costs little.
-inline constexpr uint32_t PARALLEL_DECOMPRESS_CHUNK = 128u << 10;
+inline constexpr uint32_t PARALLEL_DECOMPRESS_CHUNK = 64u << 10;
 inline constexpr uint32_t PARALLEL_DECOMPRESS_MAX_THREADS = 256;
 
 struct ParallelDecompressShape {
