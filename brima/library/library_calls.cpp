@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "brima/engine/brima_engine.h"
+#include "brima/engine/decompress_parallel.h"
 #include "brima/engine/compress_best.h"
 #include "brima/functions/crc32.h"
 
@@ -122,6 +123,13 @@ int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
                             brima_decompress_work* work, void* user) {
     if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
     return static_cast<int>(brima::DecompressStream(read, write, &work->engine, user));
+}
+
+int brima_decompress_stream_parallel(brima_read_fn read, brima_write_fn write,
+                                     brima_decompress_work* work, void* user, unsigned threads) {
+    if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
+    return static_cast<int>(
+        brima::DecompressStreamParallel(read, write, &work->engine, user, threads));
 }
 
 uint32_t brima_crc32(uint32_t crc, const void* data, size_t size) {

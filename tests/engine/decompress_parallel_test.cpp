@@ -63,8 +63,7 @@ struct MemoryIo {
 
 Outcome OneThread(const Bytes& input) {
     Outcome out;
-    MemoryIo io{&input};
-    io.out = &out;
+    MemoryIo io{&input, 0, 0, std::mt19937{7}, false, &out};
     auto work = std::make_unique<DecompressWork>();
     out.result = DecompressStreamCounted(MemoryIo::Read, MemoryIo::Write, work.get(), &io,
                                          &out.stream_bytes);
@@ -74,8 +73,7 @@ Outcome OneThread(const Bytes& input) {
 Outcome Parallel(const Bytes& input, const ParallelDecompressShape& shape,
                  ParallelDecompressStats* stats, bool random_pieces = false) {
     Outcome out;
-    MemoryIo io{&input};
-    io.out = &out;
+    MemoryIo io{&input, 0, 0, std::mt19937{7}, false, &out};
     io.random_pieces = random_pieces;
     auto work = std::make_unique<DecompressWork>();
     out.result = DecompressStreamParallelShaped(MemoryIo::Read, MemoryIo::Write, work.get(), &io,
@@ -110,6 +108,8 @@ Bytes Compress(const Bytes& data, uint32_t mode, uint32_t dict) {
 }
 
 const uint32_t kDictSizes[] = {1024, 2048, 4096};
+
+uint32_t Below(std::mt19937& rng, uint32_t n) { return static_cast<uint32_t>(rng() % n); }
 
 // Chunk sizes from one byte (every chunk start inside a token, meetings within the room past
 // a chunk's end) to larger than most streams here.
@@ -161,15 +161,15 @@ TEST(ParallelRestore, ChunksAreTakenFromTheirMeetingNotDecodedAlone) {
 // Copies that reach before the first output byte read zero bytes, in every chunk's markers.
 TEST(ParallelRestore, CopiesBeforeTheOutputReadZeroBytes) {
     std::mt19937 rng(3);
-    for (uint8_t mode : {0, 1}) {
-        for (uint8_t dict : {4, 5, 6}) {
+    for (uint8_t mode = 0; mode <= 1; ++mode) {
+        for (uint8_t dict = 4; dict <= 6; ++dict) {
             StreamBuilder sb(mode, dict);
             for (int t = 0; t < 6000; ++t) {
-                if (rng() % 3 == 0)
+                if (Below(rng, 3) == 0)
                     sb.Literal(static_cast<uint8_t>(rng()));
                 else {
-                    const uint32_t length = 2 + rng() % 40;
-                    sb.Copy(length, 1 + rng() % MaxDistance(length, dict));
+                    const uint32_t length = 2 + Below(rng, 40);
+                    sb.Copy(length, 1 + Below(rng, MaxDistance(length, dict)));
                 }
             }
             const Bytes stream = sb.End().Bytes();
@@ -252,20 +252,21 @@ TEST(ParallelRestore, RefusedHeadersAndShortInputsAreOneThreads) {
 TEST(ParallelRestore, RandomStreamsCutAnywhereOnRandomChunks) {
     std::mt19937 rng(2024);
     for (int round = 0; round < 40; ++round) {
-        StreamBuilder sb(static_cast<uint8_t>(round % 2), static_cast<uint8_t>(4 + round % 3));
-        const int tokens = 200 + static_cast<int>(rng() % 4000);
-        for (int t = 0; t < tokens; ++t) {
-            if (rng() % 2)
-                sb.Literal(static_cast<uint8_t>(rng() % 3 ? 'a' + rng() % 26 : rng()));
+        const auto dict = static_cast<uint8_t>(4 + round % 3);
+        StreamBuilder sb(static_cast<uint8_t>(round % 2), dict);
+        const uint32_t tokens = 200 + Below(rng, 4000);
+        for (uint32_t t = 0; t < tokens; ++t) {
+            if (Below(rng, 2))
+                sb.Literal(static_cast<uint8_t>(Below(rng, 3) ? 'a' + Below(rng, 26) : rng()));
             else {
-                const uint32_t length = rng() % 8 ? 2 + rng() % 12 : 2 + rng() % 517;
-                sb.Copy(length, 1 + rng() % MaxDistance(length, static_cast<uint8_t>(4 + round % 3)));
+                const uint32_t length = Below(rng, 8) ? 2 + Below(rng, 12) : 2 + Below(rng, 517);
+                sb.Copy(length, 1 + Below(rng, MaxDistance(length, dict)));
             }
         }
         Bytes in = sb.End().Bytes();
-        if (round % 3 == 1) in.resize(in.size() - 1 - rng() % 3);
-        if (round % 3 == 2) in.resize(4 + rng() % (in.size() - 4));
-        ExpectSame(in, 2 + round % 4, 1 + rng() % 600, "random");
+        if (round % 3 == 1) in.resize(in.size() - 1 - Below(rng, 3));
+        if (round % 3 == 2) in.resize(4 + Below(rng, static_cast<uint32_t>(in.size() - 4)));
+        ExpectSame(in, 2 + round % 4, 1 + Below(rng, 600), "random");
     }
 }
 
