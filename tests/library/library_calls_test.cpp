@@ -241,6 +241,29 @@ TEST(LibraryStreams, MatchTheOneShotCallsWithCallerSuppliedWorkAreas) {
               BRIMA_BAD_ARGUMENT);
 }
 
+// The restore on threads gives the one-thread call's result and bytes, for a sound stream
+// and for a cut one, and refuses what the one-thread call refuses.
+TEST(LibraryStreams, RestoreOnThreadsGivesTheOneThreadResultAndBytes) {
+    const Bytes whole = Compress(SomeText(400000), BRIMA_MODE_TEXT, 4096);
+    const Bytes cut(whole.begin(), whole.end() - 1000);
+    brima_decompress_work* work = brima_decompress_work_create();
+    ASSERT_NE(work, nullptr);
+    for (const Bytes* stream : {&whole, &cut}) {
+        Collected one{stream, 0, {}};
+        const int expected = brima_decompress_stream(ReadCollected, WriteCollected, work, &one);
+        for (unsigned threads : {0u, 1u, 3u}) {
+            Collected many{stream, 0, {}};
+            EXPECT_EQ(brima_decompress_stream_parallel(ReadCollected, WriteCollected, work,
+                                                       &many, threads),
+                      expected);
+            EXPECT_EQ(many.output, one.output);
+        }
+    }
+    EXPECT_EQ(brima_decompress_stream_parallel(ReadCollected, nullptr, work, nullptr, 2),
+              BRIMA_BAD_ARGUMENT);
+    brima_decompress_work_free(work);
+}
+
 // The best compressor's streams restore through the same call and are never larger.
 TEST(LibraryBest, ChoosesItsOwnModeRestoresAndNeverLosesToTheDefault) {
     const Bytes inputs[] = {{}, SomeText(60000), RandomBytes(20000, 11)};
