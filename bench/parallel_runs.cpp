@@ -24,8 +24,6 @@
 #include "bench/child_process.h"
 #include "bench/file_runs.h"
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_parallel.h"
-#include "brima/engine/decompress_parallel.h"
 
 namespace bench {
 namespace {
@@ -101,7 +99,8 @@ int RestoreChildMain(char** argv) {
     Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
     if (files.in == nullptr || files.out == nullptr) return 1;
     std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
-    auto work = std::make_unique<brima::DecompressWork>();
+    brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
+    if (!work) return 1;
     uint32_t result = 0;
     if (std::string_view(argv[4]) == SINGLE) {
         result = brima::DecompressStream(ReadFiles, WriteFiles, work.get(), &files);
@@ -136,7 +135,7 @@ int ParallelChildMain(int argc, char** argv) {
     Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
     if (files.in == nullptr || files.out == nullptr) return 1;
     std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
-    auto work = std::make_unique<brima::CompressWork>();
+    brima::WorkPtr<brima::CompressWork> work(brima::CreateCompressWork());
     const uint32_t mode = brima::MODE_TEXT, dict = 4096;
     uint32_t result = 0;
     if (std::string_view(argv[4]) == SINGLE) {

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/decompress_parallel.h"
 #include "fuzz/fuzz_check.h"
 
 using namespace brima;
@@ -80,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<uint8_t> stream;
     if (control & 0x80) {
         Collect c{data, size, 0, {}};
-        auto work = std::make_unique<CompressWork>();
+        WorkPtr<CompressWork> work(CreateCompressWork());
         const uint32_t mode = (control & 0x40) ? MODE_TEXT : MODE_BINARY;
         const uint32_t dict = 4096;
         FUZZ_CHECK(CompressStream(ReadData, WriteStream, work.get(), &c, &mode, &dict) ==
@@ -93,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         stream.assign(data, data + size);
     }
 
-    auto work = std::make_unique<DecompressWork>();
+    WorkPtr<DecompressWork> work(CreateDecompressWork());
     Io one{&stream, 0, false, {}, {}};
     uint64_t one_end = 0;
     const uint32_t expected = DecompressStreamCounted(Read, Write, work.get(), &one, &one_end);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/decompress_parallel.h"
 #include "tests/engine/compress_harness.h"
 #include "tests/engine/compress_inputs.h"
 #include "tests/engine/stream_builder.h"
@@ -64,7 +63,7 @@ struct MemoryIo {
 Outcome OneThread(const Bytes& input) {
     Outcome out;
     MemoryIo io{&input, 0, 0, std::mt19937{7}, false, &out};
-    auto work = std::make_unique<DecompressWork>();
+    WorkPtr<DecompressWork> work(CreateDecompressWork());
     out.result = DecompressStreamCounted(MemoryIo::Read, MemoryIo::Write, work.get(), &io,
                                          &out.stream_bytes);
     return out;
@@ -75,7 +74,7 @@ Outcome Parallel(const Bytes& input, const ParallelDecompressShape& shape,
     Outcome out;
     MemoryIo io{&input, 0, 0, std::mt19937{7}, false, &out};
     io.random_pieces = random_pieces;
-    auto work = std::make_unique<DecompressWork>();
+    WorkPtr<DecompressWork> work(CreateDecompressWork());
     out.result = DecompressStreamParallelShaped(MemoryIo::Read, MemoryIo::Write, work.get(), &io,
                                                 shape, &out.stream_bytes, stats);
     return out;
