@@ -11,11 +11,13 @@
 // flushing an older one.
 #include "bench/parallel_runs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -235,6 +237,140 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
     std::printf("  goal: CompressStreamParallel 6x with 8 threads, 10x with 15\n");
     for (const Row& row : rows) fs::remove(row.output);
     fs::remove(source);
+}
+
+namespace {
+
+// The restore's own figures from one in-process call on the compressed file: how many tokens
+// a chunk's worker decoded before its chunk met the one before, and past its end until then.
+struct MemoryStream {
+    std::vector<uint8_t> bytes;
+    std::size_t pos = 0;
+};
+uint32_t ReadMemory(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* m = static_cast<MemoryStream*>(user_param);
+    const std::size_t n = std::min<std::size_t>(*size, m->bytes.size() - m->pos);
+    std::memcpy(buffer, m->bytes.data() + m->pos, n);
+    m->pos += n;
+    return static_cast<uint32_t>(n);
+}
+void DiscardOutput(uint8_t*, uint32_t*, void*) {}
+
+void PrintMeetings(const std::string& compressed) {
+    MemoryStream m;
+    std::ifstream in(compressed, std::ios::binary);
+    m.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
+    brima::ParallelDecompressShape shape;
+    shape.threads = 15;
+    brima::ParallelDecompressStats st;
+    if (!work || brima::DecompressStreamParallelShaped(ReadMemory, DiscardOutput, work.get(), &m,
+                                                       shape, nullptr, &st) != brima::RESULT_OK)
+        return;
+    const double chunks = st.chunks > 1 ? static_cast<double>(st.chunks - 1) : 1.0;
+    std::printf("  meetings (15 threads, chunks of %u KiB): %llu chunks, %llu taken from the "
+                "meeting; tokens dropped before it %.1f a chunk (most %llu), decoded past a "
+                "chunk's end until it %.1f a chunk (most %llu); tokens the caller's thread "
+                "decoded itself %llu\n",
+                shape.chunk_bytes >> 10, static_cast<unsigned long long>(st.chunks),
+                static_cast<unsigned long long>(st.taken),
+                static_cast<double>(st.dropped_tokens) / chunks,
+                static_cast<unsigned long long>(st.dropped_max),
+                static_cast<double>(st.overrun_tokens) / chunks,
+                static_cast<unsigned long long>(st.overrun_max),
+                static_cast<unsigned long long>(st.own_tokens));
+}
+
+}  // namespace
+
+void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) {
+    std::error_code ec;
+    fs::create_directories(options.scratch_dir, ec);
+    const std::string source = options.scratch_dir + "/restore.txt";
+    const std::string packed = source + ".brm";
+    if (text.bytes.empty() || !WriteRepeated(source, text.bytes, options.end_to_end_bytes)) {
+        std::printf("parallel restore runs skipped: cannot write %s\n", source.c_str());
+        return;
+    }
+    // The compressed files, untimed: ours, pigz's and zstd's.
+    RunChild({{"/proc/self/exe", CHILD_FLAG, source, packed, "0"}, "", "", {}});
+    RunChild({{"/usr/bin/pigz", "-6", "-c"}, source, source + ".gz", {}});
+    RunChild({{"/usr/bin/zstd", "-3", "-q", "-c"}, source, source + ".zst", {}});
+    const double mb = static_cast<double>(options.end_to_end_bytes) / 1e6;
+
+    std::vector<Row> rows;
+    const std::string out = source + ".out";
+    rows.push_back({"DecompressStream", 1, {"/proc/self/exe", RESTORE_CHILD_FLAG, packed, out,
+                                            SINGLE}, "", out});
+    for (uint32_t t : THREAD_COUNTS) {
+        if (t == 1) continue;  // one thread is DecompressStream itself
+        rows.push_back({"DecompressStreamParallel", t,
+                        {"/proc/self/exe", RESTORE_CHILD_FLAG, packed, out, std::to_string(t)},
+                        "", out});
+    }
+    for (uint32_t t : PEER_THREAD_COUNTS) {
+        const std::string n = std::to_string(t);
+        rows.push_back({"pigz -d", t, {"/usr/bin/pigz", "-d", "-p", n, "-c"}, source + ".gz",
+                        out});
+    }
+    for (uint32_t t : PEER_THREAD_COUNTS) {
+        const std::string n = std::to_string(t);
+        rows.push_back({"zstd -d", t, {"/usr/bin/zstd", "-d", "-q", "-T" + n, "-c"},
+                        source + ".zst", out});
+    }
+    // What the page cache allows: cat copies in the kernel (copy_file_range), dd through
+    // read and write of 1 MiB as a restore must.
+    rows.push_back({"cat", 1, {"/bin/cat", source}, "", out});
+    rows.push_back({"dd bs=1M", 1, {"/bin/dd", "if=" + source, "of=" + out, "bs=1M",
+                                    "status=none"}, "", out});
+
+    const std::string load_before = LoadAverage();
+    std::fprintf(stderr, "  parallel restore runs on %.0f MB, %d rounds\n", mb,
+                 options.file_repetitions);
+    for (int round = 0; round < options.file_repetitions; ++round) {
+        for (Row& row : rows) {
+            if (!fs::exists(row.argv[0])) {
+                row.failed = true;
+                continue;
+            }
+            ChildCommand c;
+            c.argv = row.argv;
+            c.stdin_path = row.stdin_path;
+            if (!row.stdin_path.empty() || row.name == "cat") c.stdout_path = row.output;
+            fs::remove(row.output, ec);  // a fresh file every run, as above
+            row.Add(RunChild(c));
+            if (row.name.starts_with("Decompress")) row.same = row.same && FilesIdentical(source, row.output);
+        }
+    }
+    const std::string load_after = LoadAverage();
+
+    std::printf("\none large file restored on many cores: %zu MiB (%.1f MB) of %s corpus "
+                "repeated, compressed %.1f MB, file to file, best of %d\n",
+                options.end_to_end_bytes / MIB, mb, text.name.c_str(), FileMegabytesOf(packed),
+                options.file_repetitions);
+    std::printf("  load average (1, 5, 15 min) before: %s, after: %s\n", load_before.c_str(),
+                load_after.c_str());
+    std::printf("  %-24s %7s %8s %9s %10s %9s %s\n", "restorer", "threads", "wall s", "MB/s",
+                "vs single", "peak MiB", "output");
+    const double single = rows[0].failed ? 0 : rows[0].best;
+    for (const Row& row : rows) {
+        if (row.failed) {
+            std::printf("  %-24s %7u FAILED\n", row.name.c_str(), row.threads);
+            continue;
+        }
+        const bool ours = row.name.starts_with("Decompress");
+        std::printf("  %-24s %7u %8.3f %9.1f %9.2fx %9.1f %s\n", row.name.c_str(), row.threads,
+                    row.best, mb / row.best, single > 0 ? single / row.best : 0.0,
+                    static_cast<double>(row.peak_kib) / 1024.0,
+                    ours ? (row.same ? "identical" : "DIFFERS") : "");
+    }
+    std::printf("  vs single: DecompressStream's time over the row's; output: ours against the "
+                "source, byte for byte\n");
+    std::printf("  goal: DecompressStreamParallel 4x with 8 threads and 6x with 15, or cat's "
+                "time; at most 64 MiB at 15 threads\n");
+    PrintMeetings(packed);
+    fs::remove(out, ec);
+    for (const char* suffix : {".brm", ".gz", ".zst", ""}) fs::remove(source + suffix, ec);
 }
 
 }  // namespace bench
