@@ -54,8 +54,8 @@ constexpr uint32_t MEETING_ROOM = 8192;
 // Zero bytes after a chunk's input, so that an 8-byte load at any bit it holds stays inside.
 constexpr uint32_t INPUT_PADDING = 16;
 // Output places whose token starts are recorded and whose bytes are read as markers.
-constexpr uint32_t MARKED_OUTPUT = 16384;
-constexpr uint32_t MAX_STARTS = 4096;
+constexpr uint32_t MARKED_OUTPUT = 2048;
+constexpr uint32_t MAX_STARTS = 2048;
 constexpr uint32_t HISTORY = 4096;
 constexpr uint32_t MARK_BASE = 256 + HISTORY;  // marker of place p: MARK_BASE + p, p >= -4096
 static_assert(MARK_BASE + MARKED_OUTPUT <= 0xFFFF);
@@ -64,7 +64,9 @@ static_assert(MARK_BASE + MARKED_OUTPUT <= 0xFFFF);
 constexpr uint32_t SYMBOL_ROOM = 1u << 19;
 constexpr uint32_t BYTE_ROOM = 1u << 20;
 constexpr uint32_t LONGEST_COPY = 518;
-constexpr uint32_t COPY_SLACK = 16;  // a byte copy's blocks may write this far past it
+constexpr uint32_t COPY_SLACK = 16;  // a copy's blocks may write this many bytes past it
+// How often (in output places) a chunk's worker looks for markers in the last 4096 symbols.
+constexpr uint32_t CHECK_EVERY = 4096;
 constexpr uint32_t END_FLAG = 1u << 31;  // in a recorded start: the token is an end code
 // Chunk sizes above this are taken as this (bit positions within a chunk fit 32 bits).
 constexpr uint32_t LARGEST_CHUNK = 64u << 20;
@@ -86,15 +88,15 @@ struct Token {
     TokenKind kind;
 };
 
-// The token at `bit` of in (which holds at least 8 readable bytes from bit / 8 on).
-inline Token DecodeAt(const Setting& s, const uint8_t* in, uint64_t bit) {
-    const uint64_t bits = LoadLittle64(in + (bit >> 3)) >> (bit & 7);
+// The token whose bits start at bit 0 of `bits` (at least LONGEST_TOKEN_BITS of them).
+inline Token DecodeBits(const Setting& s, uint64_t bits) {
     const uint32_t entry = s.primary[bits & fast::FAST_MASK];
     if (!fast::IsSpecialEntry(entry)) [[likely]] {
         const TokenRecord& r = s.records[fast::EntryRecord(entry)];
         const uint32_t value =
             r.base + (static_cast<uint32_t>(bits >> r.decoded_bits) & r.field_mask);
-        if (r.kind == fast::KIND_LITERAL) return {entry & fast::TAKEN_MASK, 1, fast::kByteRamp[value], TOKEN_LITERAL};
+        if (r.kind == fast::KIND_LITERAL)
+            return {entry & fast::TAKEN_MASK, 1, fast::kByteRamp[value], TOKEN_LITERAL};
         return {entry & fast::TAKEN_MASK, r.length, value, TOKEN_COPY};
     }
     const TokenRecord& r = s.records[fast::SpecialRecord(entry)];
@@ -112,6 +114,11 @@ inline Token DecodeAt(const Setting& s, const uint8_t* in, uint64_t bit) {
     const uint32_t distance =
         ((de >> 8) << low | static_cast<uint32_t>((rest >> code_bits) & ((1u << low) - 1))) + 1;
     return {taken + code_bits + low, length, distance, TOKEN_COPY};
+}
+
+// The token at `bit` of in (which holds at least 8 readable bytes from bit / 8 on).
+inline Token DecodeAt(const Setting& s, const uint8_t* in, uint64_t bit) {
+    return DecodeBits(s, LoadLittle64(in + (bit >> 3)) >> (bit & 7));
 }
 
 // Whether DecompressStream decodes the token at `bit` from an input of total_bits, rather than
@@ -186,6 +193,75 @@ struct Chunk {
     const uint8_t* SymbolBytes() const { return reinterpret_cast<const uint8_t*>(symbols.get()); }
 };
 
+// sym[op + k] = sym[op + k - distance] for k = 0 .. length - 1, in ascending order, except
+// that a place below MARKED_OUTPUT (or before the chunk) is read as its marker; may write up to
+// 7 symbols past the copy.
+inline void CopySymbols(uint16_t* sym, uint32_t op, uint32_t length, uint32_t distance) {
+    const int32_t from = static_cast<int32_t>(op) - static_cast<int32_t>(distance);
+    uint16_t* const dst = sym + op;
+    if (from >= static_cast<int32_t>(MARKED_OUTPUT)) [[likely]] {
+        const uint16_t* const src = dst - distance;
+        if (distance >= 8) {
+            for (uint32_t k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 16);
+        } else if (distance == 1) {
+            for (uint32_t k = 0; k < length; ++k) dst[k] = src[0];
+        } else {
+            for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
+        }
+        return;
+    }
+    for (uint32_t k = 0; k < length; ++k) {
+        const int32_t src = from + static_cast<int32_t>(k);
+        dst[k] = src < static_cast<int32_t>(MARKED_OUTPUT)
+                     ? static_cast<uint16_t>(static_cast<int32_t>(MARK_BASE) + src)
+                     : sym[src];
+    }
+}
+
+// Whether the 4096 symbols from `at` hold a marker.
+inline bool HoldsMarker(const uint16_t* at) {
+    uint16_t high = 0;
+    for (uint32_t k = 0; k < HISTORY; ++k) high |= at[k] & 0xFF00;
+    return high != 0;
+}
+
+// Where the careful loop below has nothing to check: tokens from `bit` while it stays below
+// stop_bit and the output place below op_limit, up to the first end code (left for the
+// careful loop). The bits are kept in a word, reloaded from the input when fewer than 32 are
+// left; out is the place where output place 0 would lie.
+template <bool BYTES>
+void FastRun(const Setting& s, const uint8_t* in, uint64_t& bit, uint32_t& op,
+             uint64_t stop_bit, uint32_t op_limit, uint16_t* sym, uint8_t* out) {
+    uint64_t b = bit;
+    uint32_t o = op;
+    uint64_t word = LoadLittle64(in + (b >> 3)) >> (b & 7);
+    unsigned held = 64 - static_cast<unsigned>(b & 7);
+    while (b < stop_bit && o < op_limit) {
+        if (held < 32) {
+            word = LoadLittle64(in + (b >> 3)) >> (b & 7);
+            held = 64 - static_cast<unsigned>(b & 7);
+        }
+        const Token t = DecodeBits(s, word);
+        if (t.kind == TOKEN_END) break;
+        if constexpr (BYTES) {
+            if (t.kind == TOKEN_LITERAL)
+                out[o] = static_cast<uint8_t>(t.value);
+            else
+                CopyBytes(out + o, t.length, t.value);
+        } else if (t.kind == TOKEN_LITERAL) {
+            sym[o] = static_cast<uint16_t>(t.value);
+        } else {
+            CopySymbols(sym, o, t.length, t.value);
+        }
+        word >>= t.bits;
+        held -= t.bits;
+        b += t.bits;
+        o += t.length;
+    }
+    bit = b;
+    op = o;
+}
+
 void DecodeChunk(Chunk& c, const Setting& s) {
     const uint8_t* const in = c.in.get();
     const uint64_t total_bits = uint64_t{c.in_size} * 8;
@@ -193,14 +269,27 @@ void DecodeChunk(Chunk& c, const Setting& s) {
     uint64_t next_parse = end_bit;  // the next chunk's tokens, parsed beside
     uint64_t bit = c.start_bit;
     uint32_t op = 0;
-    int64_t last_marker = -1;
+    uint32_t next_check = MARKED_OUTPUT + HISTORY;
     uint16_t* const sym = c.symbols.get();
     uint8_t* const bytes = c.bytes.get();
     c.start_count = 0;
     c.in_bytes = false;
     c.overrun = 0;
+    // The fast run stays clear of the chunk's end (the meeting) and of the input's last 64 bits.
+    const uint64_t fast_stop = std::min(c.has_next ? end_bit : total_bits,
+                                        total_bits >= 64 ? total_bits - 64 : 0);
     Stop stop;
     for (;;) {
+        if (op >= MARKED_OUTPUT || c.start_count >= MAX_STARTS) {
+            if (c.in_bytes)
+                FastRun<true>(s, in, bit, op, fast_stop,
+                              c.symbol_count + BYTE_ROOM - LONGEST_COPY + 1, sym,
+                              bytes + HISTORY - c.symbol_count);
+            else
+                FastRun<false>(s, in, bit, op, fast_stop,
+                               std::min(SYMBOL_ROOM - LONGEST_COPY + 1, next_check), sym,
+                               nullptr);
+        }
         if (!c.input_ends && bit + fast::LONGEST_TOKEN_BITS > total_bits) {
             stop = STOP_FULL;
             break;
@@ -246,27 +335,19 @@ void DecodeChunk(Chunk& c, const Setting& s) {
         } else if (t.kind == TOKEN_LITERAL) {
             sym[op] = static_cast<uint16_t>(t.value);
         } else {
-            const int32_t from = static_cast<int32_t>(op) - static_cast<int32_t>(t.value);
-            for (uint32_t k = 0; k < t.length; ++k) {
-                const int32_t src = from + static_cast<int32_t>(k);
-                uint16_t v;
-                if (src < static_cast<int32_t>(MARKED_OUTPUT))
-                    v = static_cast<uint16_t>(static_cast<int32_t>(MARK_BASE) + src);
-                else
-                    v = sym[src];
-                sym[op + k] = v;
-                if (v >= 256) last_marker = op + k;
-            }
+            CopySymbols(sym, op, t.length, t.value);
         }
         op += t.length;
         bit += t.bits;
-        if (!c.in_bytes && op >= MARKED_OUTPUT + HISTORY &&
-            static_cast<int64_t>(op) > last_marker + static_cast<int64_t>(HISTORY)) {
-            // No copy from here on can reach a marker: plain bytes.
-            for (uint32_t k = 0; k < HISTORY; ++k)
-                bytes[k] = static_cast<uint8_t>(sym[op - HISTORY + k]);
-            c.symbol_count = op;
-            c.in_bytes = true;
+        if (!c.in_bytes && op >= next_check) {
+            // Once no copy from here on can reach a marker, plain bytes.
+            next_check = op + CHECK_EVERY;
+            if (!HoldsMarker(sym + op - HISTORY)) {
+                for (uint32_t k = 0; k < HISTORY; ++k)
+                    bytes[k] = static_cast<uint8_t>(sym[op - HISTORY + k]);
+                c.symbol_count = op;
+                c.in_bytes = true;
+            }
         }
     }
     if (!c.in_bytes) c.symbol_count = op;
@@ -299,12 +380,28 @@ inline uint8_t PlaceByte(const Chunk& c, uint32_t x) {
     return SymbolByte(c, c.symbols[x]);
 }
 
-// The worker's second part: the taken symbols as bytes, in place (byte x over symbol x / 2,
-// which has been read).
+// The worker's second part: the taken symbols as bytes, in place. Sixteen symbols at a time
+// are copied out first, so byte x never lands on a symbol not yet read; a block without a
+// marker is narrowed as it is.
 void SymbolsToBytes(Chunk& c) {
     uint8_t* const out = reinterpret_cast<uint8_t*>(c.symbols.get());
     const uint32_t end = std::min(c.take_to, c.symbol_count);
-    for (uint32_t x = c.take_from; x < end; ++x) out[x] = SymbolByte(c, c.symbols[x]);
+    uint32_t x = c.take_from;
+    for (; x + 16 <= end; x += 16) {
+        uint16_t v[16];
+        std::memcpy(v, c.symbols.get() + x, sizeof v);
+        uint16_t all = 0;
+        for (uint16_t u : v) all |= u;
+        if (all < 256) {
+            for (uint32_t k = 0; k < 16; ++k) out[x + k] = static_cast<uint8_t>(v[k]);
+        } else {
+            for (uint32_t k = 0; k < 16; ++k) out[x + k] = SymbolByte(c, v[k]);
+        }
+    }
+    for (; x < end; ++x) {
+        const uint16_t v = c.symbols[x];
+        out[x] = SymbolByte(c, v);
+    }
 }
 
 // The worker threads and the chunks they take in order.
@@ -787,7 +884,7 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
             c.in = std::make_unique_for_overwrite<uint8_t[]>(std::size_t{r.chunk_bytes} +
                                                              MEETING_ROOM + INPUT_PADDING);
             c.starts = std::make_unique_for_overwrite<TokenStart[]>(MAX_STARTS);
-            c.symbols = std::make_unique_for_overwrite<uint16_t[]>(SYMBOL_ROOM);
+            c.symbols = std::make_unique_for_overwrite<uint16_t[]>(SYMBOL_ROOM + COPY_SLACK / 2);
             c.bytes = std::make_unique_for_overwrite<uint8_t[]>(HISTORY + BYTE_ROOM + COPY_SLACK);
             c.marked = std::make_unique_for_overwrite<uint8_t[]>(HISTORY + MARKED_OUTPUT);
         }
