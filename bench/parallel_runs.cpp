@@ -256,6 +256,10 @@ uint32_t ReadMemory(uint8_t* buffer, uint32_t* size, void* user_param) {
 }
 void DiscardOutput(uint8_t*, uint32_t*, void*) {}
 
+bool Ours(const Row& row) {
+    return row.name.starts_with("Decompress") || row.name.starts_with("brima");
+}
+
 void PrintMeetings(const std::string& compressed) {
     MemoryStream m;
     std::ifstream in(compressed, std::ios::binary);
@@ -288,12 +292,16 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
     fs::create_directories(options.scratch_dir, ec);
     const std::string source = options.scratch_dir + "/restore.txt";
     const std::string packed = source + ".brm";
+    const std::string packed_cmp = source + ".cmp";  // with the CRC header, for the command
     if (text.bytes.empty() || !WriteRepeated(source, text.bytes, options.end_to_end_bytes)) {
         std::printf("parallel restore runs skipped: cannot write %s\n", source.c_str());
         return;
     }
     // The compressed files, untimed: ours, pigz's and zstd's.
     RunChild({{"/proc/self/exe", CHILD_FLAG, source, packed, "0"}, "", "", {}});
+    RunChild({{(fs::read_symlink("/proc/self/exe", ec).parent_path() / "brima").string(), "-c",
+               source},
+              "", packed_cmp, {}});
     RunChild({{"/usr/bin/pigz", "-6", "-c"}, source, source + ".gz", {}});
     RunChild({{"/usr/bin/zstd", "-3", "-q", "-c"}, source, source + ".zst", {}});
     const double mb = static_cast<double>(options.end_to_end_bytes) / 1e6;
@@ -306,6 +314,14 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
         if (t == 1) continue;  // one thread is DecompressStream itself
         rows.push_back({"DecompressStreamParallel", t,
                         {"/proc/self/exe", RESTORE_CHILD_FLAG, packed, out, std::to_string(t)},
+                        "", out});
+    }
+    // The command as users run it: the file job reads ahead and writes behind on threads of
+    // its own, so the writes leave the restoring thread.
+    const std::string command =
+        (fs::read_symlink("/proc/self/exe", ec).parent_path() / "brima").string();
+    for (uint32_t t : THREAD_COUNTS) {
+        rows.push_back({"brima -d", t, {command, "-d", "-c", "-T", std::to_string(t), packed_cmp},
                         "", out});
     }
     for (uint32_t t : PEER_THREAD_COUNTS) {
@@ -336,10 +352,11 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
             ChildCommand c;
             c.argv = row.argv;
             c.stdin_path = row.stdin_path;
-            if (!row.stdin_path.empty() || row.name == "cat") c.stdout_path = row.output;
+            if (!row.stdin_path.empty() || row.name == "cat" || row.name == "brima -d")
+                c.stdout_path = row.output;
             fs::remove(row.output, ec);  // a fresh file every run, as above
             row.Add(RunChild(c));
-            if (row.name.starts_with("Decompress")) row.same = row.same && FilesIdentical(source, row.output);
+            if (Ours(row)) row.same = row.same && FilesIdentical(source, row.output);
         }
     }
     const std::string load_after = LoadAverage();
@@ -350,27 +367,32 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
                 options.file_repetitions);
     std::printf("  load average (1, 5, 15 min) before: %s, after: %s\n", load_before.c_str(),
                 load_after.c_str());
-    std::printf("  %-24s %7s %8s %9s %10s %9s %s\n", "restorer", "threads", "wall s", "MB/s",
-                "vs single", "peak MiB", "output");
+    std::printf("  %-24s %7s %8s %9s %9s %10s %9s %s\n", "restorer", "threads", "wall s", "MB/s",
+                "speed-up", "vs single", "peak MiB", "output");
     const double single = rows[0].failed ? 0 : rows[0].best;
+    double base = single;
     for (const Row& row : rows) {
+        if (row.threads == 1) base = row.failed ? 0 : row.best;
         if (row.failed) {
             std::printf("  %-24s %7u FAILED\n", row.name.c_str(), row.threads);
             continue;
         }
-        const bool ours = row.name.starts_with("Decompress");
-        std::printf("  %-24s %7u %8.3f %9.1f %9.2fx %9.1f %s\n", row.name.c_str(), row.threads,
-                    row.best, mb / row.best, single > 0 ? single / row.best : 0.0,
+        const bool ours = Ours(row);
+        std::printf("  %-24s %7u %8.3f %9.1f %8.2fx %9.2fx %9.1f %s\n", row.name.c_str(),
+                    row.threads, row.best, mb / row.best, base > 0 ? base / row.best : 0.0,
+                    ours && single > 0 ? single / row.best : 0.0,
                     static_cast<double>(row.peak_kib) / 1024.0,
                     ours ? (row.same ? "identical" : "DIFFERS") : "");
     }
-    std::printf("  vs single: DecompressStream's time over the row's; output: ours against the "
-                "source, byte for byte\n");
+    std::printf("  speed-up: to the same restorer's 1-thread row (DecompressStreamParallel: to "
+                "DecompressStream); vs single: to DecompressStream, whose child writes on the "
+                "restoring thread (brima -d writes behind it); output: ours against the source, "
+                "byte for byte\n");
     std::printf("  goal: DecompressStreamParallel 4x with 8 threads and 6x with 15, or cat's "
                 "time; at most 64 MiB at 15 threads\n");
     PrintMeetings(packed);
     fs::remove(out, ec);
-    for (const char* suffix : {".brm", ".gz", ".zst", ""}) fs::remove(source + suffix, ec);
+    for (const char* suffix : {".brm", ".cmp", ".gz", ".zst", ""}) fs::remove(source + suffix, ec);
 }
 
 }  // namespace bench
