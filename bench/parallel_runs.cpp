@@ -388,8 +388,11 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
                 "DecompressStream); vs single: to DecompressStream, whose child writes on the "
                 "restoring thread (brima -d writes behind it); output: ours against the source, "
                 "byte for byte\n");
+    brima::ParallelDecompressShape fifteen;
+    fifteen.threads = 15;
     std::printf("  goal: DecompressStreamParallel 4x with 8 threads and 6x with 15, or cat's "
-                "time; at most 64 MiB at 15 threads\n");
+                "time; at most 64 MiB at 15 threads (its allocations' bound: %.1f MiB)\n",
+                static_cast<double>(brima::ParallelDecompressMemory(fifteen)) / MIB);
     PrintMeetings(packed);
     fs::remove(out, ec);
     for (const char* suffix : {".brm", ".cmp", ".gz", ".zst", ""}) fs::remove(source + suffix, ec);

@@ -108,13 +108,15 @@ uint32_t DecompressStreamCounted(ReadFunc read_fn, WriteFunc write_fn, Decompres
 // The caller's functions are called on the caller's thread only. The writes are exactly those
 // of DecompressStream. The reads are those of DecompressStream for a stream whose header is
 // refused, and otherwise reads of 2048 bytes as DecompressStream asks, but ahead of the
-// decoding: they may go on past the stream's end (up to the end of the input). With RESULT_OK
+// decoding: they may go on past the stream's end, by up to a chunk and 8 KiB
+// for every chunk in flight (about 1.6 MiB with 15 threads). With RESULT_OK
 // the reported stream_bytes is where the stream ended, as DecompressStreamCounted says.
 //
 // Unlike DecompressStream, a parallel call allocates: a fixed number of chunks in flight, each
 // with its input, its output (a bounded buffer) and its markers, whatever the input. If the
 // memory or a thread cannot be had, or the input is one chunk or less, the call is
 // DecompressStream itself.
+
 // Compressed bytes per chunk: about 250 KiB of text output, small enough that the threads end
 // close together, large enough that a chunk's start (the meeting) costs little.
 inline constexpr uint32_t PARALLEL_DECOMPRESS_CHUNK = 64u << 10;
