@@ -25,6 +25,7 @@
 
 #include "bench/child_process.h"
 #include "bench/file_runs.h"
+#include "bench/memory_callbacks.h"
 #include "brima/engine/brima_engine.h"
 
 namespace bench {
@@ -80,6 +81,36 @@ struct Row {
         peak_kib = std::max(peak_kib, r.peak_resident_kib);
     }
 };
+
+// Runs every row `rounds` times, the rows interleaved within a round so that the machine's
+// load falls on all of them alike; a row for which on_stdout holds has its standard output
+// written to its output file. after(row) follows each run.
+template <typename OnStdout, typename After>
+void RunRounds(std::vector<Row>& rows, int rounds, OnStdout on_stdout, After after) {
+    std::error_code ec;
+    for (int round = 0; round < rounds; ++round) {
+        for (Row& row : rows) {
+            if (!fs::exists(row.argv[0])) {
+                row.failed = true;
+                continue;
+            }
+            ChildCommand c;
+            c.argv = row.argv;
+            c.stdin_path = row.stdin_path;
+            if (on_stdout(row)) c.stdout_path = row.output;
+            // A fresh file every run: ext4 flushes a file truncated on opening to the disk when
+            // it is closed, which would put a disk write of the previous round's output into
+            // the timed run (up to 0.15 s, as much as a tenth of a 15-thread row).
+            fs::remove(row.output, ec);
+            row.Add(RunChild(c));
+            after(row);
+        }
+    }
+}
+
+bool Ours(const Row& row) {
+    return row.name.starts_with("Decompress") || row.name.starts_with("brima");
+}
 
 double FileMegabytesOf(const std::string& path) {
     std::error_code ec;
@@ -186,23 +217,8 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
 
     const std::string load_before = LoadAverage();
     std::fprintf(stderr, "  parallel runs on %.0f MB, %d rounds\n", mb, options.file_repetitions);
-    for (int round = 0; round < options.file_repetitions; ++round) {
-        for (Row& row : rows) {
-            if (!fs::exists(row.argv[0])) {
-                row.failed = true;
-                continue;
-            }
-            ChildCommand c;
-            c.argv = row.argv;
-            c.stdin_path = row.stdin_path;
-            if (!row.stdin_path.empty()) c.stdout_path = row.output;
-            // A fresh file every run: ext4 flushes a file truncated on opening to the disk when
-            // it is closed, which would put a disk write of the previous round's output into
-            // the timed run (up to 0.15 s, as much as a tenth of a 15-thread row).
-            fs::remove(row.output, ec);
-            row.Add(RunChild(c));
-        }
-    }
+    RunRounds(rows, options.file_repetitions,
+              [](const Row& row) { return !row.stdin_path.empty(); }, [](Row&) {});
     const std::string load_after = LoadAverage();
     for (Row& row : rows) {
         if (row.name == "CompressStreamParallel")
@@ -243,32 +259,19 @@ namespace {
 
 // The restore's own figures from one in-process call on the compressed file: how many tokens
 // a chunk's worker decoded before its chunk met the one before, and past its end until then.
-struct MemoryStream {
-    std::vector<uint8_t> bytes;
-    std::size_t pos = 0;
-};
-uint32_t ReadMemory(uint8_t* buffer, uint32_t* size, void* user_param) {
-    auto* m = static_cast<MemoryStream*>(user_param);
-    const std::size_t n = std::min<std::size_t>(*size, m->bytes.size() - m->pos);
-    std::memcpy(buffer, m->bytes.data() + m->pos, n);
-    m->pos += n;
-    return static_cast<uint32_t>(n);
-}
 void DiscardOutput(uint8_t*, uint32_t*, void*) {}
 
-bool Ours(const Row& row) {
-    return row.name.starts_with("Decompress") || row.name.starts_with("brima");
-}
-
 void PrintMeetings(const std::string& compressed) {
-    MemoryStream m;
     std::ifstream in(compressed, std::ios::binary);
-    m.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    MemoryStreams m;
+    m.input = bytes;
     brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
     brima::ParallelDecompressShape shape;
     shape.threads = 15;
     brima::ParallelDecompressStats st;
-    if (!work || brima::DecompressStreamParallelShaped(ReadMemory, DiscardOutput, work.get(), &m,
+    if (!work || brima::DecompressStreamParallelShaped(ReadFromMemory, DiscardOutput, work.get(), &m,
                                                        shape, nullptr, &st) != brima::RESULT_OK)
         return;
     const double chunks = st.chunks > 1 ? static_cast<double>(st.chunks - 1) : 1.0;
@@ -343,22 +346,15 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
     const std::string load_before = LoadAverage();
     std::fprintf(stderr, "  parallel restore runs on %.0f MB, %d rounds\n", mb,
                  options.file_repetitions);
-    for (int round = 0; round < options.file_repetitions; ++round) {
-        for (Row& row : rows) {
-            if (!fs::exists(row.argv[0])) {
-                row.failed = true;
-                continue;
-            }
-            ChildCommand c;
-            c.argv = row.argv;
-            c.stdin_path = row.stdin_path;
-            if (!row.stdin_path.empty() || row.name == "cat" || row.name == "brima -d")
-                c.stdout_path = row.output;
-            fs::remove(row.output, ec);  // a fresh file every run, as above
-            row.Add(RunChild(c));
+    // Every row writes the same output file, checked after each run.
+    RunRounds(
+        rows, options.file_repetitions,
+        [](const Row& row) {
+            return !row.stdin_path.empty() || row.name == "cat" || row.name == "brima -d";
+        },
+        [&source](Row& row) {
             if (Ours(row)) row.same = row.same && FilesIdentical(source, row.output);
-        }
-    }
+        });
     const std::string load_after = LoadAverage();
 
     std::printf("\none large file restored on many cores: %zu MiB (%.1f MB) of %s corpus "
