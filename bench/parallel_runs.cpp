@@ -138,21 +138,9 @@ int RestoreChildMain(char** argv) {
     if (std::string_view(argv[4]) == SINGLE) {
         result = brima::DecompressStream(ReadFiles, WriteFiles, work.get(), &files);
     } else {
-        brima::ParallelDecompressShape shape;
-        shape.threads = static_cast<uint32_t>(std::atoi(argv[4]));
-        brima::ParallelDecompressStats stats;
-        result = brima::DecompressStreamParallelShaped(ReadFiles, WriteFiles, work.get(), &files,
-                                                       shape, nullptr, &stats);
-        // How far the workers decoded before their chunk met the one before, for the table.
-        std::fprintf(stderr, "chunks %llu taken %llu dropped %llu max %llu overrun %llu max %llu "
-                             "own %llu\n",
-                     static_cast<unsigned long long>(stats.chunks),
-                     static_cast<unsigned long long>(stats.taken),
-                     static_cast<unsigned long long>(stats.dropped_tokens),
-                     static_cast<unsigned long long>(stats.dropped_max),
-                     static_cast<unsigned long long>(stats.overrun_tokens),
-                     static_cast<unsigned long long>(stats.overrun_max),
-                     static_cast<unsigned long long>(stats.own_tokens));
+        const auto threads = static_cast<uint32_t>(std::atoi(argv[4]));
+        result = brima::DecompressStreamParallel(ReadFiles, WriteFiles, work.get(), &files,
+                                                 threads);
     }
     const bool closed = std::fclose(files.out) == 0;
     std::fclose(files.in);

@@ -66,16 +66,21 @@ check.equal('the default run writes what PKCompressFile writes', env.brima('-c',
 
 # PKCompressFile: one thread unless BRIMA_THREADS names a count (0: one per processor); the
 # file is the same whatever the count.
-def pk_threads(value):
+def pk_run(value, verb, source, out, expected, what):
+    """Runs the REXX program with BRIMA_THREADS=value (None: unset); checks that it wrote the
+    expected file and returns how many threads it started (None under a sanitizer)."""
     extra = {} if value is None else {'BRIMA_THREADS': value}
-    out = os.path.join(folder, 'threads.pk')
-    count_file = os.path.join(folder, 'pk-threads')
+    count_file = out + '.threads'
     if not env.sanitized:
         extra.update({'LD_PRELOAD': env.thread_shim, 'BRIMA_THREAD_COUNT_FILE': count_file})
-    result = env.rexx(rexx, 'c', big, out, env_extra=extra)
-    check.equal('BRIMA_THREADS=%s: PKCompressFile writes the one-thread file' % value,
-                (result.returncode, read(out)), (0, read(pk)))
+    result = env.rexx(rexx, verb, source, out, env_extra=extra)
+    check.equal('BRIMA_THREADS=%s: %s' % (value, what), (result.returncode, read(out) == expected),
+                (0, True))
     return None if env.sanitized else int(read(count_file))
+
+def pk_threads(value):
+    return pk_run(value, 'c', big, os.path.join(folder, 'threads.pk'), read(pk),
+                  'PKCompressFile writes the one-thread file')
 
 counts = {value: pk_threads(value) for value in (None, '1', '0', '3', str(os.cpu_count()),
                                                  'x', '-2', '999999')}
@@ -132,18 +137,10 @@ if not env.sanitized:
                     threads_started('-d', '-c', '-T', '1', source + '.cmp'))
 
 # PKDecompressFile: BRIMA_THREADS as for PKCompressFile, the same file whatever the count.
-def pk_restore_threads(value):
-    extra = {} if value is None else {'BRIMA_THREADS': value}
-    out = os.path.join(restore_folder, 'restored.bin')
-    count_file = os.path.join(restore_folder, 'pk-threads')
-    if not env.sanitized:
-        extra.update({'LD_PRELOAD': env.thread_shim, 'BRIMA_THREAD_COUNT_FILE': count_file})
-    result = env.rexx(rexx, 'd', source + '.cmp', out, env_extra=extra)
-    check.equal('BRIMA_THREADS=%s: PKDecompressFile restores the file, CRC checked' % value,
-                (result.returncode, read(out) == original), (0, True))
-    return None if env.sanitized else int(read(count_file))
-
-restore_counts = {value: pk_restore_threads(value) for value in (None, '0', '3')}
+restore_counts = {value: pk_run(value, 'd', source + '.cmp',
+                                os.path.join(restore_folder, 'restored.bin'), original,
+                                'PKDecompressFile restores the file, CRC checked')
+                  for value in (None, '0', '3')}
 if not env.sanitized:
     check.holds('BRIMA_THREADS=3: PKDecompressFile on more threads than one',
                 restore_counts['3'] > restore_counts[None], restore_counts)

@@ -21,12 +21,18 @@
 // chunk's worker recorded.
 //
 // The caller's thread holds the one decoding that counts: a bit position where the stream's
-// true token starts, with all output before it written and its last 4096 bytes at hand. From a
-// chunk that recorded a token at that bit it takes the chunk's output (markers filled from
-// the bytes before, or from the chunk's own output taken before them), and goes on from where
-// the chunk stopped; at any other bit it decodes one token itself and tries again. Where the
-// stream ends (an end code, or a token whose bits the input does not hold as DecompressStream
-// needs them) is taken only from that decoding.
+// true token starts, with all output before it decided on and its last 4096 bytes at hand.
+// From a chunk that recorded a token at that bit it takes the chunk's output: it fills the
+// marked places (from the bytes before, or from the places taken before them), works out the
+// chunk's last 4096 bytes for the next chunk, and leaves the rest to the chunk's worker, which
+// turns the symbols into bytes while the caller's thread goes on from where the chunk stopped;
+// the bytes are written in order once ready. At any other bit it decodes one token itself and
+// tries again. Where the stream ends (an end code, or a token whose bits the input does not
+// hold as DecompressStream needs them) is taken only from that decoding.
+//
+// Memory. A fixed number of chunk slots (the threads and half as many again), each with
+// buffers of fixed size; a chunk's slot is filled again once its bytes are written. Bytes the
+// caller's thread decodes itself wait in pieces of at most a MiB, one at a time.
 #include "brima/engine/brima_engine.h"
 
 #include <algorithm>
@@ -712,10 +718,14 @@ void EndOwn(Run& r) {
 // One token decoded on this thread, from the true history.
 void OwnToken(Run& r, const Token& t) {
     if (r.own.empty()) r.own.assign(r.history, r.history + HISTORY);
+    const std::size_t at = r.own.size();
+    r.own.resize(at + t.length);
+    uint8_t* const out = r.own.data() + at;
     if (t.kind == TOKEN_LITERAL) {
-        r.own.push_back(static_cast<uint8_t>(t.value));
+        *out = static_cast<uint8_t>(t.value);
     } else {
-        for (uint32_t k = 0; k < t.length; ++k) r.own.push_back(r.own[r.own.size() - t.value]);
+        const uint8_t* const src = out - t.value;
+        for (uint32_t k = 0; k < t.length; ++k) out[k] = src[k];
     }
     ++r.stats.own_tokens;
     if (r.own.size() >= HISTORY + (1u << 20)) {  // one piece of a MiB at most waits
@@ -807,20 +817,29 @@ uint32_t Restore(Run& r, const Setting& s, uint64_t* end_bit) {
             }
             continue;
         }
-        // No recorded token here: one token on this thread, from the true history.
+        // No recorded token here: tokens on this thread, from the true history, on to the
+        // next chunk's start, or token by token while a recorded one may still lie ahead.
         after_meeting = false;
-        const Token t = DecodeAt(s, c.in.get(), at);
-        if (c.input_ends && !Complete(t, at, uint64_t{c.in_size} * 8)) {
-            EndOwn(r);
-            return SYMBOL_ERROR;
-        }
-        if (t.kind == TOKEN_END) {
-            EndOwn(r);
-            *end_bit = bit;
-            return SYMBOL_END;
-        }
-        OwnToken(r, t);
-        bit += t.bits;
+        const uint64_t own_end =
+            c.has_next ? first_bit + uint64_t{c.own_bytes} * 8 : ~uint64_t{0};
+        const uint64_t last_start =
+            taken || c.start_count == 0 ? 0 : first_bit + c.starts[c.start_count - 1].bit;
+        const uint64_t total_bits = uint64_t{c.in_size} * 8;
+        do {
+            const uint64_t at_now = bit - first_bit;
+            const Token t = DecodeAt(s, c.in.get(), at_now);
+            if (c.input_ends && !Complete(t, at_now, total_bits)) {
+                EndOwn(r);
+                return SYMBOL_ERROR;
+            }
+            if (t.kind == TOKEN_END) {
+                EndOwn(r);
+                *end_bit = bit;
+                return SYMBOL_END;
+            }
+            OwnToken(r, t);
+            bit += t.bits;
+        } while (bit < own_end && bit > last_start);
     }
 }
 
