@@ -19,7 +19,7 @@ std::string ListingTitles();
 // Per action, in compress.cpp and restore.cpp; `progress_allowed` is the run's part of the
 // progress decision (progress.h).
 Report CompressFile(const Options& o, const std::string& file, bool progress_allowed);
-Report CrcOfFile(const std::string& file);
+Report CrcOfFile(const Options& o, const std::string& file);
 Report RestoreFile(const Options& o, const std::string& file, bool progress_allowed);
 
 // Threads for one file's compression or restoring: with several files -T counts files at
