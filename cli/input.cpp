@@ -107,7 +107,7 @@ bool Input::Unread(uint64_t count) {
         if (!S_ISREG(st.st_mode) || back > state->taken) return false;
         if (fseeko(state->below, -static_cast<off_t>(back), SEEK_CUR) != 0) return false;
         __fpurge(file);
-        // The history's bytes from back on are overwritten by later ones, and stay so.
+        // Below the last HISTORY_SIZE bytes taken so far, the history's places hold later bytes.
         state->floor = state->taken > HISTORY_SIZE ? state->taken - HISTORY_SIZE : 0;
         state->taken -= back;
         state->floor = std::min(state->floor, state->taken);
