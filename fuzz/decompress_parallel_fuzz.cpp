@@ -35,7 +35,7 @@ uint32_t Read(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* io = static_cast<Io*>(user_param);
     FUZZ_CHECK(*size == DECOMPRESS_INPUT_BLOCK && !io->ended);
     const std::size_t n = std::min<std::size_t>(*size, io->input->size() - io->pos);
-    std::memcpy(buffer, io->input->data() + io->pos, n);
+    if (n > 0) std::memcpy(buffer, io->input->data() + io->pos, n);
     io->pos += n;
     if (n == 0) io->ended = true;
     return static_cast<uint32_t>(n);
@@ -57,7 +57,7 @@ struct Collect {
 uint32_t ReadData(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* c = static_cast<Collect*>(user_param);
     const std::size_t n = std::min<std::size_t>(*size, c->size - c->pos);
-    std::memcpy(buffer, c->data + c->pos, n);
+    if (n > 0) std::memcpy(buffer, c->data + c->pos, n);
     c->pos += n;
     return static_cast<uint32_t>(n);
 }

@@ -47,7 +47,7 @@ struct MemoryIo {
         std::size_t n = std::min<std::size_t>(*size, io->input->size() - io->pos);
         if (io->random_pieces) n = std::min<std::size_t>(n, 1 + io->rng() % DECOMPRESS_INPUT_BLOCK);
         if (io->piece != 0) n = std::min<std::size_t>(n, io->piece);
-        std::memcpy(buffer, io->input->data() + io->pos, n);
+        if (n > 0) std::memcpy(buffer, io->input->data() + io->pos, n);
         io->pos += n;
         *size = 0xDEADBEEF;
         return static_cast<uint32_t>(n);
