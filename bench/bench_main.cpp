@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     const bench::Corpus text = bench::MakeTextCorpus(options.corpus_bytes);
     if (options.parallel_only) {
         bench::RunParallelFigures(text, options);
+        bench::RunParallelRestoreFigures(text, options);
         bench::RunRunLengthFigures(options);
         return 0;
     }
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
         bench::RunMemoryFigures(text, options);
         std::fflush(stdout);
         bench::RunParallelFigures(text, options);
+        std::fflush(stdout);
+        bench::RunParallelRestoreFigures(text, options);
         std::fflush(stdout);
         bench::RunRunLengthFigures(options);
     }
