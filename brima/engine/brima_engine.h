@@ -55,6 +55,7 @@ inline constexpr uint32_t COMPRESS_OUTPUT_BLOCK = 2048;
 struct DecompressWork;
 struct CompressWork;
 struct CompressBestWork;
+struct LevelWork;  // a level's, below
 
 size_t DecompressWorkSize();
 DecompressWork* CreateDecompressWork();
@@ -71,6 +72,7 @@ struct DestroyWork {
     void operator()(DecompressWork* work) const { DestroyDecompressWork(work); }
     void operator()(CompressWork* work) const { DestroyCompressWork(work); }
     void operator()(CompressBestWork* work) const { DestroyCompressBestWork(work); }
+    void operator()(LevelWork* work) const;
 };
 template <typename Work>
 using WorkPtr = std::unique_ptr<Work, DestroyWork>;
@@ -281,15 +283,18 @@ inline constexpr uint32_t LEVEL_HIGHEST = 9;
 // 9 take BEST_MODE_AUTO and BEST_DICT_AUTO; the others need them given).
 inline bool LevelChoosesItself(uint32_t level) { return level >= BEST_LEVEL_LOWEST; }
 
+// The work area of a level's compressor, for a caller that must have it before it starts
+// anything else (null when there is no memory); CompressStreamAtLevelWith then runs the level
+// it was created for, with the same arguments and results as CompressStreamAtLevel.
+LevelWork* CreateLevelWork(uint32_t level);
+void DestroyLevelWork(LevelWork* work);
+uint32_t CompressStreamAtLevelWith(ReadFunc read_fn, WriteFunc write_fn, LevelWork* work,
+                                   void* user_param, const uint32_t* mode,
+                                   const uint32_t* dict_size, uint32_t threads);
+
 // A level's result beside the compressors': its work area could not be allocated.
 inline constexpr uint32_t LEVEL_NO_WORK_AREA = 0xFFFFFFFFu;
 
-// Writes the whole stream of the input at `level` (LEVEL_LOWEST to LEVEL_HIGHEST; one below is
-// taken as the lowest, one above as the highest). threads is used by the default level only
-// (1: CompressStream; otherwise CompressStreamParallel, 0 one per core). Unlike the
-// compressors themselves, it allocates the level's work area for the call and frees it before
-// it returns. Returns the compressor's result, or LEVEL_NO_WORK_AREA when no work area could
-// be had (then neither function was called).
 uint32_t CompressStreamAtLevel(ReadFunc read_fn, WriteFunc write_fn, void* user_param,
                                const uint32_t* mode, const uint32_t* dict_size, uint32_t level,
                                uint32_t threads);

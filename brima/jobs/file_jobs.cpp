@@ -146,18 +146,20 @@ RunStatus StatusAfterRun(JobContext* job, uint32_t code) {
 
 CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
                                    const CompressJobSettings& settings, ReadObserver observer) {
+    // The work area of the level's compressor, before anything is read or written.
+    const WorkPtr<LevelWork> work(CreateLevelWork(settings.level));
+    if (!work) return {FileResult::NoWorkArea, 0, 0};
+
     JobContext job = StartJob(source, destination, 1, observer);
     if (settings.with_header) {
         job.preamble = CRC_HEADER_PLACEHOLDER.data();
         job.preamble_size = CRC_HEADER_PLACEHOLDER.size();
     }
     StageSourceOf(&job);
-    // The work area of the level's compressor is allocated there, before any read or write.
-    const uint32_t code = CompressStreamAtLevel(JobRead, JobWrite, &job, &settings.mode,
-                                                &settings.dict_size, settings.level,
-                                                settings.threads);
+    const uint32_t code = CompressStreamAtLevelWith(JobRead, JobWrite, work.get(), &job,
+                                                    &settings.mode, &settings.dict_size,
+                                                    settings.threads);
     EndStaging(&job.file);
-    if (code == LEVEL_NO_WORK_AREA) return {FileResult::NoWorkArea, 0, 0};
     const uint32_t crc = ~job.file.crc;
     if (code == RESULT_OK && settings.with_header && !ReadFailed(job) &&
         !job.file.write_failed && DestinationReady(&job)) {

@@ -55,8 +55,8 @@ struct CompressJobSettings {
     uint32_t dict_size;  // checked by the engine: 1024, 2048, 4096 (levels 7-9: BEST_DICT_AUTO)
     // Which compressor: by default (level 6) CompressStream, which PKCompressFile runs.
     // threads other than 1 (0: one per core) runs CompressStreamParallel, whose stream is the
-    // same byte for byte. Other levels (1 to 9, CompressStreamAtLevel) run on one thread and write
-    // other streams: faster and larger below 6, smaller and slower above (9: the best).
+    // same byte for byte. Other levels (1 to 9, CompressStreamAtLevelWith) run on one thread and
+    // write other streams: faster and larger below 6, smaller and slower above (9: the best).
     uint32_t threads = 1;
     uint32_t level = 6;
 };
