@@ -126,6 +126,7 @@ void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer 
 }
 
 void OnItemsMayChange(GObject*, GParamSpec*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
+void OnFocusMoved(GtkWindow*, GtkWidget*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
 void OnSearchTextChanged(GtkEditable*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
 
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
@@ -377,6 +378,7 @@ void Connect(EditorWindow& window) {
     g_signal_connect(window.buffer, "notify::can-redo", G_CALLBACK(OnItemsMayChange), &window);
     g_signal_connect(window.buffer, "notify::has-selection", G_CALLBACK(OnItemsMayChange), &window);
     g_signal_connect(window.search.entry, "changed", G_CALLBACK(OnSearchTextChanged), &window);
+    g_signal_connect_after(window.window, "set-focus", G_CALLBACK(OnFocusMoved), &window);
 }
 
 // A file that has a window already: the same file on disk, or the same name when it is new.
@@ -520,6 +522,11 @@ std::string SelectedText(const EditorWindow& window) {
 
 bool IsModified(const EditorWindow& window) { return gtk_text_buffer_get_modified(window.buffer); }
 
+GtkWidget* FocusedEntry(const EditorWindow& window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.window));
+    return focus != nullptr && GTK_IS_ENTRY(focus) ? focus : nullptr;
+}
+
 void SetStatus(EditorWindow& window, std::string_view text) {
     // One line, whatever the text holds: line ends and other controls shown as spaces.
     std::string line(text);
@@ -563,8 +570,10 @@ bool ReloadWindow(EditorWindow& window, std::string& error) {
 
 void UpdateItems(EditorWindow& window) {
     GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
-    SetSensitive(window, COMMAND_UNDO, gtk_source_buffer_can_undo(buffer));
-    SetSensitive(window, COMMAND_REDO, gtk_source_buffer_can_redo(buffer));
+    // Ctrl+Z typed in the search bar would otherwise undo a change to the text out of sight.
+    const bool inText = FocusedEntry(window) == nullptr;
+    SetSensitive(window, COMMAND_UNDO, inText && gtk_source_buffer_can_undo(buffer));
+    SetSensitive(window, COMMAND_REDO, inText && gtk_source_buffer_can_redo(buffer));
     // A deleted file may be written again, and an unnamed text saved under a name.
     SetSensitive(window, COMMAND_SAVE,
                  IsModified(window) || window.file.empty() || !ReadDiskIdentity(window.file).exists);
@@ -599,6 +608,8 @@ void CloseEditorWindow(EditorWindow* window) {
         g_file_monitor_cancel(record->monitor);
         g_clear_object(&record->monitor);
     }
+    // Its focus moves while its widgets go: nothing may look at the items by then.
+    g_signal_handlers_disconnect_by_func(record->window, reinterpret_cast<gpointer>(OnFocusMoved), record.get());
     gtk_widget_destroy(record->window);
     ReleaseSearchBar(record->search);
     g_clear_object(&record->source);

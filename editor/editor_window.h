@@ -60,6 +60,9 @@ void ReplaceWindowText(EditorWindow& window, std::string_view text);
 void InsertWindowText(EditorWindow& window, std::string_view text);
 std::string SelectedText(const EditorWindow& window);
 bool IsModified(const EditorWindow& window);
+// The search bar's entry that has the keyboard, or null when the keyboard is in the text (or
+// elsewhere): the editing commands act there, and Undo and Redo, which it has not, are greyed out.
+GtkWidget* FocusedEntry(const EditorWindow& window);
 // Shows a message in the status line, on one line whatever it holds; the next edit clears it.
 void SetStatus(EditorWindow& window, std::string_view text);
 

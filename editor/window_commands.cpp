@@ -101,14 +101,13 @@ void About(EditorWindow& window) {
 
 // The clipboard commands act where the keyboard is: the text, or an entry of the search bar.
 void EmitOnFocus(EditorWindow& window, const char* signal) {
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.window));
-    g_signal_emit_by_name(focus != nullptr && GTK_IS_ENTRY(focus) ? focus : window.view, signal);
+    GtkWidget* entry = FocusedEntry(window);
+    g_signal_emit_by_name(entry != nullptr ? entry : window.view, signal);
 }
 
 void SelectAll(EditorWindow& window) {
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.window));
-    if (focus != nullptr && GTK_IS_ENTRY(focus)) {
-        gtk_editable_select_region(GTK_EDITABLE(focus), 0, -1);
+    if (GtkWidget* entry = FocusedEntry(window); entry != nullptr) {
+        gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
         return;
     }
     GtkTextIter start, end;
@@ -128,12 +127,12 @@ void RunCommand(EditorWindow& window, USHORT id) {
         case COMMAND_SAVE_AS: SaveAs(window); break;
         case COMMAND_CLOSE: AskToClose(window); break;
         case COMMAND_QUIT: AskToQuit(); break;
-        case COMMAND_UNDO:
-            if (gtk_source_buffer_can_undo(GTK_SOURCE_BUFFER(window.buffer)))
+        case COMMAND_UNDO:  // as its item: not while the keyboard is in the search bar
+            if (FocusedEntry(window) == nullptr && gtk_source_buffer_can_undo(GTK_SOURCE_BUFFER(window.buffer)))
                 gtk_source_buffer_undo(GTK_SOURCE_BUFFER(window.buffer));
             break;
         case COMMAND_REDO:
-            if (gtk_source_buffer_can_redo(GTK_SOURCE_BUFFER(window.buffer)))
+            if (FocusedEntry(window) == nullptr && gtk_source_buffer_can_redo(GTK_SOURCE_BUFFER(window.buffer)))
                 gtk_source_buffer_redo(GTK_SOURCE_BUFFER(window.buffer));
             break;
         case COMMAND_CUT: EmitOnFocus(window, "cut-clipboard"); break;

@@ -565,6 +565,38 @@ def scenario_search_bar_matches_case_and_replaces(run):
     session.wait_text(window, "Apple pear APPLE apple\n")
 
 
+
+def scenario_undo_keys_in_the_search_bar_leave_the_text_alone(run):
+    """With the keyboard in the search bar, Ctrl+Z and Shift+Ctrl+Z change nothing (Undo and
+    Redo greyed out) where before they undid the text out of sight; Ctrl+A and Ctrl+V act in
+    the entry; back in the text, Ctrl+Z undoes there again."""
+    write_file(run.path("notes.txt"), "abc\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    session.focus("notes.txt - lumar")
+    session.type_keys("xy ")
+    session.wait_text(window, "xy abc\n")
+    session.keys("Home", "shift+End", "ctrl+c")
+    session.keys("ctrl+f")
+    find = [entry for entry in descendants(window, pyatspi.ROLE_TEXT) if entry.name == "Find"][0]
+
+    def entry_text():
+        return find.queryText().getText(0, -1)
+
+    session.keys("ctrl+a", "BackSpace")
+    session.type_keys("ab")
+    wait_for("the entry to take the typing", lambda: entry_text() == "ab")
+    wait_for("Undo greyed out in the search bar", lambda: not session.enabled(window, "Edit", "Undo"))
+    session.keys("ctrl+z", "shift+ctrl+z", "ctrl+z", "ctrl+a", "ctrl+v")
+    wait_for("Ctrl+V to paste in the entry (at %r)" % entry_text(), lambda: entry_text() == "xy abc")
+    check(session.text(window) == "xy abc\n", "the text after Ctrl+Z in the entry: %r" % session.text(window))
+    session.keys("Escape")
+    wait_for("Undo back in the text", lambda: session.enabled(window, "Edit", "Undo"))
+    session.keys("ctrl+z")
+    wait_for("Ctrl+Z in the text", lambda: session.text(window) != "xy abc\n")
+    check(session.text(window).endswith("abc\n"), "undone in the text: %r" % session.text(window))
+
+
 def scenario_status_line_shows_the_position_and_one_line_messages(run):
     """The status line shows line and column; a message of several lines takes one line; the
     next edit clears it."""
