@@ -119,6 +119,7 @@ void OnChanged(GtkTextBuffer*, gpointer data) {
     auto& window = *static_cast<EditorWindow*>(data);
     gtk_label_set_text(GTK_LABEL(window.message), "");
     UpdatePosition(window);
+    UpdateItems(window);  // Undo from the search bar, which depends on who changed the text last
 }
 
 void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer data) {
@@ -527,6 +528,10 @@ GtkWidget* FocusedEntry(const EditorWindow& window) {
     return focus != nullptr && GTK_IS_ENTRY(focus) ? focus : nullptr;
 }
 
+bool UndoActsOnText(const EditorWindow& window) {
+    return FocusedEntry(window) == nullptr || window.search.changedTextLast;
+}
+
 void SetStatus(EditorWindow& window, std::string_view text) {
     // One line, whatever the text holds: line ends and other controls shown as spaces.
     std::string line(text);
@@ -570,10 +575,9 @@ bool ReloadWindow(EditorWindow& window, std::string& error) {
 
 void UpdateItems(EditorWindow& window) {
     GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
-    // Ctrl+Z typed in the search bar would otherwise undo a change to the text out of sight.
-    const bool inText = FocusedEntry(window) == nullptr;
-    SetSensitive(window, COMMAND_UNDO, inText && gtk_source_buffer_can_undo(buffer));
-    SetSensitive(window, COMMAND_REDO, inText && gtk_source_buffer_can_redo(buffer));
+    const bool onText = UndoActsOnText(window);
+    SetSensitive(window, COMMAND_UNDO, onText && gtk_source_buffer_can_undo(buffer));
+    SetSensitive(window, COMMAND_REDO, onText && gtk_source_buffer_can_redo(buffer));
     // A deleted file may be written again, and an unnamed text saved under a name.
     SetSensitive(window, COMMAND_SAVE,
                  IsModified(window) || window.file.empty() || !ReadDiskIdentity(window.file).exists);

@@ -61,8 +61,11 @@ void InsertWindowText(EditorWindow& window, std::string_view text);
 std::string SelectedText(const EditorWindow& window);
 bool IsModified(const EditorWindow& window);
 // The search bar's entry that has the keyboard, or null when the keyboard is in the text (or
-// elsewhere): the editing commands act there, and Undo and Redo, which it has not, are greyed out.
+// elsewhere): the clipboard commands act there.
 GtkWidget* FocusedEntry(const EditorWindow& window);
+// Whether Undo and Redo act on the text: with the keyboard in the text, or in the search bar
+// when the text's last change was the bar's own Replace (not a change out of the user's sight).
+bool UndoActsOnText(const EditorWindow& window);
 // Shows a message in the status line, on one line whatever it holds; the next edit clears it.
 void SetStatus(EditorWindow& window, std::string_view text);
 

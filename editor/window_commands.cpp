@@ -115,6 +115,16 @@ void SelectAll(EditorWindow& window) {
     gtk_text_buffer_select_range(window.buffer, &start, &end);
 }
 
+// Undone from the search bar, a Replace may be redone and undone again from there.
+void UndoOrRedo(EditorWindow& window, bool redo) {
+    GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
+    if (!UndoActsOnText(window) || !(redo ? gtk_source_buffer_can_redo(buffer) : gtk_source_buffer_can_undo(buffer)))
+        return;
+    window.search.changingText = FocusedEntry(window) != nullptr;
+    redo ? gtk_source_buffer_redo(buffer) : gtk_source_buffer_undo(buffer);
+    window.search.changingText = false;
+}
+
 void RunCommand(EditorWindow& window, USHORT id) {
     switch (id) {
         case COMMAND_NEW: OpenWindow(&window, ""); break;
@@ -127,14 +137,8 @@ void RunCommand(EditorWindow& window, USHORT id) {
         case COMMAND_SAVE_AS: SaveAs(window); break;
         case COMMAND_CLOSE: AskToClose(window); break;
         case COMMAND_QUIT: AskToQuit(); break;
-        case COMMAND_UNDO:  // as its item: not while the keyboard is in the search bar
-            if (FocusedEntry(window) == nullptr && gtk_source_buffer_can_undo(GTK_SOURCE_BUFFER(window.buffer)))
-                gtk_source_buffer_undo(GTK_SOURCE_BUFFER(window.buffer));
-            break;
-        case COMMAND_REDO:
-            if (FocusedEntry(window) == nullptr && gtk_source_buffer_can_redo(GTK_SOURCE_BUFFER(window.buffer)))
-                gtk_source_buffer_redo(GTK_SOURCE_BUFFER(window.buffer));
-            break;
+        case COMMAND_UNDO:
+        case COMMAND_REDO: UndoOrRedo(window, id == COMMAND_REDO); break;
         case COMMAND_CUT: EmitOnFocus(window, "cut-clipboard"); break;
         case COMMAND_COPY: EmitOnFocus(window, "copy-clipboard"); break;
         case COMMAND_PASTE: EmitOnFocus(window, "paste-clipboard"); break;

@@ -561,14 +561,17 @@ def scenario_search_bar_matches_case_and_replaces(run):
     session.press(window, "Replace All")
     session.wait_text(window, "Apple pear APPLE pear\n")
     session.wait_status(window, lambda text: text == "Replaced 1", "after Replace All")
-    session.keys("ctrl+z")
+    session.keys("ctrl+z")  # from the bar, which made the change
     session.wait_text(window, "Apple pear APPLE apple\n")
+    session.keys("shift+ctrl+z")
+    session.wait_text(window, "Apple pear APPLE pear\n")
 
 
 
 def scenario_undo_keys_in_the_search_bar_leave_the_text_alone(run):
-    """With the keyboard in the search bar, Ctrl+Z and Shift+Ctrl+Z change nothing (Undo and
-    Redo greyed out) where before they undid the text out of sight; Ctrl+A and Ctrl+V act in
+    """With the keyboard in the search bar, Ctrl+Z and Shift+Ctrl+Z leave typing in the text
+    alone (Undo and Redo greyed out) where they undid it out of sight (a Replace made from the
+    bar is undone there: see search_bar_matches_case_and_replaces); Ctrl+A and Ctrl+V act in
     the entry; back in the text, Ctrl+Z undoes there again."""
     write_file(run.path("notes.txt"), "abc\n")
     session = run.start_with_tests(["notes.txt"])
