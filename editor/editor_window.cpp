@@ -109,17 +109,27 @@ void SetSensitive(EditorWindow& window, USHORT id, bool sensitive) {
     if (found != window.items.end()) gtk_widget_set_sensitive(found->second, sensitive);
 }
 
+void UpdateUndoItems(EditorWindow& window) {
+    GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
+    const bool onText = UndoActsOnText(window);
+    SetSensitive(window, COMMAND_UNDO, onText && gtk_source_buffer_can_undo(buffer));
+    SetSensitive(window, COMMAND_REDO, onText && gtk_source_buffer_can_redo(buffer));
+}
+
+void CheckDisk(EditorWindow& window);
+
 void OnModifiedChanged(GtkTextBuffer*, gpointer data) {
     auto& window = *static_cast<EditorWindow*>(data);
     UpdateTitle(window);
     UpdateItems(window);
+    if (gtk_widget_get_visible(window.infoBar)) CheckDisk(window);  // what Reload would drop
 }
 
 void OnChanged(GtkTextBuffer*, gpointer data) {
     auto& window = *static_cast<EditorWindow*>(data);
     gtk_label_set_text(GTK_LABEL(window.message), "");
     UpdatePosition(window);
-    UpdateItems(window);  // Undo from the search bar, which depends on who changed the text last
+    UpdateUndoItems(window);  // from the search bar, they depend on who changed the text last
 }
 
 void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer data) {
@@ -146,8 +156,9 @@ void CheckDisk(EditorWindow& window) {
         return;
     }
     const std::string name = DisplayBaseName(window.file);
-    const std::string text = now.exists ? name + " was changed on disk by another program."
-                                        : name + " was deleted from disk; Save writes it again.";
+    std::string text = now.exists ? name + " was changed on disk by another program."
+                                  : name + " was deleted from disk; Save writes it again.";
+    if (now.exists && IsModified(window)) text += " Reload drops the changes made here.";
     gtk_label_set_text(GTK_LABEL(window.infoLabel), text.c_str());
     gtk_widget_set_visible(window.reloadButton, now.exists);
     gtk_widget_show(window.infoBar);
@@ -428,6 +439,8 @@ EditorWindow* OpenEditorWindow(const std::string& file, std::string& error, int 
     GtkSourceBuffer* probe = gtk_source_buffer_new(nullptr);
     GtkSourceFile* probeSource = gtk_source_file_new();
     gtk_source_buffer_set_implicit_trailing_newline(probe, FALSE);
+    // Taken before reading: a change made while the file is read shows as a change on disk.
+    const DiskIdentity read = ReadDiskIdentity(file);
     const bool readable = file.empty() || LoadFile(probe, probeSource, file, error);
     std::string text;
     if (readable) {
@@ -463,7 +476,7 @@ EditorWindow* OpenEditorWindow(const std::string& file, std::string& error, int 
     gtk_text_buffer_set_modified(window.buffer, FALSE);
     gtk_source_buffer_set_language(buffer, GuessLanguage(file, text));
     gtk_source_buffer_set_highlight_matching_brackets(buffer, TRUE);
-    window.disk = ReadDiskIdentity(file);
+    window.disk = read;
     if (window.disk.exists) Remember(file);
     Connect(window);
     UpdateTitle(window);
@@ -559,12 +572,13 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
 }
 
 bool ReloadWindow(EditorWindow& window, std::string& error) {
-    if (!ReadDiskIdentity(window.file).exists) {  // gone since the info bar offered it
+    const DiskIdentity read = ReadDiskIdentity(window.file);  // before reading, as at opening
+    if (!read.exists) {  // gone since the info bar offered it
         error = DisplayName(window.file) + ": the file is no longer there";
         return false;
     }
     if (!LoadFile(GTK_SOURCE_BUFFER(window.buffer), window.source, window.file, error)) return false;
-    window.disk = ReadDiskIdentity(window.file);
+    window.disk = read;
     window.keptOver = {};
     gtk_widget_hide(window.infoBar);
     UpdateEncoding(window);
@@ -574,10 +588,7 @@ bool ReloadWindow(EditorWindow& window, std::string& error) {
 }
 
 void UpdateItems(EditorWindow& window) {
-    GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
-    const bool onText = UndoActsOnText(window);
-    SetSensitive(window, COMMAND_UNDO, onText && gtk_source_buffer_can_undo(buffer));
-    SetSensitive(window, COMMAND_REDO, onText && gtk_source_buffer_can_redo(buffer));
+    UpdateUndoItems(window);
     // A deleted file may be written again, and an unnamed text saved under a name.
     SetSensitive(window, COMMAND_SAVE,
                  IsModified(window) || window.file.empty() || !ReadDiskIdentity(window.file).exists);

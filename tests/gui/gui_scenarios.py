@@ -297,7 +297,8 @@ def scenario_file_changed_on_disk_is_noticed_and_not_overwritten_unasked(run):
     session.type_keys("mine ")
     session.window("*notes.txt - lumar")
     rewrite(run.path("notes.txt"), "three\n")
-    wait_for("the info bar", lambda: "changed on disk" in (session.info_bar(window) or ""))
+    wait_for("the info bar saying what Reload would drop",
+             lambda: "Reload drops the changes made here" in (session.info_bar(window) or ""))
     session.press(window, "Keep Mine")
     wait_for("the info bar to go", lambda: session.info_bar(window) is None)
     session.wait_text(window, "mine two\n")  # the typing kept
