@@ -214,6 +214,7 @@ def scenario_files_not_utf8_open_in_their_encoding_and_save_back(run):
     # (name, encoding shown, Python's codec, the byte-order mark, the text). A mark in the byte
     # order of another machine stays in the text (as a zero-width space), to be written back.
     cases = [("latin1.txt", "ISO-8859-1", "latin-1", b"", "caf\xe9 cr\xe8me\n"),
+             ("latin1-end.txt", "ISO-8859-1", "latin-1", b"", "caf\xe9\n"),  # not UTF-8 only at its end
              ("utf16le.txt", "UTF-16", "utf-16-le", b"\xff\xfe", "caf\xe9 \u20ac\n"),
              ("utf16be.txt", "UTF-16BE", "utf-16-be", b"", "\ufeffcaf\xe9 \u20ac\n"),
              ("utf8.txt", "UTF-8", "utf-8", b"", "caf\xe9\n")]
@@ -242,6 +243,34 @@ def scenario_files_not_utf8_open_in_their_encoding_and_save_back(run):
         expected = mark + (shown + "x").encode(codec)
         check(read_file(run.path(name)) == expected, "%s saved as %r" % (name, read_file(run.path(name))))
     check(read_file(run.path("binary.bin")) == b"a\x00b", "the refused file is unchanged")
+
+
+
+def scenario_failed_save_is_reported_without_ending_lumar(run):
+    """A save that fails (here: a euro sign in an ISO-8859-1 file, written atomically or in
+    place for a hard-linked file) is reported with its reason; lumar goes on with the text
+    changed, where it ended by a crash, and the file is as it was."""
+    original = b"caf\xe9\n"
+    for name in ("latin1.txt", "linked.txt"):
+        with open(run.path(name), "wb") as out:
+            out.write(original)
+    os.link(run.path("linked.txt"), run.path("other-link.txt"))
+    session = run.start_with_tests(["latin1.txt", "linked.txt"])
+    for name in ("latin1.txt", "linked.txt"):
+        title = name + " - lumar"
+        session.window(title)
+        session.focus(title)
+        session.keys("ctrl+End")
+        session.type_keys("\u20ac")
+        session.window("*" + title)
+        session.keys("ctrl+s")
+        message = session.dialog("cannot save")
+        check("ISO-8859-1 cannot hold" in session.dialog_text(message), "the reason %r" % session.dialog_text(message))
+        session.press(message, "Close")
+        check(session.running(), "lumar still runs")
+        session.window("*" + title)
+        check(read_file(run.path(name)) == original, "%s as it was: %r" % (name, read_file(run.path(name))))
+    check(read_file(run.path("other-link.txt")) == original, "the other link as it was")
 
 
 def scenario_read_only_file_is_refused_and_save_as_offered(run):
