@@ -151,7 +151,7 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 void CheckDisk(EditorWindow& window) {
     if (window.file.empty()) return;
     const DiskIdentity now = ReadDiskIdentity(window.file);
-    if (now == window.disk || (window.keptOver.exists && now == window.keptOver)) {
+    if (now == window.disk || (window.keptOver && now == *window.keptOver)) {
         gtk_widget_hide(window.infoBar);
         return;
     }
@@ -558,7 +558,7 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
     const bool renamed = file != window.file;
     window.file = file;
     window.disk = ReadDiskIdentity(file);
-    window.keptOver = {};
+    window.keptOver.reset();
     gtk_widget_hide(window.infoBar);
     gtk_text_buffer_set_modified(window.buffer, FALSE);
     if (renamed) {
@@ -579,7 +579,7 @@ bool ReloadWindow(EditorWindow& window, std::string& error) {
     }
     if (!LoadFile(GTK_SOURCE_BUFFER(window.buffer), window.source, window.file, error)) return false;
     window.disk = read;
-    window.keptOver = {};
+    window.keptOver.reset();
     gtk_widget_hide(window.infoBar);
     UpdateEncoding(window);
     UpdateTitle(window);

@@ -14,6 +14,7 @@
 #include <gtksourceview/gtksource.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,7 @@ struct EditorWindow {
     std::map<USHORT, GtkWidget*> items;  // the editor's own menu items by command
     std::string file;                 // the file as named when opened or saved; "" for none
     DiskIdentity disk;                // the file when it was last read or written
-    DiskIdentity keptOver;            // the file on disk the user chose to keep their text over
+    std::optional<DiskIdentity> keptOver;  // the file on disk (or its absence) the user kept their text over
     GFileMonitor* monitor = nullptr;
     int dialogsOpen = 0;              // modal dialogs running over the window: it stays open
 };

@@ -64,7 +64,7 @@ bool SaveTo(EditorWindow& window, const std::string& file) {
     }
     if (file == window.file) {
         const DiskIdentity now = ReadDiskIdentity(file);
-        const bool changed = now.exists && !(now == window.disk) && !(window.keptOver.exists && now == window.keptOver);
+        const bool changed = now.exists && !(now == window.disk) && !(window.keptOver && now == *window.keptOver);
         if (changed && !Confirm(window, GTK_MESSAGE_WARNING,
                                 shown + " was changed on disk since it was read. Save over it? What the other "
                                         "program wrote is then lost.",

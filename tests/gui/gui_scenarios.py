@@ -245,7 +245,6 @@ def scenario_files_not_utf8_open_in_their_encoding_and_save_back(run):
     check(read_file(run.path("binary.bin")) == b"a\x00b", "the refused file is unchanged")
 
 
-
 def scenario_failed_save_is_reported_without_ending_lumar(run):
     """A save that fails (here: a euro sign in an ISO-8859-1 file, written atomically or in
     place for a hard-linked file) is reported with its reason; lumar goes on with the text
@@ -346,6 +345,17 @@ def scenario_file_changed_on_disk_is_noticed_and_not_overwritten_unasked(run):
 
     os.remove(run.path("notes.txt"))
     wait_for("the info bar", lambda: "deleted" in (session.info_bar(window) or ""))
+    # Keep Mine holds for a deleted file too: the bar stays away when the window is left and
+    # comes back (which checks the disk again).
+    session.press(window, "Keep Mine")
+    wait_for("the info bar to go", lambda: session.info_bar(window) is None)
+    session.keys("ctrl+n")
+    session.window("Untitled - lumar")
+    session.focus("*notes.txt - lumar")
+    session.keys("ctrl+End")
+    session.type_keys("!")
+    wait_for("the typing after the return", lambda: session.text(window).endswith("!"))
+    check(session.info_bar(window) is None, "the bar back after Keep Mine: %r" % session.info_bar(window))
 
 
 def scenario_end_signals_keep_changed_texts_for_the_next_start(run):
@@ -595,7 +605,6 @@ def scenario_search_bar_matches_case_and_replaces(run):
     session.wait_text(window, "Apple pear APPLE apple\n")
     session.keys("shift+ctrl+z")
     session.wait_text(window, "Apple pear APPLE pear\n")
-
 
 
 def scenario_undo_keys_in_the_search_bar_leave_the_text_alone(run):
