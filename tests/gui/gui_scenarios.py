@@ -257,11 +257,12 @@ def scenario_failed_save_is_reported_without_ending_lumar(run):
     session = run.start_with_tests(["latin1.txt", "linked.txt"])
     for name in ("latin1.txt", "linked.txt"):
         title = name + " - lumar"
-        session.window(title)
-        session.focus(title)
-        session.keys("ctrl+End")
-        session.type_keys("\u20ac")
+        window = session.window(title)
+        # Through the bus: xdotool types a sign its keymap lacks by remapping a key for a moment,
+        # which a loaded X server may read after the mapping is back.
+        session.type_text(window, len(original.decode("latin-1")), "\u20ac")
         session.window("*" + title)
+        session.focus("*" + title)
         session.keys("ctrl+s")
         message = session.dialog("cannot save")
         check("ISO-8859-1 cannot hold" in session.dialog_text(message), "the reason %r" % session.dialog_text(message))
