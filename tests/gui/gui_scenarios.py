@@ -631,7 +631,7 @@ def scenario_undo_keys_in_the_search_bar_leave_the_text_alone(run):
     wait_for("the entry to take the typing", lambda: entry_text() == "ab")
     wait_for("Undo greyed out in the search bar", lambda: not session.enabled(window, "Edit", "Undo"))
     session.keys("ctrl+z", "shift+ctrl+z", "ctrl+z", "ctrl+a", "ctrl+v")
-    wait_for("Ctrl+V to paste in the entry (at %r)" % entry_text(), lambda: entry_text() == "xy abc")
+    wait_for("Ctrl+V to paste in the entry", lambda: entry_text() == "xy abc")
     check(session.text(window) == "xy abc\n", "the text after Ctrl+Z in the entry: %r" % session.text(window))
     session.keys("Escape")
     wait_for("Undo back in the text", lambda: session.enabled(window, "Edit", "Undo"))
