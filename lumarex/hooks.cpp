@@ -149,6 +149,7 @@ extern "C" MRESULT EXPENTRY ServerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
 }
 
 extern "C" MRESULT EXPENTRY FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) noexcept {
+    if (msg == lumarex::HALT_MACROS_MESSAGE) return MRFROMLONG(lumarex::HaltMacros(hwnd));
     if (msg == WM_COMMAND) {
         const USHORT command = SHORT1FROMMP(mp1);
         if (command >= lumarex::FIRST_ITEM_ID) {

@@ -46,6 +46,7 @@ MRESULT PassOn(const std::atomic<PFNWP>& saved, HWND hwnd, ULONG msg, MPARAM mp1
 extern "C" MRESULT EXPENTRY ServerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) noexcept;
 
 // The procedure of frames that got items: WM_COMMAND with the id of a registry entry starts
-// that entry's macro and answers 0; every other message, and every other command id, goes to
-// the frame's own previous procedure.
+// that entry's macro and answers 0; HALT_MACROS_MESSAGE halts the frame's running macros and
+// answers how many; every other message, and every other command id, goes to the frame's own
+// previous procedure.
 extern "C" MRESULT EXPENTRY FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) noexcept;
