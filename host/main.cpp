@@ -187,6 +187,16 @@ const Step STEPS[] = {
          }
          return true;
      }},
+    {"--wait-said", 2, "N TEXT", "wait (up to a minute) until a macro of frame N has said TEXT",
+     [](const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         if (frame == NULLHANDLE) return false;
+         if (!host::WaitForSaidLine(frame, a[1], 60)) {
+             host::PrintLine("frame %s: nothing said %s", a[0].c_str(), a[1].c_str());
+             return false;
+         }
+         return true;
+     }},
     {"--stop", 1, "N", "halt the macros running for frame N (Macros > Stop)",
      [](const Arguments& a) {
          const HWND frame = FrameArgument(a[0]);

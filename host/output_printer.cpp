@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <set>
+#include <utility>
 #include <mutex>
 #include <string>
 
@@ -22,6 +24,7 @@ struct RunningMacros {
     std::mutex lock;
     std::condition_variable changed;
     std::map<HWND, ULONG> byFrame;
+    std::set<std::pair<HWND, std::string>> said;
 };
 
 RunningMacros& Running() {
@@ -32,6 +35,13 @@ RunningMacros& Running() {
 const char* KindWord(bool error) { return error ? "error" : "output"; }
 
 void OnMacroOutput(HWND frame, const lumarex::MacroOutput& output) {
+    if (output.kind == lumarex::MacroOutputKind::SAY) {
+        {
+            std::lock_guard guard(Running().lock);
+            Running().said.emplace(frame, std::string(output.text, output.length));
+        }
+        Running().changed.notify_all();
+    }
     if (!printing.load()) return;
     PrintLine("frame %d %s from \"%s\" \"%s\": %.*s", FrameNumber(frame),
               KindWord(output.kind == lumarex::MacroOutputKind::ERROR), output.menuTitle, output.itemText,
@@ -69,6 +79,12 @@ bool WaitForRunningMacros(HWND frame, ULONG count, int seconds) {
         auto found = Running().byFrame.find(frame);
         return (found != Running().byFrame.end() ? found->second : 0) == count;
     });
+}
+
+bool WaitForSaidLine(HWND frame, const std::string& line, int seconds) {
+    std::unique_lock guard(Running().lock);
+    return Running().changed.wait_for(guard, std::chrono::seconds(seconds),
+                                      [&] { return Running().said.count({frame, line}) != 0; });
 }
 
 }  // namespace host

@@ -6,9 +6,11 @@
 //   profile p.rexx output: added
 //   frame 1 macros running: 0
 //
-// The running counts are kept whether or not they are printed, so that a step can wait for
-// them.
+// The running counts and the lines said are kept whether or not they are printed, so that a
+// step can wait for them.
 #pragma once
+
+#include <string>
 
 #include "platform/pm.h"
 
@@ -19,7 +21,9 @@ struct FrameSetup;
 void ListenToPrograms(FrameSetup& setup);
 void PrintProgramOutput();  // from now on
 
-// Waits until frame's running macros number `count`, at most `seconds`; false on time-out.
+// Wait, at most `seconds`, until the frame's running macros number `count`, or until a macro
+// of the frame has said `line`; false on time-out.
 bool WaitForRunningMacros(HWND frame, ULONG count, int seconds);
+bool WaitForSaidLine(HWND frame, const std::string& line, int seconds);
 
 }  // namespace host

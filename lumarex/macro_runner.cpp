@@ -7,9 +7,8 @@
 //
 // Each macro runs watched (rexx/program_runs.h), in the group of its frame: what it writes
 // goes to the frame as MACRO_OUTPUT_MESSAGE, and HALT_MACROS_MESSAGE at the frame halts it.
-// The number of a frame's running macros is kept here and sent to the frame with the
-// counts' lock held, so that the frame learns the numbers in the order they changed; the
-// host's answer to MACRO_RUNS_MESSAGE therefore must not wait for a macro.
+// The number of a frame's running macros goes to the frame as the run table changes, with the
+// table's lock held, so the host's answer to MACRO_RUNS_MESSAGE must not wait for a macro.
 //
 // The thread asks for MACRO_STACK_BYTES of stack; the platform raises that to a size the
 // interpreter can run in. Programs start through the process's function table, so that the
@@ -20,10 +19,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 #include "rexx/program_runs.h"
 
@@ -45,29 +42,9 @@ void FreeInterpreterString(RXSTRING& text) {
     text.strptr = nullptr;
 }
 
-struct RunCounts {
-    std::mutex lock;
-    std::unordered_map<HWND, ULONG> running;  // frames with macros running, and how many
-};
-
-RunCounts& Counts() {
-    static RunCounts counts;
-    return counts;
-}
-
-void CountRun(HWND frame, bool started) {
-    RunCounts& counts = Counts();
-    std::lock_guard guard(counts.lock);
-    ULONG now = 0;
-    try {
-        ULONG& count = counts.running[frame];
-        count = started ? count + 1 : count - 1;
-        now = count;
-        if (now == 0) counts.running.erase(frame);
-    } catch (...) {
-        return;  // no memory for the count: the frame is not told
-    }
-    WinSendMsg(frame, MACRO_RUNS_MESSAGE, MPFROMLONG(now), nullptr);
+void TellRuns(void* context, std::size_t running) {
+    WinSendMsg(static_cast<const MacroJob*>(context)->hwndFrame, MACRO_RUNS_MESSAGE,
+               MPFROMLONG(static_cast<ULONG>(running)), nullptr);
 }
 
 void SendOutput(const MacroJob& job, MacroOutputKind kind, std::string_view line) {
@@ -106,6 +83,8 @@ void RunMacro(const MacroJob& job) {
     rexx::ProgramWatch watch;
     watch.group = static_cast<std::uintptr_t>(frame);
     watch.output = {ForwardOutput, const_cast<MacroJob*>(&job)};
+    watch.runsChanged = TellRuns;
+    watch.runsContext = const_cast<MacroJob*>(&job);
 
     if (std::strncmp(macro, SOURCE_PREFIX, std::strlen(SOURCE_PREFIX)) == 0) {
         RXSTRING inStorage[2];
@@ -139,11 +118,7 @@ void StartMacro(HWND frame, const MenuEntry& entry) {
 
 VOID APIENTRY RunMacroThread(ULONG parameter) {
     auto* job = reinterpret_cast<MacroJob*>(parameter);
-    if (job->macro != nullptr) {
-        CountRun(job->hwndFrame, true);
-        RunMacro(*job);
-        CountRun(job->hwndFrame, false);
-    }
+    if (job->macro != nullptr) RunMacro(*job);
     FreeJob(job);
 }
 

@@ -50,6 +50,18 @@ struct RunTable {
     std::list<RunRecord> runs;
 };
 
+std::size_t CountGroup(const RunTable& table, std::uintptr_t group) {
+    std::size_t count = 0;
+    for (const RunRecord& run : table.runs)
+        if (run.group == group) ++count;
+    return count;
+}
+
+// Under the table's lock.
+void TellRuns(const RunTable& table, const ProgramWatch& watch) {
+    if (watch.runsChanged != nullptr) watch.runsChanged(watch.runsContext, CountGroup(table, watch.group));
+}
+
 RunTable& Runs() {
     static RunTable table;
     return table;
@@ -165,6 +177,7 @@ APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv,
         std::lock_guard guard(Runs().lock);
         record = Runs().runs.insert(Runs().runs.end(), RunRecord{watch.group, pthread_self()});
         listed = true;
+        TellRuns(Runs(), watch);
     } catch (...) {
         // No memory for the record: the program runs, but cannot be halted.
     }
@@ -172,6 +185,7 @@ APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv,
     if (listed) {
         std::lock_guard guard(Runs().lock);
         Runs().runs.erase(record);
+        TellRuns(Runs(), watch);
     }
     const long error = -static_cast<long>(answer);
     if (error > 0 && !run.sawTrace && !ProgramNotStarted(answer)) {
@@ -200,10 +214,7 @@ std::size_t HaltPrograms(std::uintptr_t group) noexcept {
 
 std::size_t RunningPrograms(std::uintptr_t group) noexcept {
     std::lock_guard guard(Runs().lock);
-    std::size_t count = 0;
-    for (const RunRecord& run : Runs().runs)
-        if (run.group == group) ++count;
-    return count;
+    return CountGroup(Runs(), group);
 }
 
 }  // namespace rexx

@@ -49,6 +49,12 @@ struct OutputListener {
 struct ProgramWatch {
     std::uintptr_t group = 0;  // HaltPrograms(group) halts the program; 0 belongs to no group
     OutputListener output;
+    // Called with the number of the group's programs that can be halted now, each time the
+    // program joins that number (before it starts) and leaves it (after it ended), with the
+    // table's lock held, so the numbers arrive in the order they changed; it must not wait for
+    // a program nor call HaltPrograms. May be null.
+    void (*runsChanged)(void* context, std::size_t running) = nullptr;
+    void* runsContext = nullptr;
 };
 
 // The real-time signal that carries a halt to a program's thread (SIGRTMIN + this offset).
