@@ -219,10 +219,15 @@ TEST_F(MacroOutput, StopHaltsTheFramesRunningMacrosWithTheHaltCondition) {
     EXPECT_TRUE(run.HasLine("frame 2: 1 macros asked to halt")) << run.Report();
     EXPECT_TRUE(run.HasLine("frame 1: 0 macros asked to halt")) << "nothing left to halt\n" << run.Report();
     EXPECT_EQ(Read("trapped.txt"), "HALT\n");
-    for (int frame : {1, 2})
-        EXPECT_TRUE(run.HasLine("frame " + std::to_string(frame) +
-                                " error from \"Tools\" \"Loop\": Error 4 running \"LUMAREX\", line 1: Program interrupted"))
-            << run.Report();
+    // "..., line 1: Program interrupted", or without the line when the halt came before the
+    // macro's first clause.
+    for (int frame : {1, 2}) {
+        const std::string start = "frame " + std::to_string(frame) + " error from \"Tools\" \"Loop\": Error 4 running \"LUMAREX\"";
+        int halts = 0;
+        for (const std::string& line : run.lines)
+            if (line.starts_with(start) && line.ends_with(": Program interrupted")) ++halts;
+        EXPECT_EQ(halts, 1) << run.Report();
+    }
     EXPECT_EQ(run.CountLines("frame 1 macros running: 0"), 1) << run.Report();
 }
 
