@@ -1,4 +1,5 @@
-// The editor's own menu bar as the host core builds it into every frame: File, Edit and Help.
+// The editor's own menu bar as the host core builds it into every frame: File, Edit, Macros
+// (Stop halts the window's running macros, Output shows its macro output pane) and Help.
 // LUMAREX puts a new submenu in front of the bar's last item, so its submenus come after Edit
 // and before Help. The command ids are the ones WM_COMMAND brings back to the editor.
 #pragma once
@@ -22,6 +23,8 @@ enum EditorCommand : USHORT {
     COMMAND_SELECT_ALL = 207,
     COMMAND_FIND = 208,
     COMMAND_ABOUT = 301,
+    COMMAND_STOP_MACROS = 401,
+    COMMAND_SHOW_MACRO_OUTPUT = 402,
 };
 
 host::MenuTable EditorMenus();

@@ -53,7 +53,9 @@ void BuildWidgets(EditorWindow& window) {
     gtk_window_add_accel_group(GTK_WINDOW(window.window), accelerators);
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(box), MirrorMenuBar(window.frame, EditorMenus(), accelerators), FALSE, FALSE, 0);
+    window.menuBar = MirrorMenuBar(window.frame, EditorMenus(), accelerators);
+    gtk_box_pack_start(GTK_BOX(box), window.menuBar, FALSE, FALSE, 0);
+    if (GtkWidget* stop = MirroredItem(window.menuBar, COMMAND_STOP_MACROS)) gtk_widget_set_sensitive(stop, FALSE);
     g_object_unref(accelerators);
 
     GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
@@ -61,6 +63,7 @@ void BuildWidgets(EditorWindow& window) {
     gtk_text_view_set_monospace(GTK_TEXT_VIEW(window.view), TRUE);
     gtk_container_add(GTK_CONTAINER(scrolled), window.view);
     gtk_box_pack_start(GTK_BOX(box), scrolled, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), BuildMacroPane(window), FALSE, FALSE, 0);
 
     window.status = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(window.status), 0);

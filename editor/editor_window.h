@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/macro_pane.h"
 #include "editor/undo_history.h"
 #include "platform/pm.h"
 
@@ -24,6 +25,8 @@ struct EditorWindow {
     GtkWidget* view = nullptr;        // its GtkTextView
     GtkTextBuffer* buffer = nullptr;  // the view's buffer
     GtkWidget* status = nullptr;      // the status line, a GtkLabel
+    GtkWidget* menuBar = nullptr;     // the mirrored menu bar (menu_mirror.h)
+    MacroPane pane;                   // the macro output pane (macro_pane.h)
     std::string file;                 // the file as named when opened or saved; "" for none
     std::string lastSearch;           // what Find looked for last
     int dialogsOpen = 0;              // modal dialogs running over the window: it stays open
