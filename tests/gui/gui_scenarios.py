@@ -82,7 +82,7 @@ def scenario_profile_items_in_every_window(run):
     second = session.window("Untitled - lumar")
     check(session.menu(second, "Tools") == EXAMPLE_TOOLS, "Tools in the new window")
     bar = [menu.name for menu in second.getChildAtIndex(0).getChildAtIndex(0)]
-    check(bar == ["File", "Edit", "Tools", "Help"], "menu bar order %r" % bar)
+    check(bar == ["File", "Edit", "Macros", "Tools", "Help"], "menu bar order %r" % bar)
 
 
 def scenario_example_tools_on_a_file(run):

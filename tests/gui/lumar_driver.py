@@ -9,6 +9,7 @@ Windows are found by title, menu items by their menu's title and their own, the 
 its role; every wait is bounded.
 """
 import os
+import re
 import signal
 import subprocess
 import time
@@ -59,8 +60,10 @@ class Session:
         self.scratch = scratch
         os.makedirs(os.path.join(scratch, "config"), exist_ok=True)
         self.xvfb = None
+        self.window_manager = None
         self.lumar = None
         self._start_display()
+        self._start_window_manager()
         environment = dict(os.environ, DISPLAY=self.display, LD_LIBRARY_PATH=lib_dir,
                            XDG_CONFIG_HOME=os.path.join(scratch, "config"), NO_AT_BRIDGE="0")
         self.stdout = open(os.path.join(scratch, "lumar.out"), "w")
@@ -87,6 +90,18 @@ class Session:
         os.close(read_end)
         self.display = ":" + number.decode().strip()
 
+    def _start_window_manager(self):
+        """openbox on the display, so that windows are placed, raised and focused as on a desktop."""
+        self.window_manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.display),
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the window manager", lambda: self.window_manager.poll() is None and self._window_manager_running())
+
+    def _window_manager_running(self):
+        # openbox owns the screen's window manager selection once it manages the display.
+        probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=dict(os.environ, DISPLAY=self.display),
+                               capture_output=True, text=True)
+        return "window id" in probe.stdout
+
     def _find_application(self):
         desktop = pyatspi.Registry.getDesktop(0)
         for index in range(desktop.childCount):
@@ -96,7 +111,7 @@ class Session:
         return None
 
     def close(self):
-        for process in (self.lumar, self.xvfb):
+        for process in (self.lumar, self.window_manager, self.xvfb):
             if process is not None and process.poll() is None:
                 process.send_signal(signal.SIGKILL if process is self.lumar else signal.SIGTERM)
                 try:
@@ -128,21 +143,65 @@ class Session:
         wait_for("window " + repr(title) + " to close", lambda: title not in self.window_titles())
 
     def menu(self, window, title):
-        """The names of a menu's entries, separators as "-"."""
-        found = self._menu(window, title)
-        return ["-" if entry.getRole() == pyatspi.ROLE_SEPARATOR else entry.name for entry in found]
+        """The names of a menu's entries, separators as "-". The menu is opened to read it (the
+        registry's submenus are built when first shown) and closed again."""
+        menu, found = self._open_menu(window, title)
+        names = ["-" if entry.getRole() == pyatspi.ROLE_SEPARATOR else entry.name for entry in found]
+        self._close_menu(menu)
+        return names
 
-    def _menu(self, window, title):
+    def _find_menu(self, window, title):
         for menu in descendants(window, pyatspi.ROLE_MENU):
             if menu.name == title:
-                return [menu.getChildAtIndex(index) for index in range(menu.childCount)]
+                return menu
         raise GuiFailure("no menu " + repr(title) + " in " + repr(window.name))
 
+    def xdotool(self, *arguments):
+        """Real input on the session's display."""
+        subprocess.run(["xdotool"] + list(arguments), env=dict(os.environ, DISPLAY=self.display),
+                       check=True, timeout=WAIT_SECONDS)
+
+    def click(self, accessible):
+        """A real click in the middle of what the accessible shows."""
+        x, y, width, height = wait_for("a place on the screen for " + repr(accessible.name), lambda: (
+            accessible.getState().contains(pyatspi.STATE_SHOWING) and
+            accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)))
+        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
+
+    def activate(self, window):
+        """Raises and focuses the window, as a click on it would."""
+        found = subprocess.run(["xdotool", "search", "--name", "^" + re.escape(window.name) + "$"],
+                               env=dict(os.environ, DISPLAY=self.display), capture_output=True, text=True)
+        ids = found.stdout.split()
+        if not ids:
+            raise GuiFailure("no X window " + repr(window.name))
+        self.xdotool("windowactivate", "--sync", ids[0])
+
+    def _open_menu(self, window, title):
+        """Opens the menu with a click on its title, and gives it and its entries."""
+        menu = self._find_menu(window, title)
+        self.activate(window)
+        self.click(menu)
+        wait_for("menu " + repr(title) + " to open", lambda: menu.childCount > 0 and
+                 menu.getChildAtIndex(0).getState().contains(pyatspi.STATE_SHOWING))
+        return menu, [menu.getChildAtIndex(index) for index in range(menu.childCount)]
+
+    def _close_menu(self, menu):
+        def closed():
+            if menu.childCount == 0 or not menu.getChildAtIndex(0).getState().contains(pyatspi.STATE_SHOWING):
+                return True
+            self.xdotool("key", "Escape")
+            return False
+        wait_for("the menu to close", closed)
+
     def choose(self, window, title, item):
-        for entry in self._menu(window, title):
+        """Opens the menu and clicks the item, as a person does."""
+        menu, entries = self._open_menu(window, title)
+        for entry in entries:
             if entry.name == item and entry.getRole() == pyatspi.ROLE_MENU_ITEM:
-                entry.queryAction().doAction(0)
+                self.click(entry)
                 return
+        self._close_menu(menu)
         raise GuiFailure("no item " + repr(item) + " in menu " + repr(title))
 
     def _view(self, window):
