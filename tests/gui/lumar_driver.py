@@ -166,7 +166,7 @@ class Session:
         x, y, width, height = wait_for("a place on the screen for " + repr(accessible.name), lambda: (
             accessible.getState().contains(pyatspi.STATE_SHOWING) and
             accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)))
-        self.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2), "click", "1")
+        self.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
 
     def activate(self, window):
         """Raises and focuses the window, as a click on it would."""
@@ -175,7 +175,15 @@ class Session:
         ids = found.stdout.split()
         if not ids:
             raise GuiFailure("no X window " + repr(window.name))
-        self.xdotool("windowactivate", "--sync", ids[0])
+        # Windows of the same title are told apart by where they are.
+        x, y, _, _ = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+        def distance(window_id):
+            shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], capture_output=True,
+                                   text=True, env=dict(os.environ, DISPLAY=self.display)).stdout
+            place = dict(line.split("=", 1) for line in shown.split() if "=" in line)
+            return abs(int(place.get("X", 1 << 20)) - x) + abs(int(place.get("Y", 1 << 20)) - y)
+        self.xdotool("windowactivate", "--sync", min(ids, key=distance))
 
     def _open_menu(self, window, title):
         """Opens the menu with a click on its title, and gives it and its entries."""
@@ -226,6 +234,44 @@ class Session:
     def type_text(self, window, offset, text):
         # The length is in bytes of UTF-8, as the toolkit counts it.
         self._view(window).queryEditableText().insertText(offset, text, len(text.encode()))
+
+    def _pane(self, window):
+        for text in descendants(window, pyatspi.ROLE_TEXT):
+            if text.name == "Macro output":
+                return text
+        raise GuiFailure("no macro output pane in " + repr(window.name))
+
+    def pane_showing(self, window):
+        return self._pane(window).getState().contains(pyatspi.STATE_SHOWING)
+
+    def pane_text(self, window):
+        return self._pane(window).queryText().getText(0, -1)
+
+    def wait_pane(self, window, predicate, what):
+        return wait_for("macro output " + what, lambda: self.pane_showing(window) and
+                        predicate(self.pane_text(window)) and self.pane_text(window))
+
+    def button(self, window, name):
+        for push in descendants(window, pyatspi.ROLE_PUSH_BUTTON):
+            if push.name == name:
+                return push
+        raise GuiFailure("no button " + repr(name) + " in " + repr(window.name))
+
+    def menu_item_enabled(self, window, title, item):
+        """Whether the item can be chosen (not greyed out), read with its menu open."""
+        menu, entries = self._open_menu(window, title)
+        try:
+            for entry in entries:
+                if entry.name == item:
+                    return entry.getState().contains(pyatspi.STATE_SENSITIVE)
+            raise GuiFailure("no item " + repr(item) + " in menu " + repr(title))
+        finally:
+            self._close_menu(menu)
+
+    def screenshot(self, name):
+        """The whole screen, as a person sees it, into the scratch folder."""
+        subprocess.run(["import", "-window", "root", self.path(name)], env=dict(os.environ, DISPLAY=self.display),
+                       check=True, timeout=WAIT_SECONDS)
 
     def status(self, window):
         labels = [label for label in descendants(window, pyatspi.ROLE_LABEL)]
