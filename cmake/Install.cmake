@@ -8,6 +8,7 @@
 #                                      lumar
 #   PREFIX/share/man/man1              brima.1, lumar.1
 #   PREFIX/share/applications          lumar.desktop (the editor's files: component "lumar")
+#   PREFIX/share/lumar/language-specs  rexx.lang, the editor's REXX highlighting (component "lumar")
 #
 # Every rule is guarded by if(TARGET ...), so the file works whatever parts of the project are
 # configured. The REXX libraries keep their plain names (Regina loads module BRIMA as
@@ -38,7 +39,8 @@ if(TARGET brimaengine)
        ${engine_cmake_dir})
 endif()
 if(TARGET lumar)
-  list(APPEND install_destinations ${CMAKE_INSTALL_DATADIR}/applications)
+  list(APPEND install_destinations ${CMAKE_INSTALL_DATADIR}/applications
+       ${CMAKE_INSTALL_DATADIR}/lumar/language-specs)
 endif()
 set(REXXLIBS_INSTALL_FOLDERS "")
 foreach(dir ${install_destinations})
@@ -105,6 +107,8 @@ if(TARGET lumar)
           COMPONENT lumar)
   install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/language-specs/rexx.lang
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lumar/language-specs COMPONENT lumar)
 endif()
 
 if(TARGET brima_cli)

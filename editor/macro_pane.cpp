@@ -104,7 +104,8 @@ void ShowRunning(EditorWindow& window, ULONG running) {
     const std::string text = running == 0 ? "" : std::to_string(running) + " running";
     gtk_label_set_text(GTK_LABEL(window.pane.running), text.c_str());
     gtk_widget_set_sensitive(window.pane.stop, running != 0);
-    if (GtkWidget* item = MirroredItem(window.menuBar, COMMAND_STOP_MACROS)) gtk_widget_set_sensitive(item, running != 0);
+    if (auto stop = window.items.find(COMMAND_STOP_MACROS); stop != window.items.end())
+        gtk_widget_set_sensitive(stop->second, running != 0);
 }
 
 EditorWindow* FirstWindow() {

@@ -6,13 +6,13 @@
 // menu's positions and inserts what is new where it stands: the platform menus of a frame only
 // grow (LUMAREX appends items to submenus and puts new submenus in front of the bar's last
 // item), so an id already mirrored at its position is the same item. The bar is brought up to
-// date whole; a submenu up to its first registry item when it is made, and whole each time it
-// is shown, so a submenu of ten thousand items costs nothing until it is first opened.
+// date whole; a submenu up to its first registry item when it is made, and whole when it is
+// first shown and from then on, so a submenu of ten thousand items costs nothing until it is
+// first opened.
 #include "editor/menu_mirror.h"
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "lumarex/host_contract.h"
@@ -36,14 +36,15 @@ struct MirroredMenu {
     HWND platformMenu;
     GtkWidget* shell;         // the GtkMenuBar or GtkMenu
     std::vector<USHORT> ids;  // the platform ids mirrored, in position order
+    bool shown = false;       // shown once: kept up to date whole from then on
 };
 
 struct Mirror {
     HWND frame = NULLHANDLE;
     host::MenuTable own;
     GtkAccelGroup* accelerators = nullptr;
+    OwnItemHooks hooks;
     std::vector<std::unique_ptr<MirroredMenu>> menus;  // the bar first
-    std::unordered_map<USHORT, GtkWidget*> items;      // command items by id
 };
 
 std::string Mnemonic(const std::string& title) {
@@ -79,7 +80,11 @@ enum class Reach { OWN_ITEMS, WHOLE };
 
 void BringUpToDate(MirroredMenu& menu, Reach reach);
 
-void OnSubmenuShow(GtkWidget*, gpointer data) { BringUpToDate(*static_cast<MirroredMenu*>(data), Reach::WHOLE); }
+void OnSubmenuShow(GtkWidget*, gpointer data) {
+    auto& menu = *static_cast<MirroredMenu*>(data);
+    menu.shown = true;
+    BringUpToDate(menu, Reach::WHOLE);
+}
 
 // The GTK entry for the platform item `id` of `menu`; null for an id that reads back as none.
 GtkWidget* MakeEntry(MirroredMenu& menu, USHORT id) {
@@ -90,7 +95,10 @@ GtkWidget* MakeEntry(MirroredMenu& menu, USHORT id) {
     std::string title(TEXT_BUFFER, '\0');
     WinSendMsg(menu.platformMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, TEXT_BUFFER), MPFROMP(title.data()));
     title.resize(title.find('\0'));
-    GtkWidget* entry = gtk_menu_item_new_with_mnemonic(Mnemonic(title).c_str());
+    const host::MenuItemRow* ownRow = host::FindMenuCommand(mirror.own, item.id);
+    const bool check = ownRow != nullptr && mirror.hooks.isCheckItem != nullptr && mirror.hooks.isCheckItem(item.id);
+    GtkWidget* entry = check ? gtk_check_menu_item_new_with_mnemonic(Mnemonic(title).c_str())
+                             : gtk_menu_item_new_with_mnemonic(Mnemonic(title).c_str());
     if (item.afStyle & MIS_SUBMENU) {
         GtkWidget* submenu = gtk_menu_new();
         gtk_menu_set_accel_group(GTK_MENU(submenu), mirror.accelerators);
@@ -102,8 +110,8 @@ GtkWidget* MakeEntry(MirroredMenu& menu, USHORT id) {
     } else {
         g_signal_connect_data(entry, "activate", G_CALLBACK(OnActivate), new Choice{mirror.frame, item.id},
                               ForgetChoice, GConnectFlags{});
-        AddAccelerator(entry, host::FindMenuCommand(mirror.own, item.id), mirror.accelerators);
-        mirror.items[item.id] = entry;
+        AddAccelerator(entry, ownRow, mirror.accelerators);
+        if (ownRow != nullptr && mirror.hooks.made) mirror.hooks.made(item.id, entry);
     }
     return entry;
 }
@@ -137,12 +145,14 @@ void ForgetMirror(gpointer data) { delete static_cast<Mirror*>(data); }
 
 }  // namespace
 
-GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators) {
+GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators,
+                         const OwnItemHooks& hooks) {
     GtkWidget* bar = gtk_menu_bar_new();
     auto* mirror = new Mirror;
     mirror->frame = frame;
     mirror->own = ownMenus;
     mirror->accelerators = accelerators;
+    mirror->hooks = hooks;
     g_object_set_data_full(G_OBJECT(bar), MIRROR_KEY, mirror, ForgetMirror);
     const HWND platformBar = WinWindowFromID(frame, FID_MENU);
     if (platformBar != NULLHANDLE) {
@@ -156,16 +166,9 @@ void SyncMenuBar(GtkWidget* bar) {
     Mirror* mirror = MirrorOf(bar);
     if (mirror == nullptr || mirror->menus.empty()) return;
     BringUpToDate(*mirror->menus.front(), Reach::WHOLE);
-    // A submenu that is open now shows its new items at once; the others when next shown.
+    // A submenu that was shown gets its new items now; one never shown when it first is.
     for (std::size_t i = 1; i < mirror->menus.size(); ++i)
-        if (gtk_widget_get_visible(mirror->menus[i]->shell)) BringUpToDate(*mirror->menus[i], Reach::WHOLE);
-}
-
-GtkWidget* MirroredItem(GtkWidget* bar, USHORT id) {
-    Mirror* mirror = MirrorOf(bar);
-    if (mirror == nullptr) return nullptr;
-    auto found = mirror->items.find(id);
-    return found != mirror->items.end() ? found->second : nullptr;
+        if (mirror->menus[i]->shown) BringUpToDate(*mirror->menus[i], Reach::WHOLE);
 }
 
 }  // namespace editor

@@ -13,15 +13,22 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "host/host_menus.h"
 #include "platform/pm.h"
 
 namespace editor {
 
-GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators);
-void SyncMenuBar(GtkWidget* bar);
+// What the editor asks of its own commands' items: which are check items, and each item once
+// it is made (so it can be greyed out, or given a submenu of the editor's).
+struct OwnItemHooks {
+    bool (*isCheckItem)(USHORT id) = nullptr;
+    std::function<void(USHORT id, GtkWidget* item)> made;
+};
 
-// The mirrored command item `id` of the bar (to grey it out), or null.
-GtkWidget* MirroredItem(GtkWidget* bar, USHORT id);
+GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators,
+                         const OwnItemHooks& hooks = {});
+void SyncMenuBar(GtkWidget* bar);
 
 }  // namespace editor

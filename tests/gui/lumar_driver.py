@@ -1,12 +1,17 @@
-"""Driving lumar as a person would, through the accessibility bus.
+"""Driving lumar as a person would: real key events and the accessibility bus.
 
 A Session starts its own X server (Xvfb, which picks a free display and tells it through
--displayfd) and lumar on it, in a scratch folder of its own; both are ended by their pids when
-the session closes. The caller runs inside dbus-run-session, so the session bus, the
-accessibility bus and the registry are the test's own and go with it.
+-displayfd), a window manager on it (openbox, so focus, activation and shortcuts are real)
+and lumar, in a scratch folder of its own; all three are ended by their pids when the session
+closes. Keys go through xdotool to the window that has the focus, as a keyboard's would. The
+caller runs inside dbus-run-session, so the session bus, the accessibility bus and the
+registry are the test's own and go with it.
 
 Windows are found by title, menu items by their menu's title and their own, the text view by
-its role; every wait is bounded.
+its role; every wait is bounded. A submenu of registered items is built when first shown, so
+the driver opens it once with a real click before it reads it. Standard error is checked for criticals and warnings of GTK
+and GLib: none may appear, except the two that GTK 3 itself prints when a menu item is
+activated through AT-SPI while its menu is closed (and only in a session that did so).
 """
 import os
 import re
@@ -56,21 +61,36 @@ def descendants(node, role=None):
 class Session:
     """lumar started with `arguments` in `scratch`, a folder the caller has made."""
 
-    def __init__(self, lumar, lib_dir, scratch, arguments):
+    def __init__(self, lumar, lib_dir, scratch, arguments, wrapper=()):
+        """`arguments` may hold bytes (names that are not UTF-8); `wrapper` runs before lumar."""
         self.scratch = scratch
         os.makedirs(os.path.join(scratch, "config"), exist_ok=True)
         self.xvfb = None
         self.window_manager = None
         self.lumar = None
+        self.menus_through_atspi = False
         self._start_display()
+        self.environment = dict(os.environ, DISPLAY=self.display, LD_LIBRARY_PATH=lib_dir,
+                                XDG_CONFIG_HOME=os.path.join(scratch, "config"),
+                                XDG_STATE_HOME=os.path.join(scratch, "state"),
+                                XDG_DATA_HOME=os.path.join(scratch, "data"), NO_AT_BRIDGE="0")
         self._start_window_manager()
-        environment = dict(os.environ, DISPLAY=self.display, LD_LIBRARY_PATH=lib_dir,
-                           XDG_CONFIG_HOME=os.path.join(scratch, "config"), NO_AT_BRIDGE="0")
-        self.stdout = open(os.path.join(scratch, "lumar.out"), "w")
-        self.stderr = open(os.path.join(scratch, "lumar.err"), "w")
-        self.lumar = subprocess.Popen([lumar] + arguments, cwd=scratch, env=environment,
+        index = len([name for name in os.listdir(scratch) if name.startswith("lumar.err")])
+        self.error_path = os.path.join(scratch, "lumar.err" + (".%d" % index if index else ""))
+        self.stdout = open(os.path.join(scratch, "lumar.out"), "a")
+        self.stderr = open(self.error_path, "w")
+        self.lumar = subprocess.Popen(list(wrapper) + [lumar] + arguments, cwd=scratch, env=self.environment,
                                       stdout=self.stdout, stderr=self.stderr)
         self.app = wait_for("lumar on the accessibility bus", self._find_application)
+
+    def _start_window_manager(self):
+        ready = os.path.join(self.scratch, "window-manager-ready")
+        if os.path.exists(ready):
+            os.remove(ready)
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable", "--startup", "touch " + ready],
+            env=self.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the window manager", lambda: os.path.exists(ready))
 
     def _start_display(self):
         read_end, write_end = os.pipe()
@@ -89,18 +109,6 @@ class Session:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
-
-    def _start_window_manager(self):
-        """openbox on the display, so that windows are placed, raised and focused as on a desktop."""
-        self.window_manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.display),
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("the window manager", lambda: self.window_manager.poll() is None and self._window_manager_running())
-
-    def _window_manager_running(self):
-        # openbox owns the screen's window manager selection once it manages the display.
-        probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=dict(os.environ, DISPLAY=self.display),
-                               capture_output=True, text=True)
-        return "window id" in probe.stdout
 
     def _find_application(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -143,80 +151,132 @@ class Session:
         wait_for("window " + repr(title) + " to close", lambda: title not in self.window_titles())
 
     def menu(self, window, title):
-        """The names of a menu's entries, separators as "-". The menu is opened to read it (the
-        registry's submenus are built when first shown) and closed again."""
-        menu, found = self._open_menu(window, title)
-        names = ["-" if entry.getRole() == pyatspi.ROLE_SEPARATOR else entry.name for entry in found]
-        self._close_menu(menu)
-        return names
+        """The names of a menu's entries, separators as "-"."""
+        found = self._menu(window, title)
+        return ["-" if entry.getRole() == pyatspi.ROLE_SEPARATOR else entry.name for entry in found]
 
-    def _find_menu(self, window, title):
+    def _menu(self, window, title):
         for menu in descendants(window, pyatspi.ROLE_MENU):
             if menu.name == title:
-                return menu
+                if menu.childCount == 0:
+                    self._build_by_opening(window, menu)
+                return [menu.getChildAtIndex(index) for index in range(menu.childCount)]
         raise GuiFailure("no menu " + repr(title) + " in " + repr(window.name))
 
-    def xdotool(self, *arguments):
-        """Real input on the session's display."""
-        subprocess.run(["xdotool"] + list(arguments), env=dict(os.environ, DISPLAY=self.display),
-                       check=True, timeout=WAIT_SECONDS)
+    def _build_by_opening(self, window, menu):
+        """A submenu of registered items is built when it is first shown: opens it with a real
+        click on its title, as a person would, and closes it again with Escape."""
+        self.bring_to_front(window)
+        self.click(menu)
+        wait_for("menu " + repr(menu.name) + " to open", lambda: menu.childCount > 0 and
+                 menu.getChildAtIndex(0).getState().contains(pyatspi.STATE_SHOWING))
+
+        def closed():
+            if not menu.getChildAtIndex(0).getState().contains(pyatspi.STATE_SHOWING):
+                return True
+            self.xdotool("key", "Escape")
+            return False
+        wait_for("menu " + repr(menu.name) + " to close", closed)
+
+    def bring_to_front(self, window):
+        """Activates the window (told apart from others of its title by where it is)."""
+        x, y, _, _ = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        found = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.lumar.pid), "--name", ".")
+        same = [wid for wid in found.split() if self.xdotool("getwindowname", wid).rstrip("\n") == window.name]
+        if not same:
+            raise GuiFailure("no X window titled " + repr(window.name))
+        wid = min(same, key=lambda w: abs(self.geometry(w)[0] - x) + abs(self.geometry(w)[1] - y))
+        self.xdotool("windowactivate", "--sync", wid)
+        wait_for("the focus on " + repr(window.name), lambda: self.xdotool("getactivewindow").strip() == wid)
 
     def click(self, accessible):
         """A real click in the middle of what the accessible shows."""
         x, y, width, height = wait_for("a place on the screen for " + repr(accessible.name), lambda: (
             accessible.getState().contains(pyatspi.STATE_SHOWING) and
             accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)))
+        # Not --sync: it waits for a move that never comes when the pointer is there already.
         self.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
 
-    def activate(self, window):
-        """Raises and focuses the window, as a click on it would."""
-        found = subprocess.run(["xdotool", "search", "--name", "^" + re.escape(window.name) + "$"],
-                               env=dict(os.environ, DISPLAY=self.display), capture_output=True, text=True)
-        ids = found.stdout.split()
-        if not ids:
-            raise GuiFailure("no X window " + repr(window.name))
-        # Windows of the same title are told apart by where they are.
-        x, y, _, _ = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-
-        def distance(window_id):
-            shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], capture_output=True,
-                                   text=True, env=dict(os.environ, DISPLAY=self.display)).stdout
-            place = dict(line.split("=", 1) for line in shown.split() if "=" in line)
-            return abs(int(place.get("X", 1 << 20)) - x) + abs(int(place.get("Y", 1 << 20)) - y)
-        self.xdotool("windowactivate", "--sync", min(ids, key=distance))
-
-    def _open_menu(self, window, title):
-        """Opens the menu with a click on its title, and gives it and its entries."""
-        menu = self._find_menu(window, title)
-        self.activate(window)
-        self.click(menu)
-        wait_for("menu " + repr(title) + " to open", lambda: menu.childCount > 0 and
-                 menu.getChildAtIndex(0).getState().contains(pyatspi.STATE_SHOWING))
-        return menu, [menu.getChildAtIndex(index) for index in range(menu.childCount)]
-
-    def _close_menu(self, menu):
-        def closed():
-            if menu.childCount == 0 or not menu.getChildAtIndex(0).getState().contains(pyatspi.STATE_SHOWING):
-                return True
-            self.xdotool("key", "Escape")
-            return False
-        wait_for("the menu to close", closed)
-
-    def choose(self, window, title, item):
-        """Opens the menu and clicks the item, as a person does."""
-        menu, entries = self._open_menu(window, title)
-        for entry in entries:
-            if entry.name == item and entry.getRole() == pyatspi.ROLE_MENU_ITEM:
-                self.click(entry)
-                return
-        self._close_menu(menu)
+    def item(self, window, title, item):
+        for entry in self._menu(window, title):
+            if entry.name == item and entry.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
+                                                          pyatspi.ROLE_MENU):
+                return entry
         raise GuiFailure("no item " + repr(item) + " in menu " + repr(title))
 
+    def choose(self, window, title, item):
+        self.activate(self.item(window, title, item))
+
+    def activate(self, entry):
+        """Activates a menu entry through AT-SPI, its menu closed (GTK then prints its two criticals)."""
+        self.menus_through_atspi = True
+        entry.queryAction().doAction(0)
+
+    def enabled(self, window, title, item):
+        return self.item(window, title, item).getState().contains(pyatspi.STATE_SENSITIVE)
+
     def _view(self, window):
-        views = descendants(window, pyatspi.ROLE_TEXT)
+        views = [view for view in descendants(window, pyatspi.ROLE_TEXT)
+                 if view.getState().contains(pyatspi.STATE_MULTI_LINE)]
         if not views:
             raise GuiFailure("no text view in " + repr(window.name))
         return views[0]
+
+    def caret(self, window):
+        return self._view(window).queryText().caretOffset
+
+    # --- real input, through the X server ---
+
+    def xdotool(self, *arguments):
+        result = subprocess.run(["xdotool"] + list(arguments), env=self.environment, capture_output=True,
+                                timeout=WAIT_SECONDS)
+        if result.returncode != 0:
+            raise GuiFailure("xdotool %s: %s" % (" ".join(arguments), result.stderr.decode(errors="replace")))
+        return result.stdout.decode(errors="replace")
+
+    def x_window(self, title):
+        def probe():
+            found = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.lumar.pid), "--name", ".")
+            for wid in found.split():
+                if self.xdotool("getwindowname", wid).rstrip("\n") == title:
+                    return wid
+            return None
+        return wait_for("an X window titled " + repr(title), probe)
+
+    def focus(self, title):
+        """Brings the window titled `title` to the front with the keyboard focus, as a click would."""
+        wid = self.x_window(title)
+        self.xdotool("windowactivate", "--sync", wid)
+        wait_for("the focus on " + repr(title), lambda: self.xdotool("getactivewindow").strip() == wid)
+
+    def keys(self, *keys):
+        """Presses keys (xdotool names: "ctrl+s", "Return") in the window that has the focus."""
+        self.xdotool("key", "--clearmodifiers", "--delay", "40", *keys)
+
+    def type_keys(self, text):
+        """Types text key by key in the window that has the focus."""
+        self.xdotool("type", "--clearmodifiers", "--delay", "30", text)
+
+    def geometry(self, wid):
+        """The window's (x, y, width, height) on the screen."""
+        shell = self.xdotool("getwindowgeometry", "--shell", wid)
+        values = dict(line.split("=", 1) for line in shell.split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def drag(self, start, end, steps=12):
+        """Drags with the first mouse button from one point of the screen to another."""
+        self.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+        self.xdotool("mousedown", "1")
+        for step in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * step // steps
+            y = start[1] + (end[1] - start[1]) * step // steps
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+            time.sleep(0.05)
+        time.sleep(0.3)
+        self.xdotool("mouseup", "1")
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.environment, check=True, timeout=WAIT_SECONDS)
 
     def text(self, window):
         return self._view(window).queryText().getText(0, -1)
@@ -257,27 +317,33 @@ class Session:
                 return push
         raise GuiFailure("no button " + repr(name) + " in " + repr(window.name))
 
-    def menu_item_enabled(self, window, title, item):
-        """Whether the item can be chosen (not greyed out), read with its menu open."""
-        menu, entries = self._open_menu(window, title)
-        try:
-            for entry in entries:
-                if entry.name == item:
-                    return entry.getState().contains(pyatspi.STATE_SENSITIVE)
-            raise GuiFailure("no item " + repr(item) + " in menu " + repr(title))
-        finally:
-            self._close_menu(menu)
-
-    def screenshot(self, name):
-        """The whole screen, as a person sees it, into the scratch folder."""
-        subprocess.run(["import", "-window", "root", self.path(name)], env=dict(os.environ, DISPLAY=self.display),
-                       check=True, timeout=WAIT_SECONDS)
+    def _status_part(self, window, part):
+        for label in descendants(window, pyatspi.ROLE_LABEL):
+            if label.description == part:
+                return label.name
+        raise GuiFailure("no %s in the status line of %r" % (part, window.name))
 
     def status(self, window):
-        labels = [label for label in descendants(window, pyatspi.ROLE_LABEL)]
-        if not labels:
-            raise GuiFailure("no status line in " + repr(window.name))
-        return labels[-1].name
+        return self._status_part(window, "status message")
+
+    def position(self, window):
+        return self._status_part(window, "cursor position")
+
+    def encoding(self, window):
+        return self._status_part(window, "encoding")
+
+    def status_height(self, window):
+        for label in descendants(window, pyatspi.ROLE_LABEL):
+            if label.description == "status message":
+                return label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
+        raise GuiFailure("no status line")
+
+    def info_bar(self, window):
+        """The text of the window's info bar when it shows, else None."""
+        for bar in descendants(window, pyatspi.ROLE_INFO_BAR):
+            if bar.getState().contains(pyatspi.STATE_SHOWING):
+                return " ".join(label.name for label in descendants(bar, pyatspi.ROLE_LABEL))
+        return None
 
     def wait_status(self, window, predicate, what):
         return wait_for("status line " + what, lambda: predicate(self.status(window)) and self.status(window))
@@ -292,8 +358,11 @@ class Session:
             return None
         return wait_for("a dialog saying " + repr(title_part), probe)
 
-    def press(self, dialog, button):
-        for push in descendants(dialog, pyatspi.ROLE_PUSH_BUTTON):
+    def dialog_text(self, dialog):
+        return "\n".join(label.name for label in descendants(dialog, pyatspi.ROLE_LABEL))
+
+    def press(self, node, button):
+        for push in descendants(node, pyatspi.ROLE_PUSH_BUTTON):
             if push.name == button:
                 push.queryAction().doAction(0)
                 return
@@ -302,13 +371,31 @@ class Session:
     def running(self):
         return self.lumar.poll() is None
 
-    def wait_exit(self):
+    def wait_exit(self, seconds=WAIT_SECONDS):
         try:
-            return self.lumar.wait(timeout=WAIT_SECONDS)
+            return self.lumar.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
-            raise GuiFailure("lumar did not end")
+            raise GuiFailure("lumar did not end within %d s" % seconds)
 
     def errors(self):
         self.stderr.flush()
-        with open(self.path("lumar.err")) as errors:
+        with open(self.error_path, errors="replace") as errors:
             return errors.read()
+
+    def toolkit_complaints(self):
+        """The criticals and warnings of GTK and GLib on standard error, but for GTK's own two."""
+        complaints = [line for line in self.errors().splitlines() if TOOLKIT_COMPLAINT.search(line)]
+        if self.menus_through_atspi:
+            complaints = [line for line in complaints if not any(known.search(line) for known in ATSPI_MENU_CRITICALS)]
+        return complaints
+
+
+# "(lumar:123): Gtk-CRITICAL **: ..." and the like.
+TOOLKIT_COMPLAINT = re.compile(r"^\(.*\): [A-Za-z-]+-(CRITICAL|WARNING) \*\*")
+# What GTK 3 prints when a menu item of a closed menu is activated through AT-SPI: the
+# window-type check, and the GtkToplevelAccessible cast with the assertion that follows it.
+ATSPI_MENU_CRITICALS = [
+    re.compile(r"Gdk-CRITICAL \*\*: [0-9:.]+: gdk_window_get_window_type: assertion 'GDK_IS_WINDOW \(window\)' failed$"),
+    re.compile(r"GLib-GObject-WARNING \*\*: [0-9:.]+: invalid cast from 'GtkToplevelAccessible' to 'GtkAccessible'$"),
+    re.compile(r"Gtk-CRITICAL \*\*: [0-9:.]+: gtk_accessible_get_widget: assertion 'GTK_IS_ACCESSIBLE \(accessible\)' failed$"),
+]
