@@ -212,9 +212,4 @@ std::size_t HaltPrograms(std::uintptr_t group) noexcept {
     return asked;
 }
 
-std::size_t RunningPrograms(std::uintptr_t group) noexcept {
-    std::lock_guard guard(Runs().lock);
-    return CountGroup(Runs(), group);
-}
-
 }  // namespace rexx

@@ -69,7 +69,4 @@ REXX_PROCESS_API APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc
 // were asked to halt.
 REXX_PROCESS_API std::size_t HaltPrograms(std::uintptr_t group) noexcept;
 
-// How many programs of the group run now.
-REXX_PROCESS_API std::size_t RunningPrograms(std::uintptr_t group) noexcept;
-
 }  // namespace rexx
