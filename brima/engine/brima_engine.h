@@ -257,7 +257,8 @@ uint32_t CompressStreamBestLevel(ReadFunc read_fn, WriteFunc write_fn, CompressB
 // of an exhaustive search, a cap on the candidates looked at, a "good enough" length at which
 // the search stops, and a greedy parse.
 // Driven like CompressStream; the input is asked for in pieces of at most 4096 bytes and the
-// stream written in blocks of 2048 bytes, the last 1 to 2048. Like the best compressor it
+// stream written in blocks of 2048 bytes, then one last write of what remains (0 to 2048
+// bytes, as CompressStream's bit writer leaves it). Like the best compressor it
 // sends distance 1, the full reach of the dictionary and copies of 517 and 518 bytes.
 // *mode and *dict_size are read once; returns RESULT_OK, RESULT_BAD_DICTIONARY_SIZE or
 // RESULT_BAD_MODE (tested in that order; then neither function is called).
