@@ -173,6 +173,8 @@ JOBS = [
     brima_job('compress four files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt', 'e.txt'),
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp', 'e.txt.cmp')),
     brima_job('compress one file on 4 threads (-T 4)', ['-T', '4'], ('d.txt',), ('d.txt.cmp',)),
+    brima_job('restore one file on 4 threads (-T 4)', ['-d', '-T', '4'], ('d.txt.cmp',),
+              ('d.txt',)),
     brima_job('restore four files -T 4', ['-d', '-T', '4'],
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp', 'e.txt.cmp'),
               ('a.txt', 'b.txt', 'c.txt', 'e.txt')),
