@@ -27,6 +27,7 @@ import random
 import shutil
 import subprocess
 import sys
+import time
 
 parser = argparse.ArgumentParser(description=__doc__)
 for option in ('brima', 'regina', 'lib', 'injector', 'scratch'):
@@ -329,6 +330,43 @@ def one_run(job, index, call, at, error):
 SKIPPED = 77
 
 
+def appeared_without_rename_flags():
+    """On a file system without RENAME_NOREPLACE, an output that another program makes while
+    brima works is kept all the same (the link that puts the result in place fails on it), and
+    the result is refused. The faults found, as a list of texts."""
+    folder = os.path.join(scratch, 'appeared')
+    os.makedirs(folder)
+    report = folder + '.report'
+    env = dict(os.environ, LD_LIBRARY_PATH=args.lib, LD_PRELOAD=args.injector,
+               FAULT_NO_RENAME_FLAGS='1', FAULT_CALL='link', FAULT_AT='0', FAULT_SCOPE=folder,
+               FAULT_REPORT=report)
+    data = REFERENCE['a.txt']
+    proc = subprocess.Popen([args.brima, '-o', 'out.cmp'], cwd=folder, env=env,
+                            stdin=subprocess.PIPE, stderr=subprocess.PIPE)
+    proc.stdin.write(data[:len(data) // 2])
+    proc.stdin.flush()
+    while not [n for n in os.listdir(folder) if n.startswith('.')] and proc.poll() is None:
+        time.sleep(0.01)
+    with open(os.path.join(folder, 'out.cmp'), 'wb') as f:
+        f.write(OLD_BYTES)
+    proc.stdin.write(data[len(data) // 2:])
+    proc.stdin.close()
+    err = proc.stderr.read().decode(errors='replace')
+    proc.wait()
+    with open(report) as f:
+        links = int(f.read().split()[0])
+    faults = []
+    if links != 1:
+        faults.append('%d links made, not the one of the other way' % links)
+    if proc.returncode != 1 or 'already exists; not overwritten' not in err:
+        faults.append('status %d, and no refusal: %s' % (proc.returncode, err.strip()))
+    if read_file(folder, 'out.cmp') != OLD_BYTES:
+        faults.append('the output that appeared is replaced')
+    if os.listdir(folder) != ['out.cmp']:
+        faults.append('left behind: %s' % ', '.join(sorted(os.listdir(folder))))
+    return faults
+
+
 def main():
     # A kernel that refuses a seccomp filter leaves nothing to inject with.
     probe = run([args.brima, '--version'], scratch,
@@ -336,6 +374,9 @@ def main():
     if probe.returncode == 125 and b'refused' in probe.stderr:
         print('skipped: ' + probe.stderr.decode(errors='replace').strip())
         sys.exit(SKIPPED)
+    appeared = appeared_without_rename_flags()
+    for fault in appeared:
+        print('FAIL an output that appears meanwhile, without renameat2 flags: ' + fault)
     counts = {}
     for index, job in enumerate(JOBS):
         folder = os.path.join(scratch, 'count', '%02d' % index)
@@ -361,7 +402,7 @@ def main():
                     job.name, call, at, error, '; '.join(faults),
                     result.stderr.decode(errors='replace').strip()[:300]))
     print('%d runs, %d with faults' % (len(tasks), failures))
-    sys.exit(1 if failures else 0)
+    sys.exit(1 if failures or appeared else 0)
 
 
 main()
