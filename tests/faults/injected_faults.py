@@ -81,12 +81,14 @@ say 'result' r
 """)
 
 
-def run(command, cwd, env_extra=None, stdout=subprocess.PIPE):
+def run(command, cwd, env_extra=None, stdout=subprocess.PIPE, fed=None):
+    """Runs the command; `fed`, when given, comes through a pipe on standard input."""
     env = dict(os.environ)
     env['LD_LIBRARY_PATH'] = args.lib
     env['BRIMA_THREADS'] = '1'
     env.update(env_extra or {})
-    return subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+    return subprocess.run(command, cwd=cwd, env=env, input=fed,
+                          stdin=subprocess.DEVNULL if fed is None else None, stdout=stdout,
                           stderr=subprocess.PIPE, check=False)
 
 
@@ -119,7 +121,8 @@ class Job:
     """One job: the files it starts from, its command, and what its outcome must be."""
 
     def __init__(self, name, files, command, rexx=False, stdout_name=None, outputs=(),
-                 sources=(), removes_sources=False, failure_results=None, env=None):
+                 sources=(), removes_sources=False, failure_results=None, env=None,
+                 piped=False):
         self.name = name
         self.files = files              # name -> bytes, laid out before each run
         self.command = command          # run in the job's folder
@@ -131,6 +134,9 @@ class Job:
         # REXX: the results a failure of each kind of call may give (any but "0" when absent)
         self.failure_results = failure_results or {}
         self.env = env or {}
+        # Standard input a pipe fed with the first source, standard output a pipe whose bytes
+        # are kept as stdout_name: what went out before a failure cannot be taken back.
+        self.piped = piped
 
 
 def brima_job(name, options, sources, outputs, old=(), stdout_name=None, env=None):
@@ -163,6 +169,9 @@ JOBS = [
               stdout_name='a.txt.cmp'),
     brima_job('restore to standard output', ['-dc'], ('b.txt.cmp',), ('b.txt',),
               stdout_name='b.txt'),
+    # The header's CRC from a pipe into a pipe: through the spool, a file in the job's TMPDIR.
+    Job('compress a pipe into a pipe (the spool)', {'a.txt': REFERENCE['a.txt']}, [args.brima],
+        stdout_name='a.txt.cmp', outputs=('a.txt.cmp',), sources=('a.txt',), piped=True),
     brima_job('compress --rm', ['--rm'], ('a.txt',), ('a.txt.cmp',)),
     brima_job('compress --rm without renameat2 flags', ['--rm'], ('a.txt',), ('a.txt.cmp',),
               env={'FAULT_NO_RENAME_FLAGS': '1'}),
@@ -208,7 +217,11 @@ def run_job(job, folder, call, at, error):
            'FAULT_ERRNO': error, 'FAULT_SCOPE': folder, 'FAULT_REPORT': report,
            'TMPDIR': folder}  # a spool for standard output is a file of the job too
     env.update(job.env)
-    if job.stdout_name is not None:
+    if job.piped:
+        result = run(job.command, folder, env, fed=job.files[job.sources[0]])
+        with open(os.path.join(folder, job.stdout_name), 'wb') as out:
+            out.write(result.stdout)
+    elif job.stdout_name is not None:
         with open(os.path.join(folder, job.stdout_name), 'wb') as out:
             result = run(job.command, folder, env, stdout=out)
     else:
@@ -294,7 +307,7 @@ def judge(job, result, folder, call, error, injected):
                 faults.append('failed, and the listing holds lines of no file')
         elif job.rexx or job.stdout_name is not None:
             # Written in place: what came before the failure, never a valid-looking CRC.
-            if data is None:
+            if data is None or (job.piped and right.startswith(data)):
                 continue
             if name.endswith('.cmp'):
                 if not keeps_placeholder(data):
