@@ -338,7 +338,9 @@ void BuildWidgets(EditorWindow& window) {
     OwnItemHooks hooks;
     hooks.isCheckItem = IsCheckCommand;
     hooks.made = [&window, accelerators](USHORT id, GtkWidget* item) { OnOwnItem(window, id, item, accelerators); };
-    gtk_box_pack_start(GTK_BOX(box), MirrorMenuBar(window.frame, EditorMenus(), accelerators, hooks), FALSE, FALSE, 0);
+    window.menuBar = MirrorMenuBar(window.frame, EditorMenus(), accelerators, hooks);
+    gtk_box_pack_start(GTK_BOX(box), window.menuBar, FALSE, FALSE, 0);
+    SetSensitive(window, COMMAND_STOP_MACROS, false);  // until a macro of the window runs
     g_object_unref(accelerators);
     BuildInfoBar(window, box);
 
@@ -358,6 +360,7 @@ void BuildWidgets(EditorWindow& window) {
     gtk_box_pack_start(GTK_BOX(box), scrolled, TRUE, TRUE, 0);
     window.panes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(box), window.panes, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(window.panes), BuildMacroPane(window), TRUE, TRUE, 0);
     BuildStatusLine(window, box);
     gtk_container_add(GTK_CONTAINER(window.window), box);
 

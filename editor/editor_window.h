@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/macro_pane.h"
 #include "editor/search_bar.h"
 #include "editor/window_files.h"
 #include "platform/pm.h"
@@ -32,6 +33,8 @@ struct EditorWindow {
     GtkTextBuffer* buffer = nullptr;
     GtkSourceFile* source = nullptr;  // the file's location, encoding and line ends
     GtkWidget* panes = nullptr;   // a vertical box below the text
+    GtkWidget* menuBar = nullptr;  // the mirrored menu bar (menu_mirror.h)
+    MacroPane pane;                // the macro output pane, in `panes` (macro_pane.h)
     GtkWidget* infoBar = nullptr;
     GtkWidget* infoLabel = nullptr;
     GtkWidget* reloadButton = nullptr;

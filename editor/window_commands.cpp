@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/editor_menus.h"
+#include "editor/macro_pane.h"
 
 namespace editor {
 
@@ -148,6 +149,8 @@ void RunCommand(EditorWindow& window, USHORT id) {
         case COMMAND_WORD_WRAP:
         case COMMAND_CURRENT_LINE: ApplyViewItems(window); break;
         case COMMAND_ABOUT: About(window); break;
+        case COMMAND_STOP_MACROS: StopWindowMacros(window); break;
+        case COMMAND_SHOW_MACRO_OUTPUT: ShowMacroPane(window); break;
         default: break;  // an id no one took: a LUMAREX item whose entry is gone, say
     }
 }

@@ -34,6 +34,10 @@ TEST_ITEMS = [
     ("Open notes.txt", "/* */ parse arg w; call LumarSetStatus w, LumarOpenFile('notes.txt') = w"),
     ("Show the text in hexadecimal", "/* */ parse arg w; call LumarSetStatus w, c2x(LumarQueryText(w))"),
     ("Broken", "/* */ parse arg w; say 'never' +"),
+    ("Says two lines", "/* */ say 'first'; say 'second'"),
+    ("Loop for ever", "/* */ do forever; nop; end"),
+    ("Add an item", "/* */ call LUMARExAddMenuItem 'Later', 'Added later',"
+     " \"/* */ parse arg w; call LumarInsertText w, '[late]'\""),
     ("Set Latin-1 text",
      "/* */ parse arg w; signal on syntax; call LumarSetText w, 'caf' || 'e9'x; exit;"
      " syntax: call LumarSetStatus w, 'refused with error' rc"),
@@ -89,7 +93,7 @@ def scenario_profile_items_in_every_window(run):
     second = session.window("Untitled - lumar")
     check(session.menu(second, "Tools") == EXAMPLE_TOOLS, "Tools in the new window")
     bar = [menu.name for menu in second.getChildAtIndex(0).getChildAtIndex(0)]
-    check(bar == ["File", "Edit", "View", "Tools", "Help"], "menu bar order %r" % bar)
+    check(bar == ["File", "Edit", "View", "Macros", "Tools", "Help"], "menu bar order %r" % bar)
 
 
 def scenario_example_tools_on_a_file(run):
@@ -668,6 +672,77 @@ def scenario_files_dropped_on_a_window_open(run):
     finally:
         source.kill()
         source.wait()
+
+
+def scenario_macro_output_pane_shows_lines_and_stop_halts(run):
+    """What macros write shows in their window's pane under the item; Ctrl+. halts a loop there."""
+    session = run.start_with_tests([])
+    window = session.window("Untitled - lumar")
+    check(not session.pane_showing(window), "the pane is hidden before anything is written")
+    check(not session.enabled(window, "Macros", "Stop"), "Stop is greyed out with nothing running")
+
+    session.choose(window, "Tests", "Says two lines")
+    session.wait_pane(window, lambda t: "Tests > Says two lines\n  first\n  second\n" in t, "with the said lines")
+    session.choose(window, "Tests", "Broken")
+    session.wait_pane(window, lambda t: 'Tests > Broken\n  Error 64 running "LUMAREX"' in t, "with the syntax error")
+
+    session.choose(window, "Tests", "Loop for ever")
+    stop = session.button(window, "Stop")
+    wait_for("Stop to be enabled", lambda: stop.getState().contains(pyatspi.STATE_SENSITIVE))
+    check(session.enabled(window, "Macros", "Stop"), "Macros > Stop while the loop runs")
+    session.focus("Untitled - lumar")
+    session.keys("ctrl+period")
+    session.wait_pane(window, lambda t: "Tests > Loop for ever\n" in t and "Program interrupted" in t,
+                      "with the halted loop")
+    session.wait_status(window, lambda s: s == "Halting 1 macro", "after Stop")
+    wait_for("Stop to be greyed out again", lambda: not stop.getState().contains(pyatspi.STATE_SENSITIVE))
+
+    # The pane's own button, clicked, halts too.
+    session.choose(window, "Tests", "Loop for ever")
+    wait_for("Stop to be enabled", lambda: stop.getState().contains(pyatspi.STATE_SENSITIVE))
+    session.click(stop)
+    wait_for("the second halt", lambda: session.pane_text(window).count("Program interrupted") == 2)
+    wait_for("Macros > Stop greyed out once halted", lambda: not session.enabled(window, "Macros", "Stop"))
+    check(session.running(), "lumar still runs")
+    check("Error 64" in session.errors() and "Program interrupted" in session.errors(),
+          "the standard error has the lines too")
+
+
+def scenario_profile_syntax_error_shows_in_the_pane(run):
+    """A profile that does not parse loses its items, and the first window says so, naming it."""
+    write_file(run.path("broken.rexx"),
+               "call RxFuncAdd 'LUMARExLoadFuncs', 'LUMAREX', 'LUMARExLoadFuncs'\n"
+               "call LUMARExLoadFuncs\n"
+               "call LUMARExAddMenuItem 'Mine', 'Item', '/* */'\n"
+               "x = (\n")
+    session = run.start(["--profile", "broken.rexx"])
+    window = session.window("Untitled - lumar")
+    text = session.wait_pane(window, lambda t: "profile broken.rexx\n" in t, "naming the profile")
+    check('Error 36 running "%s", line 4: Unmatched "(" in expression' % run.path("broken.rexx") in text,
+          "the interpreter's message in the pane: %r" % text)
+    check("the profile did not run to its end" in text, "lumar's word on it: %r" % text)
+    check("Mine" not in [menu.name for menu in window.getChildAtIndex(0).getChildAtIndex(0)],
+          "no item of the profile that never ran")
+    check("Error 36" in session.errors(), "the standard error has it too")
+
+
+def scenario_item_registered_later_appears_in_open_windows(run):
+    """An item that a macro registers shows at once in every open window, once, and works."""
+    session = run.start_with_tests([])
+    first = session.window("Untitled - lumar")
+    session.choose(first, "File", "New")
+    wait_for("two windows", lambda: len(session.window_titles()) == 2)
+    session.choose(first, "Tests", "Add an item")
+    windows = [child for child in session.app if child is not None and child.getRole() == pyatspi.ROLE_FRAME]
+    for window in windows:
+        wait_for("the new menu", lambda: "Later" in [menu.name for menu in window.getChildAtIndex(0).getChildAtIndex(0)])
+        check(session.menu(window, "Later") == ["Added later"], "the new item once")
+    session.choose(first, "Tests", "Add an item")
+    last = windows[-1]
+    wait_for("the second item", lambda: session.menu(last, "Later") == ["Added later", "Added later"])
+    session.choose(last, "Later", "Added later")
+    session.wait_text(last, "[late]")
+    check([session.text(window) for window in windows].count("") == 1, "one window got the text")
 
 
 SCENARIOS = {name[len("scenario_"):]: function for name, function in globals().items()
