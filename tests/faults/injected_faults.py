@@ -15,7 +15,10 @@ failing with EIO, and once more with ENOSPC. After every run:
   overwritten with -f keeps its bytes) or complete and right, and no temporary file is left;
   for the REXX functions and standard output, written in place, as it was or a prefix of the
   right result (a listing: the lines of the files that were read), and a BRIMA file cut
-  short keeps the placeholder CRC FF FF FF FF.
+  short keeps the placeholder CRC FF FF FF FF; a pipe holds what went out before the failure,
+  a prefix of the right stream.
+Before them, one run without renameat2's flags (the link way of putting a result in place)
+has an output appear while brima works: it is kept, and the result refused.
 
   python3 injected_faults.py --brima B --regina R --lib L --injector I --scratch D"""
 
