@@ -224,7 +224,8 @@ inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t di
 }
 
 // CopyMatch as a call of its own, for the common token's copies that its block copy does not
-// make: out of line, it leaves the fast loop's registers to the loop.
+// make: out of line, it leaves the fast loop's registers to the loop. Long copies are rare
+// enough that skipping the 32 bytes the block copy already made saves nothing measurable.
 [[gnu::noinline]] void CopyMatchApart(uint8_t* window, uint32_t op, uint32_t length,
                                       uint32_t distance) {
     CopyMatch(window, op, length, distance);
@@ -262,6 +263,8 @@ inline const uint8_t* SelectIfLiteral(uint32_t record, uintptr_t a, uintptr_t b)
 // the length, that gives the token's bytes (the second block may read what the first wrote);
 // the rest lands in places that later output overwrites. Source and destination never pass
 // the window: a token starts before SPAN_END, and its source lies at least one byte back.
+// Both halves loaded before either is stored (the limit then the length up to 32) was slower:
+// more instructions, and more copies past the limit, for no time gained.
 inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
     constexpr std::size_t HALF = fast::BLOCK_COPY / 2;
     uint8_t block[HALF];
