@@ -489,7 +489,11 @@ inline constexpr uint32_t ZERO_AT_ONCE_READ_BYTES = 256;
 // the next output place and nothing written yet; the stream's header is read and checked.
 uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
     uint8_t* const window = w->window;
-    FastSetting c{fast::kPrimary[w->mode][w->dict_bits - 4]->data(),
+    // Text mode decodes two literals a look-up where both codes fit the entry's bits.
+    const fast::PrimaryTable* const primary = w->mode == MODE_TEXT
+                                                  ? fast::kPrimaryPairs[w->dict_bits - 4]
+                                                  : fast::kPrimary[w->mode][w->dict_bits - 4];
+    FastSetting c{primary->data(),
                   fast::kRecords[w->dict_bits - 4]->data(),
                   w->dict_bits,
                   w->in_buffer,
