@@ -16,9 +16,11 @@
 // literal's last bit picks one of a pair) and every copy whose flag, length code, extra bits
 // and distance code lie in those 13 bits is decoded without a branch between literals and
 // copies, two tokens per refill; the others (a copy whose codes run past the 13 bits) take
-// one look-up more on a branch of their own. Its bit buffer is a 64-bit word refilled by one
-// unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
-// (30 bits), or for two common ones (19 bits each), with 8 bits to spare.
+// one look-up more on a branch of their own. In text mode two literals whose flags and codes
+// lie in the 13 bits together are one token of two bytes (decompress_fast_tables.h). Its bit
+// buffer is a 64-bit word refilled by one unaligned 8-byte load, so it always holds at least
+// 56 bits, enough for the longest token (30 bits), or for two common ones (19 bits each), with
+// 8 bits to spare.
 //
 // What keeps it exact and its reads safe:
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
