@@ -252,8 +252,8 @@ TEST(DecompressEquivalence, ShortCopiesAtEveryShortDistanceAgree) {
 // shortly before it: the flush comes right after that token, in the fast path as in the
 // byte-wise one, whatever the token and wherever the input blocks end. A write function that
 // scribbles on what it took makes a flush one token late visible in the history. Two short
-// text literals are one look-up of the fast path: the first completing the block, the flush
-// still comes before the second.
+// text literals are one look-up of the fast path: when the first completes the block, the
+// block is written as the byte-wise reader writes it, and the second follows in the next.
 TEST(DecompressEquivalence, EveryTokenKindCrossingTheOutputBlockEndAgrees) {
     struct Kind {
         const char* name;

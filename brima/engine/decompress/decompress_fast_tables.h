@@ -519,7 +519,8 @@ constexpr bool PairsAgreeWithText() {
         if (IsSpecialEntry(second) || EntryRecord(second) >= 256) return false;
         const TokenRecord& t = records[EntryRecord(e)];
         if (t.kind != KIND_LITERAL_PAIR || t.length != 2 || t.decoded_bits != first_bits ||
-            (e & TAKEN_MASK) != first_bits + (second & TAKEN_MASK))
+            (e & TAKEN_MASK) != first_bits + (second & TAKEN_MASK) ||
+            (e & TAKEN_MASK) > FAST_BITS)
             return false;
         const unsigned value = t.base + (rest & t.field_mask);
         if (kByteRamp[value] != EntryRecord(first) || kByteRamp[value + 1] != EntryRecord(second))
