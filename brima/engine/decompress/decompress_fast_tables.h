@@ -456,16 +456,20 @@ constexpr Checked<ByteRamp> BuildByteRamp() {
         f.Put(256 + 2 * PairRow(prefix) + (LiteralCode[s] >> (FAST_BITS - 1)),
               static_cast<uint8_t>(s));
     }
+    // The literal of each code a second literal of a pair can have, by its length and code.
+    constexpr unsigned LONGEST_SECOND = FAST_BITS - 2 - 1;  // every literal code has a bit
+    std::array<uint8_t, (LONGEST_SECOND + 1) << LONGEST_SECOND> second_of{};
+    for (unsigned b = 0; b < 256; ++b)
+        if (LiteralCodeLength[b] <= LONGEST_SECOND)
+            second_of[LiteralCodeLength[b] << LONGEST_SECOND | LiteralCode[b]] =
+                static_cast<uint8_t>(b);
     for (unsigned a = 0; a < 256; ++a)
-        for (unsigned l2 = 0; l2 < CODE_LENGTHS; ++l2) {
+        for (unsigned l2 = 0; l2 <= LONGEST_SECOND; ++l2) {
             if (kNumbering.literal_pair[a * CODE_LENGTHS + l2] < 0) continue;
             const unsigned place = kNumbering.pair_place[a * CODE_LENGTHS + l2];
             for (unsigned c = 0; c < (1u << l2); ++c) {
-                unsigned second = 0;
-                for (unsigned b = 0; b < 256; ++b)
-                    if (LiteralCodeLength[b] == l2 && LiteralCode[b] == c) second = b;
                 f.Put(place + 2 * c, static_cast<uint8_t>(a));
-                f.Put(place + 2 * c + 1, static_cast<uint8_t>(second));
+                f.Put(place + 2 * c + 1, second_of[l2 << LONGEST_SECOND | c]);
             }
         }
     for (unsigned k = 256 + 2 * LONG_PREFIXES + kNumbering.pair_ramp_bytes; k < t.table.size();
