@@ -16,9 +16,11 @@
 // literal's last bit picks one of a pair) and every copy whose flag, length code, extra bits
 // and distance code lie in those 13 bits is decoded without a branch between literals and
 // copies, two tokens per refill; the others (a copy whose codes run past the 13 bits) take
-// one look-up more on a branch of their own. Its bit buffer is a 64-bit word refilled by one
-// unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
-// (30 bits), or for two common ones (19 bits each), with 8 bits to spare.
+// one look-up more on a branch of their own. In text mode two literals whose flags and codes
+// lie in the 13 bits together are one token of two bytes (decompress_fast_tables.h). Its bit
+// buffer is a 64-bit word refilled by one unaligned 8-byte load, so it always holds at least
+// 56 bits, enough for the longest token (30 bits), or for two common ones (19 bits each), with
+// 8 bits to spare.
 //
 // What keeps it exact and its reads safe:
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
@@ -224,7 +226,8 @@ inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t di
 }
 
 // CopyMatch as a call of its own, for the common token's copies that its block copy does not
-// make: out of line, it leaves the fast loop's registers to the loop.
+// make: out of line, it leaves the fast loop's registers to the loop. Long copies are rare
+// enough that skipping the 32 bytes the block copy already made saves nothing measurable.
 [[gnu::noinline]] void CopyMatchApart(uint8_t* window, uint32_t op, uint32_t length,
                                       uint32_t distance) {
     CopyMatch(window, op, length, distance);
@@ -262,6 +265,8 @@ inline const uint8_t* SelectIfLiteral(uint32_t record, uintptr_t a, uintptr_t b)
 // the length, that gives the token's bytes (the second block may read what the first wrote);
 // the rest lands in places that later output overwrites. Source and destination never pass
 // the window: a token starts before SPAN_END, and its source lies at least one byte back.
+// Both halves loaded before either is stored (the limit then the length up to 32) was slower:
+// more instructions, and more copies past the limit, for no time gained.
 inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
     constexpr std::size_t HALF = fast::BLOCK_COPY / 2;
     uint8_t block[HALF];
@@ -486,7 +491,11 @@ inline constexpr uint32_t ZERO_AT_ONCE_READ_BYTES = 256;
 // the next output place and nothing written yet; the stream's header is read and checked.
 uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
     uint8_t* const window = w->window;
-    FastSetting c{fast::kPrimary[w->mode][w->dict_bits - 4]->data(),
+    // Text mode decodes two literals a look-up where both codes fit the entry's bits.
+    const fast::PrimaryTable* const primary = w->mode == MODE_TEXT
+                                                  ? fast::kPrimaryPairs[w->dict_bits - 4]
+                                                  : fast::kPrimary[w->mode][w->dict_bits - 4];
+    FastSetting c{primary->data(),
                   fast::kRecords[w->dict_bits - 4]->data(),
                   w->dict_bits,
                   w->in_buffer,
