@@ -39,9 +39,12 @@ test: deps
 	@echo "== running the tests (a failing test prints its output)"
 	@ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
 
-demo: deps
-	@$(MAKE) build
-	@sh examples/run-demo.sh $(CURDIR)/$(BUILD)
+# The demo builds only the libraries and programs it runs (target demo_programs); `make test`
+# builds the rest.
+demo: deps $(BUILD)/CMakeCache.txt
+	@echo "== building the demo's libraries and programs into $(BUILD)/ with $(JOBS) jobs"
+	@cmake --build $(BUILD) -j $(JOBS) --target demo_programs
+	@sh examples/run-demo.sh $(abspath $(BUILD))
 
 clean:
 	rm -rf $(BUILD)
