@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "brima/engine/common/brima_assert.h"
 #include "brima/engine/common/code_tables.h"
 #include "brima/engine/common/little_endian.h"
 #include "brima/engine/compress/compress_work.h"
@@ -114,6 +115,9 @@ void FlushOutput(BitSink& sink);
 
 // Appends the n low bits of value (n from 1 to 32, value below 2 to the power n), bit 0 first.
 inline void PutBits(BitSink& sink, uint32_t n, uint32_t value) {
+    BRIMA_ASSERT(sink.pending_bits < 8);
+    BRIMA_ASSERT(n >= 1 && n <= 32 && (n == 32 || value >> n == 0));
+    BRIMA_ASSERT(sink.bytes < COMPRESS_OUTPUT_BLOCK);
     const uint64_t pending = sink.pending | static_cast<uint64_t>(value) << sink.pending_bits;
     const uint32_t bits = sink.pending_bits + n;  // at most 7 + 32
     StoreLittle64(sink.work->out_buffer + sink.bytes, pending);

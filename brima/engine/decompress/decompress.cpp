@@ -50,6 +50,7 @@
 #include <bit>
 #include <cstring>
 
+#include "brima/engine/common/brima_assert.h"
 #include "brima/engine/common/code_tables.h"
 #include "brima/engine/common/little_endian.h"
 #include "brima/engine/decompress/decompress_byte_tables.h"
@@ -190,6 +191,8 @@ inline void StoreBlock8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); 
 // block may write up to 31 bytes past the copy, into places that later output overwrites,
 // never past the window.
 inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t distance) {
+    BRIMA_ASSERT(distance >= 1 && distance <= op);
+    BRIMA_ASSERT(op + length <= DECOMPRESS_WINDOW_SIZE);
     uint8_t* dst = window + op;
     const uint8_t* src = dst - distance;
     if (op + length + fast::BLOCK_COPY - 1 <= DECOMPRESS_WINDOW_SIZE) [[likely]] {
@@ -329,6 +332,7 @@ template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastSetting& c,
                                                        uint32_t entry, uint32_t& zeroed) {
     using namespace fast;
+    BRIMA_ASSERT(f.out < c.window + SPAN_END);
     const uint32_t record = EntryRecord(entry);
     const TokenRecord& t = c.records[record];
     const uint32_t value =
@@ -347,6 +351,7 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
                                                     reinterpret_cast<uintptr_t>(src));
         ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(from - c.window));
     }
+    BRIMA_ASSERT(IsLiteralRecord(record) || (src >= c.window && src < f.out));
     BlockCopy(f.out, src);
     if (value < t.limit) [[unlikely]]
         CopyMatchApart(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
@@ -368,6 +373,7 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
                                                         const fast::TokenRecord& t,
                                                         uint32_t& zeroed) {
     using namespace fast;
+    BRIMA_ASSERT(f.out < c.window + SPAN_END);
     const uint32_t value =
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
     unsigned taken = t.decoded_bits;
@@ -409,6 +415,7 @@ template <bool GUARD_HISTORY>
 void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     using fast::FAST_MASK;
     FastState f = state;  // a copy the compiler keeps in registers
+    BRIMA_ASSERT(f.ip <= c.ip_last);
     Refill(f);            // the caller has seen REFILL_BYTES delivered ahead of f.ip
     uint32_t entry = c.primary[f.bits & FAST_MASK];
     for (;;) {
@@ -433,6 +440,7 @@ void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
         }
         if (f.ip > c.ip_last) [[unlikely]]
             break;
+        BRIMA_ASSERT(f.ip <= c.ip_last);
         Refill(f);
     }
     state = f;
@@ -452,6 +460,7 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
     for (;;) {
         f.count &= TAKEN_MASK;
         // At most WORD_BITS - 1 bits, as many as the count's low TAKEN_BITS can hold.
+        BRIMA_ASSERT(f.ip <= in_end);
         while (f.ip < in_end && f.count < WORD_BITS - 8) {
             f.bits |= uint64_t{*f.ip++} << f.count;
             f.count += 8;
@@ -535,6 +544,7 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
             }
             if (!full) {
                 HandToByteReader(f, c, w);
+                BRIMA_ASSERT(op < SPAN_END);
                 v = DecodeSymbol(w);
                 if (v >= SYMBOL_END) break;
                 if (v >= FIRST_COPY_SYMBOL) {
