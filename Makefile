@@ -7,6 +7,9 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 PREFIX   ?= /usr/local
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# Further cmake options for every build directory this Makefile configures, such as
+# CMAKE_OPTIONS=-DBRIMA_WERROR=ON (what .ci/run passes) or another compiler.
+CMAKE_OPTIONS ?=
 
 # Debian packages the build and the tests need (the tests talk to GNU sharutils and Python, and
 # run one engine test under valgrind; the editor needs GTK 3, and its tests an X server, a
@@ -28,7 +31,7 @@ deps:
 $(BUILD)/CMakeCache.txt:
 	@echo "== configuring into $(BUILD)/"
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF \
-	  --log-level=WARNING
+	  --log-level=WARNING $(CMAKE_OPTIONS)
 
 build: $(BUILD)/CMakeCache.txt
 	@echo "== building into $(BUILD)/ with $(JOBS) jobs"
@@ -72,12 +75,24 @@ TSAN_BUILD ?= build-tsan
 .PHONY: test-asan test-tsan
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address,undefined
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address,undefined \
+	  $(CMAKE_OPTIONS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The suite built with clang in a build directory of its own, so that both compilers' warnings
+# are seen.
+CLANG_BUILD ?= build-clang
+
+.PHONY: test-clang
+
+test-clang:
+	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	$(MAKE) test BUILD=$(CLANG_BUILD) \
+	  CMAKE_OPTIONS="$(CMAKE_OPTIONS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+
 test-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread $(CMAKE_OPTIONS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(TSAN_BUILD) --output-on-failure --no-tests=error -L threads -j $(JOBS)
 
@@ -90,7 +105,7 @@ FUZZ_PACKAGES  := clang libclang-rt-14-dev
 fuzz:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DBRIMA_FUZZ=ON -DSANITIZE=address,undefined
+	  -DCMAKE_CXX_COMPILER=clang++ -DBRIMA_FUZZ=ON -DSANITIZE=address,undefined $(CMAKE_OPTIONS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 

@@ -4,9 +4,10 @@
 // then the data. Control bits 4-5 pick the mode (binary, text, automatic twice), bits 6-7 the
 // dictionary (automatic, 1024, 2048, 4096). With the schedule's first byte 3 modulo 4, the
 // data are grown into a structured input: copies of the data, each with a few bytes changed,
-// and between them runs of one byte, up to 2100 bytes times a power of 2 from 1 to 128, so
-// the chunks, the window slides, the long-copy path and (when automatic) the end of the trial
-// span are reached.
+// and between them runs of one byte, up to 2100 bytes times a power of 2 from 1 to 16, so
+// the chunk ends, the window slide and the long-copy path are reached, under one mode and
+// dictionary (automatic ones become text mode and 4096). (The end of the trial span, 256 KiB
+// in, would cost a hundred times a short input's run; the engine's tests go past it.)
 //
 // Checked: every read asks for 1 to BEST_READ_PIECE bytes into the work area's window, and
 // none follows one that returned 0; every write but the last has 2048 bytes, the last 1 to
@@ -20,19 +21,31 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "brima/engine/compress/compress_best.h"
+#include "brima/engine/decompress/decompress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
+#include "tests/common/guarded_buffer.h"
 #include "tests/engine/reference/decode_reference.h"
 
 using namespace brima;
 using brima::fuzz::FuzzInput;
 using brima::fuzz::PieceSchedule;
 using brima::fuzz::SplitFuzzInput;
+using brima::test::GuardedBuffer;
+using brima::test::GuardedWork;
 
 namespace {
+
+// The work areas, mapped once and kept across runs, each ending at a protected page.
+std::unique_ptr<GuardedBuffer> best_area;
+std::unique_ptr<GuardedBuffer> decompress_area;
+
+// Grown inputs reach 2100 bytes times 2 to the power of 0 to this.
+constexpr unsigned LARGEST_GROWTH_SHIFT = 4;
 
 struct BestIo {
     const std::vector<uint8_t>* data;
@@ -74,9 +87,7 @@ void BestWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
 std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedule schedule,
                                   uint32_t mode, uint32_t dict, uint8_t fill,
                                   uint32_t* chosen_dict) {
-    auto* work = static_cast<CompressBestWork*>(std::malloc(sizeof(CompressBestWork)));
-    FUZZ_CHECK(work != nullptr);
-    std::memset(static_cast<void*>(work), fill, sizeof(CompressBestWork));
+    auto* work = GuardedWork<CompressBestWork>(best_area, fill);
     BestIo io;
     io.data = &data;
     io.schedule = schedule;
@@ -91,14 +102,13 @@ std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedul
     FUZZ_CHECK(mode == BEST_MODE_AUTO || work->chosen_mode == mode);
     FUZZ_CHECK(dict == BEST_DICT_AUTO || work->chosen_dict_size == dict);
     *chosen_dict = work->chosen_dict_size;
-    std::free(work);
     return io.stream;
 }
 
 std::vector<uint8_t> Structured(const uint8_t* bytes, std::size_t size) {
     std::vector<uint8_t> out(bytes, bytes + size);
     if (size == 0) return out;
-    const std::size_t target = std::size_t{2100} << (bytes[0] % 8u);
+    const std::size_t target = std::size_t{2100} << (bytes[0] % (LARGEST_GROWTH_SHIFT + 1));
     for (uint32_t round = 1; out.size() < target; ++round) {
         out.insert(out.end(), round * 37 % 700, static_cast<uint8_t>(bytes[round % size]));
         const std::size_t copy = out.size();
@@ -134,9 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const FuzzInput in = SplitFuzzInput(raw, raw_size);
     const uint32_t modes[] = {MODE_BINARY, MODE_TEXT, BEST_MODE_AUTO, BEST_MODE_AUTO};
     const uint32_t dicts[] = {BEST_DICT_AUTO, 1024, 2048, 4096};
-    const uint32_t mode = modes[(in.control >> 4) & 3u];
-    const uint32_t dict = dicts[(in.control >> 6) & 3u];
     const bool grow = in.schedule.count != 0 && (in.schedule.sizes[0] & 3u) == 3;
+    // A grown input is parsed under one combination (automatic becomes text mode or 4096):
+    // the trials of an automatic choice would parse it up to six times.
+    const uint32_t mode_or_auto = modes[(in.control >> 4) & 3u];
+    const uint32_t dict_or_auto = dicts[(in.control >> 6) & 3u];
+    const uint32_t mode = grow && mode_or_auto == BEST_MODE_AUTO ? MODE_TEXT : mode_or_auto;
+    const uint32_t dict = grow && dict_or_auto == BEST_DICT_AUTO ? 4096 : dict_or_auto;
     const std::vector<uint8_t> data =
         grow ? Structured(in.rest, in.rest_size)
              : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
@@ -153,12 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
         return 0;
     }
 
-    auto* work = static_cast<DecompressWork*>(std::malloc(DecompressWorkSize()));
-    FUZZ_CHECK(work != nullptr);
+    auto* work = GuardedWork<DecompressWork>(decompress_area, 0x5C);
     StreamReader reader;
     reader.stream = &stream;
     FUZZ_CHECK(DecompressStream(ReadStream, WriteRestored, work, &reader) == RESULT_OK);
-    std::free(work);
     FUZZ_CHECK(reader.output == data);
 
     const reference::Decoding ref = reference::Decode(stream);
