@@ -55,7 +55,8 @@ clean:
 # The benchmark: our engine and CRC beside zlib, LZ4 and zstd, then the REXX functions beside
 # gzip, then peak memory up to a 1 GiB file, then one large file on many cores beside pigz and
 # zstd -T. A Release build of its own in build-bench.
-# BENCH_QUICK=1 shrinks the file runs so a run stays short.
+# BENCH_QUICK=1 shrinks the file runs so a run stays short. The run's output becomes
+# bench/RESULTS.md (bench/README.md says how to read it; bench/LOG.md is the dated log).
 BENCH_BUILD    ?= build-bench
 BENCH_PACKAGES := libdeflate-dev zlib1g-dev liblz4-dev libzstd-dev gzip pigz zstd
 
@@ -63,7 +64,11 @@ bench:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brima_bench brima
-	$(BENCH_BUILD)/bin/brima_bench $(if $(filter-out 0,$(BENCH_QUICK)),--quick)
+	{ $(BENCH_BUILD)/bin/brima_bench $(if $(filter-out 0,$(BENCH_QUICK)),--quick); \
+	  echo $$? > $(BENCH_BUILD)/bench-status; } | tee $(BENCH_BUILD)/bench-output.txt
+	@[ "$$(cat $(BENCH_BUILD)/bench-status)" = 0 ]
+	sh bench/write_results.sh $(BENCH_BUILD)/bench-output.txt > bench/RESULTS.md
+	@echo "== bench/RESULTS.md holds this run"
 
 # Sanitizer runs, each in a build directory of its own: the whole suite (unit tests and the
 # REXX programs through the interpreter) under AddressSanitizer and UndefinedBehaviorSanitizer,

@@ -3,8 +3,8 @@
 // here.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,14 +37,40 @@ std::set<std::string> TableSpellings() {
     return all;
 }
 
+bool WordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+
 // The options named in `text`: "-x" and "--long-name" standing as words of their own.
 std::set<std::string> OptionsIn(const std::string& text) {
-    static const std::regex option(R"((?:^|[^\w-])(--[a-z][a-z-]*[a-z]|-[A-Za-z0-9])(?![\w-]))");
     std::set<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
-         it != std::sregex_iterator(); ++it)
-        found.insert((*it)[1]);
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '-' || (i > 0 && WordChar(text[i - 1]))) continue;
+        size_t end = i + 1;
+        if (text[end] == '-') {
+            while (end + 1 < text.size() && (std::islower(static_cast<unsigned char>(text[end + 1])) ||
+                                             text[end + 1] == '-'))
+                ++end;
+            ++end;
+            if (end - i < 3 || text[end - 1] == '-') continue;
+        } else if (std::isalnum(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        } else {
+            continue;
+        }
+        if (end < text.size() && WordChar(text[end])) continue;
+        found.insert(text.substr(i, end - i));
+        i = end - 1;
+    }
     return found;
+}
+
+// The man page's text with "\-" as "-".
+std::string Unescaped(const std::string& roff) {
+    std::string plain;
+    for (size_t i = 0; i < roff.size(); ++i) {
+        if (roff[i] == '\\' && i + 1 < roff.size() && roff[i + 1] == '-') continue;
+        plain += roff[i];
+    }
+    return plain;
 }
 
 TEST(OptionTable, NoSpellingNamesTwoOptions) {
@@ -69,7 +95,7 @@ TEST(OptionTable, ManPageDescribesExactlyTheTablesOptions) {
         if (line != ".TP") continue;
         std::string tag;
         std::getline(section, tag);
-        tags += std::regex_replace(tag, std::regex(R"(\\-)"), "-") + "\n";
+        tags += Unescaped(tag) + "\n";
     }
     EXPECT_EQ(OptionsIn(tags), TableSpellings());
 }

@@ -15,8 +15,10 @@
 // length, where the low distance bits lie and the distance base. Every literal (a long text
 // literal's last bit picks one of a pair) and every copy whose flag, length code, extra bits
 // and distance code lie in those 13 bits is decoded without a branch between literals and
-// copies, two tokens per refill; the others (a copy whose codes run past the 13 bits) take
-// one look-up more on a branch of their own. Its bit buffer is a 64-bit word refilled by one
+// copies, two tokens per refill (a third where its bits allow costs more mispredictions than
+// it saves, and BMI2's shifts save instructions but no time: measured, see bench/LOG.md); the
+// others (a copy whose codes run past the 13 bits) take one look-up more on a branch of their
+// own. Its bit buffer is a 64-bit word refilled by one
 // unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
 // (30 bits), or for two common ones (19 bits each), with 8 bits to spare.
 //

@@ -14,6 +14,11 @@
 // bits) are special records with a branch of their own. Records are shared by both modes
 // (literals and copies get the same numbers) and depend on the dictionary-size byte only
 // through the distances.
+//
+// FAST_BITS is 13: a 14-bit table puts more copies on the common path, but its 32 KiB share
+// the first-level data cache with the window, and binary streams, whose literals spread over
+// the whole table, decode slower. A second-level table for the long distance codes would cost
+// the common path more on the other tokens than it saves: measured, see bench/LOG.md.
 #pragma once
 
 #include <array>
