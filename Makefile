@@ -12,10 +12,12 @@ SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CMAKE_OPTIONS ?=
 
 # Debian packages the build and the tests need (the tests talk to GNU sharutils and Python, and
-# run one engine test under valgrind; the editor needs GTK 3, and its tests an X server, a
-# session bus and the accessibility bus).
+# run one engine test under valgrind; the editor needs GTK 3 and GtkSourceView 4, and its tests
+# an X server with a window manager, real key events, screenshots, a session bus and the
+# accessibility bus).
 PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 \
-            valgrind pkg-config libgtk-3-dev xvfb dbus at-spi2-core python3-pyatspi
+            valgrind pkg-config libgtk-3-dev libgtksourceview-4-dev xvfb openbox xdotool imagemagick x11-utils \
+            dbus at-spi2-core python3-pyatspi gir1.2-gtk-3.0
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 
@@ -63,7 +65,7 @@ BENCH_PACKAGES := libdeflate-dev zlib1g-dev liblz4-dev libzstd-dev gzip pigz zst
 bench:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brima_bench brima
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brima_bench brima brima_cli
 	{ $(BENCH_BUILD)/bin/brima_bench $(if $(filter-out 0,$(BENCH_QUICK)),--quick); \
 	  echo $$? > $(BENCH_BUILD)/bench-status; } | tee $(BENCH_BUILD)/bench-output.txt
 	@[ "$$(cat $(BENCH_BUILD)/bench-status)" = 0 ]

@@ -9,7 +9,7 @@
 namespace brima_cli {
 
 // Long options that have no short form get codes above the character range.
-enum LongOnly : int { OPT_RM = 256, OPT_CRC, OPT_BEST };
+enum LongOnly : int { OPT_RM = 256, OPT_CRC };
 
 // The headings of --help, in the order they are printed.
 enum class OptionGroup { ACTION, DESTINATION, COMPRESSION, RUNNING };
@@ -58,6 +58,9 @@ inline constexpr OptionRow OPTION_TABLE[] = {
      "keep each FILE (the default)"},
     {OPT_RM, "rm", nullptr, nullptr, OptionGroup::DESTINATION,
      "remove each FILE once its result is complete and synced"},
+    {'r', "recursive", nullptr, nullptr, OptionGroup::DESTINATION,
+     "take each FOLDER for the files below it (to compress:\n"
+     "those without the suffix; else those with it)"},
 
     {'n', "no-header", nullptr, nullptr, OptionGroup::COMPRESSION,
      "no CRC header: the stream alone (also when restoring)"},
@@ -72,8 +75,9 @@ inline constexpr OptionRow OPTION_TABLE[] = {
     {'T', "threads", nullptr, "N", OptionGroup::RUNNING,
      "work on N files at once (0: one per processor); output\n"
      "and messages still come in the order of the files; with\n"
-     "one FILE, compress it on N threads (the same stream; a\n"
-     "file of 4 MiB or more uses every processor without -T)"},
+     "one FILE, compress or restore it on N threads (the same\n"
+     "bytes; a file of 4 MiB or more uses every processor\n"
+     "without -T)"},
     {'v', "verbose", nullptr, nullptr, OptionGroup::RUNNING,
      "one line per file with the space saved"},
     {'q', "quiet", nullptr, nullptr, OptionGroup::RUNNING, "no warnings and no progress line"},

@@ -25,9 +25,11 @@ constexpr const char HELP_HEAD[] =
 constexpr const char HELP_TAIL[] =
     "\n"
     "An existing output is never overwritten without -f. Each output is written\n"
-    "into a temporary file beside it and renamed into place once complete; a\n"
-    "failure or an interrupt removes it. A restored file whose CRC does not match\n"
-    "is not kept. Files laid end to end (cat a.cmp b.cmp) are restored as one.\n"
+    "into a temporary file beside it and put in place once complete, only where\n"
+    "nothing has appeared meanwhile; a failure or a signal removes it. A restored\n"
+    "file whose CRC does not match is not kept. Files laid end to end (cat a.cmp\n"
+    "b.cmp) are restored as one. Without -f, symbolic links, FIFOs, devices and\n"
+    "(with --rm) files with other hard links are skipped with a warning.\n"
     "\n"
     "Exit status: 0 success, 1 an error, 2 a warning (such as trailing garbage).\n";
 

@@ -3,6 +3,7 @@
 // another file's work uses, so several files can be worked on at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "cli/options.h"
@@ -10,13 +11,20 @@
 
 namespace brima_cli {
 
+struct Input;
+
 // The column titles that -l prints once, above the first file's line.
 std::string ListingTitles();
 
 // Per action, in compress.cpp and restore.cpp; `progress_allowed` is the run's part of the
 // progress decision (progress.h).
 Report CompressFile(const Options& o, const std::string& file, bool progress_allowed);
-Report CrcOfFile(const std::string& file);
+Report CrcOfFile(const Options& o, const std::string& file);
 Report RestoreFile(const Options& o, const std::string& file, bool progress_allowed);
+
+// Threads for one file's compression or restoring: with several files -T counts files at
+// once (each on one thread); with one, -T N gives N threads, and without -T a regular file of
+// 4 MiB or more gets one per core (0). A pipe keeps one.
+uint32_t ThreadsForFile(const Options& o, const Input& in);
 
 }  // namespace brima_cli

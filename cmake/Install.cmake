@@ -3,11 +3,12 @@
 #   PREFIX/lib (CMAKE_INSTALL_LIBDIR)  libbrima.so, libtalvenor.so, liblumarex.so, and the
 #                                      platform and process-function libraries that
 #                                      LUMAREX and the host link
-#   PREFIX/bin                         brima (the command-line front end), unbrima (a link
-#                                      to it), the scripted host lumar-host and the editor
-#                                      lumar
-#   PREFIX/share/man/man1              brima.1, lumar.1
+#   PREFIX/bin                         brima (the command-line front end), unbrima and
+#                                      brimacat (links to it), the scripted host lumar-host
+#                                      and the editor lumar
+#   PREFIX/share/man/man1              brima.1, unbrima.1, brimacat.1, lumar-host.1, lumar.1
 #   PREFIX/share/applications          lumar.desktop (the editor's files: component "lumar")
+#   PREFIX/share/lumar/language-specs  rexx.lang, the editor's REXX highlighting (component "lumar")
 #
 # Every rule is guarded by if(TARGET ...), so the file works whatever parts of the project are
 # configured. The REXX libraries keep their plain names (Regina loads module BRIMA as
@@ -38,7 +39,8 @@ if(TARGET brimaengine)
        ${engine_cmake_dir})
 endif()
 if(TARGET lumar)
-  list(APPEND install_destinations ${CMAKE_INSTALL_DATADIR}/applications)
+  list(APPEND install_destinations ${CMAKE_INSTALL_DATADIR}/applications
+       ${CMAKE_INSTALL_DATADIR}/lumar/language-specs)
 endif()
 set(REXXLIBS_INSTALL_FOLDERS "")
 foreach(dir ${install_destinations})
@@ -105,12 +107,19 @@ if(TARGET lumar)
           COMPONENT lumar)
   install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/language-specs/rexx.lang
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lumar/language-specs COMPONENT lumar)
 endif()
 
 if(TARGET brima_cli)
-  # The build's unbrima is a symbolic link to brima and is installed as one.
-  install(FILES $<TARGET_FILE_DIR:brima_cli>/unbrima DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/cli/brima.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The build's unbrima and brimacat are symbolic links to brima and are installed as such.
+  install(FILES $<TARGET_FILE_DIR:brima_cli>/unbrima $<TARGET_FILE_DIR:brima_cli>/brimacat
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/cli/brima.1 ${PROJECT_SOURCE_DIR}/cli/unbrima.1
+          ${PROJECT_SOURCE_DIR}/cli/brimacat.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(TARGET lumar-host)
+  install(FILES ${PROJECT_SOURCE_DIR}/host/scripted/lumar-host.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 # After the files: the loader's cache, or how to reach a folder it does not search.
