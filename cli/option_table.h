@@ -27,12 +27,12 @@ inline constexpr OptionGroupTitle OPTION_GROUP_TITLES[] = {
 };
 
 struct OptionRow {
-    int code;                 // the short option's letter, or a LongOnly code
-    const char* name;         // the long name, or nullptr
-    const char* alias;        // a second long name, not shown by --help, or nullptr
-    const char* value;        // the value's name in --help ("NAME"); nullptr: takes none
+    int code;           // the short option's letter, or a LongOnly code
+    const char* name;   // the long name, or nullptr
+    const char* alias;  // a second long name, not shown by --help, or nullptr
+    const char* value;  // the value's name in --help ("NAME"); nullptr: takes none
     OptionGroup group;
-    const char* help;         // --help's text; each '\n' starts a continuation line
+    const char* help;  // --help's text; each '\n' starts a continuation line
 };
 
 // Rows of one group stand together, in the order --help shows them.
@@ -54,8 +54,7 @@ inline constexpr OptionRow OPTION_TABLE[] = {
     {'S', "suffix", nullptr, ".SUF", OptionGroup::DESTINATION, "use .SUF instead of .cmp"},
     {'f', "force", nullptr, nullptr, OptionGroup::DESTINATION,
      "overwrite outputs; write compressed data to a terminal"},
-    {'k', "keep", nullptr, nullptr, OptionGroup::DESTINATION,
-     "keep each FILE (the default)"},
+    {'k', "keep", nullptr, nullptr, OptionGroup::DESTINATION, "keep each FILE (the default)"},
     {OPT_RM, "rm", nullptr, nullptr, OptionGroup::DESTINATION,
      "remove each FILE once its result is complete and synced"},
     {'r', "recursive", nullptr, nullptr, OptionGroup::DESTINATION,

@@ -37,7 +37,9 @@ std::set<std::string> TableSpellings() {
     return all;
 }
 
-bool WordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+bool WordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
 
 // The options named in `text`: "-x" and "--long-name" standing as words of their own.
 std::set<std::string> OptionsIn(const std::string& text) {
@@ -46,8 +48,9 @@ std::set<std::string> OptionsIn(const std::string& text) {
         if (text[i] != '-' || (i > 0 && WordChar(text[i - 1]))) continue;
         size_t end = i + 1;
         if (text[end] == '-') {
-            while (end + 1 < text.size() && (std::islower(static_cast<unsigned char>(text[end + 1])) ||
-                                             text[end + 1] == '-'))
+            while (
+                end + 1 < text.size() &&
+                (std::islower(static_cast<unsigned char>(text[end + 1])) || text[end + 1] == '-'))
                 ++end;
             ++end;
             if (end - i < 3 || text[end - 1] == '-') continue;
@@ -115,7 +118,8 @@ TEST(OptionTable, ReadmeListsExactlyTheTablesOptions) {
     for (const std::string& spelling : listed) EXPECT_TRUE(all.contains(spelling)) << spelling;
     for (const OptionRow& row : OPTION_TABLE) {
         bool shown = false;
-        for (const std::string& spelling : Spellings(row)) shown = shown || listed.contains(spelling);
+        for (const std::string& spelling : Spellings(row))
+            shown = shown || listed.contains(spelling);
         EXPECT_TRUE(shown) << *Spellings(row).begin() << " is not in the README";
     }
 }

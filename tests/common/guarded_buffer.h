@@ -26,7 +26,8 @@ public:
         const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         room_ = (capacity + page - 1) / page * page;
         mapped_ = room_ + page;
-        void* p = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p =
+            mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED || mprotect(static_cast<uint8_t*>(p) + room_, page, PROT_NONE) != 0) {
             std::perror("guarded buffer");
             std::abort();
@@ -44,7 +45,8 @@ public:
     // multiple of T's alignment.
     uint8_t* Tail(std::size_t size) {
         if (size > room_) {
-            std::fprintf(stderr, "guarded buffer: %zu bytes asked for, room for %zu\n", size, room_);
+            std::fprintf(stderr, "guarded buffer: %zu bytes asked for, room for %zu\n", size,
+                         room_);
             std::abort();
         }
         return base_ + room_ - size;

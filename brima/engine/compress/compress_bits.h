@@ -12,10 +12,10 @@
 // Bits gather in a 64-bit word that every PutBits stores whole at the first incomplete byte of
 // out_buffer (a token's bits and the 7 or fewer pending before it fit in it), counting the
 // bytes it completes and keeping only the bits of the byte being filled: no branch on how many
-// bits are pending, which no predictor guesses. A block of 2048 bytes is written as soon as it is complete in out_buffer, so each
-// block's writes come before the next block's reads, exactly as when every completed byte is
-// stored (and the 2048th written) at once. The byte being filled never goes out before the end
-// of the stream.
+// bits are pending, which no predictor guesses. A block of 2048 bytes is written as soon as it
+// is complete in out_buffer, so each block's writes come before the next block's reads,
+// exactly as when every completed byte is stored (and the 2048th written) at once. The byte
+// being filled never goes out before the end of the stream.
 //
 // TokenBits is the token choice's sink for a stream written at once: each token it is given
 // goes out as bits.

@@ -18,9 +18,9 @@
 // copies, two tokens per refill (a third where its bits allow costs more mispredictions than
 // it saves, and BMI2's shifts save instructions but no time: measured, see bench/LOG.md); the
 // others (a copy whose codes run past the 13 bits) take one look-up more on a branch of their
-// own. Its bit buffer is a 64-bit word refilled by one
-// unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
-// (30 bits), or for two common ones (19 bits each), with 8 bits to spare.
+// own. Its bit buffer is a 64-bit word refilled by one unaligned 8-byte load, so it always
+// holds at least 56 bits, enough for the longest token (30 bits), or for two common ones (19
+// bits each), with 8 bits to spare.
 //
 // What keeps it exact and its reads safe:
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
@@ -442,7 +442,6 @@ void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
         }
         if (f.ip > c.ip_last) [[unlikely]]
             break;
-        BRIMA_ASSERT(f.ip <= c.ip_last);
         Refill(f);
     }
     state = f;
