@@ -20,7 +20,6 @@ max_len() {
     case $1 in
         decompress) echo 8192 ;;
         compress_best) echo 2048 ;;
-        decompress_parallel) echo 16384 ;;
         *) echo 4096 ;;
     esac
 }
