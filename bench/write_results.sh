@@ -10,9 +10,9 @@ day=${BENCH_DATE:-$(date -u +%Y-%m-%d)}
 cat <<HEAD
 # Benchmark results
 
-The last run of \`make bench\`, at commit $commit on $day, as brima_bench printed it (make bench
-writes this page; do not edit it). How to run and read it: bench/README.md; what was measured,
-tried, kept or left, and why: bench/LOG.md.
+The last run of \`make bench\`, at commit $commit on $day, as brima_bench printed it
+(make bench writes this page; do not edit it). How to run and read it: bench/README.md; what
+was measured, tried, kept or left, and why: bench/LOG.md.
 
 \`\`\`
 HEAD
