@@ -32,7 +32,9 @@ struct OptionRow {
     const char* alias;  // a second long name, not shown by --help, or nullptr
     const char* value;  // the value's name in --help ("NAME"); nullptr: takes none
     OptionGroup group;
-    const char* help;  // --help's text; each '\n' starts a continuation line
+    const char* help;  // --help's text; each '\n' starts a continuation line; nullptr: the
+                       // row is covered by the entry of a row above it
+    const char* shown = nullptr;  // --help's option column when not "-x, --name=VALUE"
 };
 
 // Rows of one group stand together, in the order --help shows them.
@@ -67,9 +69,22 @@ inline constexpr OptionRow OPTION_TABLE[] = {
      "code literals as plain bytes instead of text mode"},
     {'D', "dictionary", nullptr, "SIZE", OptionGroup::COMPRESSION,
      "dictionary size 1024, 2048 or 4096 (the default)"},
-    {'9', "best", nullptr, nullptr, OptionGroup::COMPRESSION,
-     "the smallest stream of the format (several times slower;\n"
-     "chooses mode and size itself unless -b or -D name them)"},
+    // The levels share one entry of --help, given on the first of them.
+    {'1', "fast", nullptr, nullptr, OptionGroup::COMPRESSION,
+     "compression level: -1 (--fast) fastest and largest, -6 the\n"
+     "default (PKCompressFile's stream), -9 (--best) the\n"
+     "smallest (several times slower); -7 to -9 choose mode\n"
+     "and size themselves unless -b or -D name them; only -6\n"
+     "runs on several threads",
+     "-1 ... -9"},
+    {'2', nullptr, nullptr, nullptr, OptionGroup::COMPRESSION, nullptr},
+    {'3', nullptr, nullptr, nullptr, OptionGroup::COMPRESSION, nullptr},
+    {'4', nullptr, nullptr, nullptr, OptionGroup::COMPRESSION, nullptr},
+    {'5', nullptr, nullptr, nullptr, OptionGroup::COMPRESSION, nullptr},
+    {'6', nullptr, nullptr, nullptr, OptionGroup::COMPRESSION, nullptr},
+    {'7', nullptr, nullptr, nullptr, OptionGroup::COMPRESSION, nullptr},
+    {'8', nullptr, nullptr, nullptr, OptionGroup::COMPRESSION, nullptr},
+    {'9', "best", nullptr, nullptr, OptionGroup::COMPRESSION, nullptr},
 
     {'T', "threads", nullptr, "N", OptionGroup::RUNNING,
      "work on N files at once (0: one per processor); output\n"

@@ -89,7 +89,6 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
         case 'V': o->info = Info::VERSION; return true;
         case OPT_RM: o->remove_source = true; return true;
         case OPT_CRC: o->action = Action::CRC; return true;
-        case '9': o->best = true; return true;
         case 'o':
             if (*value == '\0') {
                 o->error = "option " + spelled + " needs a file name";
@@ -128,6 +127,11 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
             o->threads_given = true;
             return true;
         }
+    }
+    if (code >= '0' + static_cast<int>(brima::LEVEL_LOWEST) &&
+        code <= '0' + static_cast<int>(brima::LEVEL_HIGHEST)) {
+        o->level = static_cast<uint32_t>(code - '0');
+        return true;
     }
     o->error = "unknown option " + spelled;
     return false;

@@ -39,9 +39,13 @@ constexpr size_t HELP_TEXT_COLUMN = 24;
 // "  -D, --dictionary=SIZE dictionary size ...", continuation lines under the text.
 std::string OptionLines(const OptionRow& row) {
     std::string line = "  ";
-    line += HasShortForm(row) ? std::string("-") + static_cast<char>(row.code) + ", " : "    ";
-    if (row.name != nullptr) line += std::string("--") + row.name;
-    if (row.value != nullptr) line += std::string("=") + row.value;
+    if (row.shown != nullptr) {
+        line += row.shown;
+    } else {
+        line += HasShortForm(row) ? std::string("-") + static_cast<char>(row.code) + ", " : "    ";
+        if (row.name != nullptr) line += std::string("--") + row.name;
+        if (row.value != nullptr) line += std::string("=") + row.value;
+    }
     line.resize(std::max(line.size() + 1, HELP_TEXT_COLUMN), ' ');
     for (const char* text = row.help; *text != '\0'; ++text) {
         line += *text;
@@ -55,7 +59,7 @@ std::string HelpText() {
     for (const OptionGroupTitle& group : OPTION_GROUP_TITLES) {
         text += std::string(group.title) + '\n';
         for (const OptionRow& row : OPTION_TABLE)
-            if (row.group == group.group) text += OptionLines(row);
+            if (row.group == group.group && row.help != nullptr) text += OptionLines(row);
     }
     return text + HELP_TAIL;
 }

@@ -28,13 +28,15 @@
 #include "brima/engine/decompress/decompress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
+#include "fuzz/stream_checks.h"
 #include "tests/common/guarded_buffer.h"
-#include "tests/engine/reference/decode_reference.h"
 
 using namespace brima;
 using brima::fuzz::FuzzInput;
 using brima::fuzz::PieceSchedule;
 using brima::fuzz::SplitFuzzInput;
+using brima::fuzz::CheckStreamRestores;
+using brima::fuzz::Structured;
 using brima::test::GuardedBuffer;
 using brima::test::GuardedWork;
 
@@ -105,39 +107,6 @@ std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedul
     return io.stream;
 }
 
-std::vector<uint8_t> Structured(const uint8_t* bytes, std::size_t size) {
-    std::vector<uint8_t> out(bytes, bytes + size);
-    if (size == 0) return out;
-    const std::size_t target = std::size_t{2100} << (bytes[0] % (LARGEST_GROWTH_SHIFT + 1));
-    for (uint32_t round = 1; out.size() < target; ++round) {
-        out.insert(out.end(), round * 37 % 700, static_cast<uint8_t>(bytes[round % size]));
-        const std::size_t copy = out.size();
-        out.insert(out.end(), bytes, bytes + size);
-        for (std::size_t j = 0; j < 1 + size / 50; ++j)
-            out[copy + (round * 131 + j * 977) % size] += static_cast<uint8_t>(round);
-    }
-    return out;
-}
-
-struct StreamReader {
-    const std::vector<uint8_t>* stream = nullptr;
-    std::size_t pos = 0;
-    std::vector<uint8_t> output;
-};
-
-uint32_t ReadStream(uint8_t* buffer, uint32_t* size, void* user_param) {
-    auto* r = static_cast<StreamReader*>(user_param);
-    const std::size_t n = std::min<std::size_t>(*size, r->stream->size() - r->pos);
-    if (n != 0) std::memcpy(buffer, r->stream->data() + r->pos, n);
-    r->pos += n;
-    return static_cast<uint32_t>(n);
-}
-
-void WriteRestored(uint8_t* buffer, uint32_t* size, void* user_param) {
-    auto* r = static_cast<StreamReader*>(user_param);
-    r->output.insert(r->output.end(), buffer, buffer + *size);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) {
@@ -152,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const uint32_t mode = grow && mode_or_auto == BEST_MODE_AUTO ? MODE_TEXT : mode_or_auto;
     const uint32_t dict = grow && dict_or_auto == BEST_DICT_AUTO ? 4096 : dict_or_auto;
     const std::vector<uint8_t> data =
-        grow ? Structured(in.rest, in.rest_size)
+        grow ? Structured(in.rest, in.rest_size, LARGEST_GROWTH_SHIFT)
              : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
 
     uint32_t reach = 0;
@@ -167,25 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
         return 0;
     }
 
-    auto* work = GuardedWork<DecompressWork>(decompress_area, 0x5C);
-    StreamReader reader;
-    reader.stream = &stream;
-    FUZZ_CHECK(DecompressStream(ReadStream, WriteRestored, work, &reader) == RESULT_OK);
-    FUZZ_CHECK(reader.output == data);
-
-    const reference::Decoding ref = reference::Decode(stream);
-    FUZZ_CHECK(ref.result == RESULT_OK);
-    FUZZ_CHECK(ref.output == data);
-    FUZZ_CHECK(stream.size() - 2 == (ref.end_bit + 7) / 8);
-    if (ref.end_bit % 8 != 0) FUZZ_CHECK((stream.back() >> (ref.end_bit % 8)) == 0);
-    std::size_t produced = 0;
-    for (const reference::DecodedToken& t : ref.tokens) {
-        if (t.copy) {
-            FUZZ_CHECK(t.length >= 2 && t.length <= BEST_MAX_COPY);
-            FUZZ_CHECK(t.distance >= 1 && t.distance <= reach && t.distance <= produced);
-            FUZZ_CHECK(t.length > 2 || t.distance <= BEST_MAX_SHORT_DISTANCE);
-        }
-        produced += t.length;
-    }
+    CheckStreamRestores(stream, data, reach, GuardedWork<DecompressWork>(decompress_area, 0x5C));
     return 0;
 }
