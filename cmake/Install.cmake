@@ -10,7 +10,7 @@
 #   PREFIX/share/man/man1              brima.1 and the other programs' pages, lumar.1
 #   PREFIX/share/applications          lumar.desktop (the editor's files: component "lumar")
 #
-# Two layouts (REXX_LAYOUT):
+# Two layouts (REXX_LAYOUT, set in cmake/InstallLayout.cmake before any folder's rules):
 #   plain   (any prefix but /usr) both folders are PREFIX/lib, where the loader finds the
 #           modules when it searches that folder.
 #   debian  (prefix /usr) the modules go where Debian's Regina keeps its own extensions,
@@ -39,33 +39,6 @@
 # beside the install manifest (install_folders_<component>.txt for a component install), so
 # that `make uninstall` removes exactly those again when they are left empty.
 include(GNUInstallDirs)
-
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  set(default_layout debian)
-else()
-  set(default_layout plain)
-endif()
-set(REXX_LAYOUT ${default_layout} CACHE STRING
-    "Where the REXX modules go: plain (PREFIX/lib) or debian (Regina's own folder)")
-set_property(CACHE REXX_LAYOUT PROPERTY STRINGS plain debian)
-if(REXX_LAYOUT STREQUAL "debian")
-  # Regina's folder is named after its version (regina-config prints it).
-  find_program(REGINA_CONFIG regina-config)
-  if(REGINA_CONFIG)
-    execute_process(COMMAND ${REGINA_CONFIG} --version OUTPUT_VARIABLE regina_version
-                    OUTPUT_STRIP_TRAILING_WHITESPACE)
-  endif()
-  if(NOT regina_version MATCHES "^[0-9]+\\.[0-9]+$")
-    message(FATAL_ERROR "REXX_LAYOUT=debian needs regina-config --version (libregina3-dev)")
-  endif()
-  set(REXX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/regina-rexx/${regina_version})
-  set(REXX_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/brima)
-elseif(REXX_LAYOUT STREQUAL "plain")
-  set(REXX_MODULE_DIR ${CMAKE_INSTALL_LIBDIR})
-  set(REXX_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR})
-else()
-  message(FATAL_ERROR "REXX_LAYOUT is plain or debian, not '${REXX_LAYOUT}'")
-endif()
 
 # The folders below the prefix that the install writes into, each with its parents: those of
 # the rules below, and those of the engine library's rules (brima/library), read from there.
