@@ -135,7 +135,8 @@ deb:
 	@echo "== building the Debian packages in $(DEB_BUILD)/src"
 	@rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/src
 	@tar -cf - --exclude=./.git --exclude='./build*' --exclude=./debian/.debhelper \
-	  --exclude='./obj-*' . | tar -C $(DEB_BUILD)/src -xf -
+	  --exclude='./obj-*' --exclude=./fuzz/corpus-work --exclude=__pycache__ . \
+	  | tar -C $(DEB_BUILD)/src -xf -
 	@cd $(DEB_BUILD)/src && DEB_BUILD_OPTIONS="$(DEB_OPTIONS)" \
 	  dpkg-buildpackage -b -us -uc -Pnocheck >../build.log 2>&1 \
 	  || { tail -40 ../build.log; echo "dpkg-buildpackage failed: $(DEB_BUILD)/build.log"; exit 1; }
