@@ -27,7 +27,6 @@
 #include "bench/memory_callbacks.h"
 #include "bench/peer_codecs.h"
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_best.h"
 
 namespace {
 
@@ -60,7 +59,7 @@ double Time(int reps, const std::function<void()>& run) {
 
 bool Restores(const std::vector<uint8_t>& stream, std::size_t size,
               const std::vector<uint8_t>& input) {
-    auto work = std::make_unique<brima::DecompressWork>();
+    brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
     std::vector<uint8_t> out(input.size() + 1);
     bench::MemoryStreams s;
     s.input = std::span<const uint8_t>(stream.data(), size);
@@ -91,7 +90,7 @@ Row TimeOurCompressor(const std::vector<uint8_t>& input, int reps, Work* work,
 }
 
 Row DefaultRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int reps) {
-    auto work = std::make_unique<brima::CompressWork>();
+    brima::WorkPtr<brima::CompressWork> work(brima::CreateCompressWork());
     Row r = TimeOurCompressor(input, reps, work.get(),
                               [&](brima::ReadFunc read, brima::WriteFunc write,
                                   brima::CompressWork* w, void* user) {
@@ -103,7 +102,7 @@ Row DefaultRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, 
 }
 
 Row BestRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int reps) {
-    auto work = std::make_unique<brima::CompressBestWork>();
+    brima::WorkPtr<brima::CompressBestWork> work(brima::CreateCompressBestWork());
     Row r = TimeOurCompressor(input, reps, work.get(),
                               [&](brima::ReadFunc read, brima::WriteFunc write,
                                   brima::CompressBestWork* w, void* user) {
@@ -113,9 +112,11 @@ Row BestRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int
                           : mode == brima::MODE_TEXT    ? "text"
                                                         : "binary";
     const std::string d = dict == brima::BEST_DICT_AUTO ? "auto" : std::to_string(dict);
+    uint32_t chosen_mode = 0, chosen_dict = 0;
+    brima::CompressBestChoice(work.get(), &chosen_mode, &chosen_dict);
     r.name = "brima CompressStreamBest " + m + " " + d + " (chose " +
-             (work->chosen_mode == brima::MODE_TEXT ? "text " : "binary ") +
-             std::to_string(work->chosen_dict_size) + ")";
+             (chosen_mode == brima::MODE_TEXT ? "text " : "binary ") +
+             std::to_string(chosen_dict) + ")";
     return r;
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "bench/memory_callbacks.h"
-#include "brima/functions/crc32.h"
-#include "brima/functions/file_jobs.h"
+#include "brima/crc32/crc32.h"
+#include "brima/jobs/file_jobs.h"
 #include "fileio/file.h"
 #include "fileio/open.h"
 

@@ -16,8 +16,8 @@ namespace bench {
 
 // The work areas, allocated once for the whole run, as a REXX call allocates one per call.
 struct BrimaWorkAreas {
-    std::unique_ptr<brima::CompressWork> compress = std::make_unique<brima::CompressWork>();
-    std::unique_ptr<brima::DecompressWork> decompress = std::make_unique<brima::DecompressWork>();
+    brima::WorkPtr<brima::CompressWork> compress{brima::CreateCompressWork()};
+    brima::WorkPtr<brima::DecompressWork> decompress{brima::CreateDecompressWork()};
 };
 
 // CompressStream over input; the stream's size, or 0 when the engine returned an error.

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/functions/file_jobs.h"
+#include "brima/jobs/file_jobs.h"
 #include "fileio/file.h"
 #include "fileio/open.h"
 
@@ -73,7 +73,7 @@ bool WriteWhole(const std::string& path, const uint8_t* bytes, std::size_t n) {
 // In memory; the output is left in *output (output_size bytes). Returns seconds.
 double CompressInMemory(const std::vector<uint8_t>& input, uint32_t mode,
                         std::vector<uint8_t>* output, std::size_t* output_size) {
-    auto work = std::make_unique<brima::CompressWork>();
+    brima::WorkPtr<brima::CompressWork> work(brima::CreateCompressWork());
     Memory m{&input, 0, output, 0};
     const uint32_t dict = 4096;
     const double t0 = Now();
@@ -85,7 +85,7 @@ double CompressInMemory(const std::vector<uint8_t>& input, uint32_t mode,
 
 double DecompressInMemory(const std::vector<uint8_t>& stream, std::vector<uint8_t>* output,
                           std::size_t* output_size) {
-    auto work = std::make_unique<brima::DecompressWork>();
+    brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
     Memory m{&stream, 0, output, 0};
     const double t0 = Now();
     const uint32_t code = brima::DecompressStream(ReadMemory, WriteMemory, work.get(), &m);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/peer_codecs.h"
-#include "brima/functions/crc32_paths.h"
+#include "brima/crc32/crc32_paths.h"
 
 namespace bench {
 namespace {

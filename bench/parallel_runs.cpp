@@ -22,7 +22,6 @@
 #include "bench/child_process.h"
 #include "bench/file_runs.h"
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_parallel.h"
 
 namespace bench {
 namespace {
@@ -95,7 +94,7 @@ int ParallelChildMain(int argc, char** argv) {
     Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
     if (files.in == nullptr || files.out == nullptr) return 1;
     std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
-    auto work = std::make_unique<brima::CompressWork>();
+    brima::WorkPtr<brima::CompressWork> work(brima::CreateCompressWork());
     const uint32_t mode = brima::MODE_TEXT, dict = 4096;
     uint32_t result = 0;
     if (std::string_view(argv[4]) == SINGLE) {

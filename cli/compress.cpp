@@ -8,11 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "brima/engine/compress_best.h"
-#include "brima/functions/compress_threads.h"
-#include "brima/functions/crc32.h"
-#include "brima/functions/file_adapters.h"
-#include "brima/functions/file_jobs.h"
+#include "brima/engine/brima_engine.h"
+#include "brima/jobs/compress_threads.h"
+#include "brima/crc32/crc32.h"
+#include "brima/jobs/file_adapters.h"
+#include "brima/jobs/file_jobs.h"
 #include "cli/destination.h"
 #include "cli/input.h"
 #include "cli/names.h"

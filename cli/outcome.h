@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "brima/functions/call_results.h"
+#include "brima/jobs/call_results.h"
 #include "cli/report.h"
 
 namespace brima_cli {

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "brima/functions/file_jobs.h"
+#include "brima/jobs/file_jobs.h"
 
 namespace brima_cli {
 

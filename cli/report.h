@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "brima/functions/call_results.h"
+#include "brima/jobs/call_results.h"
 
 namespace brima_cli {
 

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "brima/functions/crc32.h"
-#include "brima/functions/crc_header.h"
-#include "brima/functions/file_jobs.h"
+#include "brima/crc32/crc32.h"
+#include "brima/jobs/crc_header.h"
+#include "brima/jobs/file_jobs.h"
 #include "cli/destination.h"
 #include "cli/input.h"
 #include "cli/names.h"

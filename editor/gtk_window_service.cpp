@@ -17,18 +17,11 @@ bool IsText(const std::string& text) { return g_utf8_validate_len(text.data(), t
 host::WindowAnswer Serve(host::WindowRequest& request) {
     using host::WindowAnswer;
     using host::WindowRequestKind;
-    if (request.kind == WindowRequestKind::OPEN_FILE) {
-        std::string error;
-        EditorWindow* opened = OpenEditorWindow(request.text, error);
-        if (opened == nullptr) {
-            std::fprintf(stderr, "lumar: cannot open %s\n", error.c_str());
-            return WindowAnswer::REFUSED;
-        }
-        request.opened = opened->frame;
-        return WindowAnswer::DONE;
+    EditorWindow* window = nullptr;
+    if (request.target == host::RequestTarget::WINDOW) {
+        window = FindEditorWindow(request.frame);
+        if (window == nullptr) return WindowAnswer::NO_WINDOW;
     }
-    EditorWindow* window = FindEditorWindow(request.frame);
-    if (window == nullptr) return WindowAnswer::NO_WINDOW;
     switch (request.kind) {
         case WindowRequestKind::QUERY_TEXT: request.text = WindowText(*window); break;
         case WindowRequestKind::SET_TEXT:
@@ -45,7 +38,16 @@ host::WindowAnswer Serve(host::WindowRequest& request) {
             if (!IsText(request.text)) return WindowAnswer::REFUSED;
             SetStatus(*window, request.text);
             break;
-        case WindowRequestKind::OPEN_FILE: break;
+        case WindowRequestKind::OPEN_FILE: {
+            std::string error;
+            EditorWindow* opened = OpenEditorWindow(request.text, error);
+            if (opened == nullptr) {
+                std::fprintf(stderr, "lumar: cannot open %s\n", error.c_str());
+                return WindowAnswer::REFUSED;
+            }
+            request.opened = opened->frame;
+            break;
+        }
     }
     return WindowAnswer::DONE;
 }

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <vector>
 
-#include "brima/engine/compress_best.h"
+#include "brima/engine/compress/compress_best.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
 #include "tests/engine/reference/decode_reference.h"
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
         return 0;
     }
 
-    auto* work = static_cast<DecompressWork*>(std::malloc(sizeof(DecompressWork)));
+    auto* work = static_cast<DecompressWork*>(std::malloc(DecompressWorkSize()));
     FUZZ_CHECK(work != nullptr);
     StreamReader reader;
     reader.stream = &stream;

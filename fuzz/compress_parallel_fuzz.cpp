@@ -19,8 +19,7 @@
 #include <cstring>
 #include <vector>
 
-#include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_parallel.h"
+#include "brima/engine/compress/compress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
 #include "fuzz/repeated_input.h"

@@ -23,7 +23,7 @@
 #include <cstring>
 #include <vector>
 
-#include "brima/engine/brima_engine.h"
+#include "brima/engine/compress/compress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
 #include "fuzz/repeated_input.h"
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
         return 0;
     }
 
-    auto* work = static_cast<DecompressWork*>(std::malloc(sizeof(DecompressWork)));
+    auto* work = static_cast<DecompressWork*>(std::malloc(DecompressWorkSize()));
     FUZZ_CHECK(work != nullptr);
     Restored restored;
     restored.stream = &stream;

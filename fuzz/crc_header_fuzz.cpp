@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "brima/functions/crc_header.h"
+#include "brima/jobs/crc_header.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

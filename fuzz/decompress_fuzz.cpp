@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "brima/engine/brima_engine.h"
+#include "brima/engine/decompress/decompress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
 #include "tests/engine/reference/decode_reference.h"

@@ -1,5 +1,6 @@
-// The host functions' REXX entry points: one table of names, request kinds and argument
-// counts, and one entry point per kind built from it.
+// The host functions' REXX entry points: one table of names, request kinds, what the first
+// argument names, what the result is and argument counts, and one entry point per row built
+// from it.
 #include "host/host_functions.h"
 
 #include <array>
@@ -12,20 +13,31 @@ namespace host {
 
 namespace {
 
+// The result text of a call that was answered.
+enum class HostResult {
+    DONE,         // "0"; any answer but DONE is an incorrect call
+    TEXT,         // the request's text out; any answer but DONE is an incorrect call
+    OPENED_FILE,  // the new window's text, "" when the file was refused
+};
+
 struct HostFunctionRow {
     const char* name;
     WindowRequestKind kind;
-    ULONG arguments;  // the window (or the file name for OPEN_FILE), then a text when 2
+    RequestTarget target;  // the first argument: a window text, or a file name (not empty)
+    HostResult result;
+    ULONG arguments;  // the first argument, then a text when 2
 };
 
 constexpr std::array<HostFunctionRow, 7> HOST_FUNCTIONS = {{
-    {"LumarQueryText", WindowRequestKind::QUERY_TEXT, 1},
-    {"LumarSetText", WindowRequestKind::SET_TEXT, 2},
-    {"LumarInsertText", WindowRequestKind::INSERT_TEXT, 2},
-    {"LumarQuerySelection", WindowRequestKind::QUERY_SELECTION, 1},
-    {"LumarQueryFile", WindowRequestKind::QUERY_FILE, 1},
-    {"LumarSetStatus", WindowRequestKind::SET_STATUS, 2},
-    {"LumarOpenFile", WindowRequestKind::OPEN_FILE, 1},
+    {"LumarQueryText", WindowRequestKind::QUERY_TEXT, RequestTarget::WINDOW, HostResult::TEXT, 1},
+    {"LumarSetText", WindowRequestKind::SET_TEXT, RequestTarget::WINDOW, HostResult::DONE, 2},
+    {"LumarInsertText", WindowRequestKind::INSERT_TEXT, RequestTarget::WINDOW, HostResult::DONE, 2},
+    {"LumarQuerySelection", WindowRequestKind::QUERY_SELECTION, RequestTarget::WINDOW,
+     HostResult::TEXT, 1},
+    {"LumarQueryFile", WindowRequestKind::QUERY_FILE, RequestTarget::WINDOW, HostResult::TEXT, 1},
+    {"LumarSetStatus", WindowRequestKind::SET_STATUS, RequestTarget::WINDOW, HostResult::DONE, 2},
+    {"LumarOpenFile", WindowRequestKind::OPEN_FILE, RequestTarget::FILE_NAME,
+     HostResult::OPENED_FILE, 1},
 }};
 
 constexpr const char* DONE_RESULT = "0";
@@ -36,7 +48,8 @@ bool RequestFromCall(const HostFunctionRow& row, ULONG argc, PRXSTRING argv, Win
     const rexx::Arg first = rexx::GetArg(argc, argv, 0);
     if (first.omitted()) return false;
     request.kind = row.kind;
-    if (row.kind == WindowRequestKind::OPEN_FILE) {
+    request.target = row.target;
+    if (row.target == RequestTarget::FILE_NAME) {
         if (first.empty()) return false;
         request.text.assign(first.view());
         return true;
@@ -51,23 +64,16 @@ bool RequestFromCall(const HostFunctionRow& row, ULONG argc, PRXSTRING argv, Win
 }
 
 // The result text of an answered request, or false when the call was incorrect.
-bool ResultOf(const WindowRequest& request, WindowAnswer answer, std::string& result) {
-    if (request.kind == WindowRequestKind::OPEN_FILE) {
+bool ResultOf(const HostFunctionRow& row, const WindowRequest& request, WindowAnswer answer,
+              std::string& result) {
+    if (row.result == HostResult::OPENED_FILE) {
         if (answer == WindowAnswer::NO_WINDOW) return false;
         result = answer == WindowAnswer::DONE ? WindowText(request.opened) : std::string();
         return true;
     }
     if (answer != WindowAnswer::DONE) return false;
-    switch (request.kind) {
-        case WindowRequestKind::QUERY_TEXT:
-        case WindowRequestKind::QUERY_SELECTION:
-        case WindowRequestKind::QUERY_FILE:
-            result = request.text;
-            return true;
-        default:
-            result = DONE_RESULT;
-            return true;
-    }
+    result = row.result == HostResult::TEXT ? request.text : DONE_RESULT;
+    return true;
 }
 
 template <std::size_t ROW>
@@ -78,7 +84,7 @@ APIRET APIENTRY HostFunction(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING r
         if (!RequestFromCall(HOST_FUNCTIONS[ROW], argc, argv, request)) return rexx::INCORRECT_CALL;
         const WindowAnswer answer = AskWindows(request);
         std::string text;
-        if (!ResultOf(request, answer, text)) return rexx::INCORRECT_CALL;
+        if (!ResultOf(HOST_FUNCTIONS[ROW], request, answer, text)) return rexx::INCORRECT_CALL;
         return rexx::SetResult(result, text) ? rexx::VALID_CALL : rexx::INCORRECT_CALL;
     } catch (...) {  // no memory for a text
         return rexx::INCORRECT_CALL;

@@ -3,8 +3,10 @@
 //
 // The scripted host answers from an in-memory text per frame; the windowed editor from its
 // GTK text views, running each request on the GTK main thread while the asking thread waits.
-// A request names the window by its frame handle; a frame that is not an open editor window
-// (never was, or closed meanwhile, even while the request waited) is answered NO_WINDOW.
+// A request on a window names it by its frame handle; a frame that is not an open editor
+// window (never was, or closed meanwhile, even while the request waited) is answered
+// NO_WINDOW. A request on a file (OPEN_FILE) names no window: a service finds the window of a
+// request whose target is WINDOW before it serves the kind, and no window for the others.
 #pragma once
 
 #include <string>
@@ -23,9 +25,16 @@ enum class WindowRequestKind {
     OPEN_FILE,        // text in: a file name; opened: the new window's frame
 };
 
+// What a request is about: an open editor window (its frame), or a file named in its text.
+enum class RequestTarget {
+    WINDOW,
+    FILE_NAME,
+};
+
 struct WindowRequest {
     WindowRequestKind kind = WindowRequestKind::QUERY_TEXT;
-    HWND frame = NULLHANDLE;  // the window asked about (not used by OPEN_FILE)
+    RequestTarget target = RequestTarget::WINDOW;
+    HWND frame = NULLHANDLE;  // the window asked about (target WINDOW)
     std::string text;         // in or out, as the kind says
     HWND opened = NULLHANDLE; // OPEN_FILE's new frame
 };

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "brima/functions/call_results.h"
+#include "brima/jobs/call_results.h"
 #include "brima/functions/compress_options.h"
-#include "brima/functions/compress_threads.h"
-#include "brima/functions/crc_header.h"
-#include "brima/functions/file_jobs.h"
+#include "brima/jobs/compress_threads.h"
+#include "brima/jobs/crc_header.h"
+#include "brima/jobs/file_jobs.h"
 #include "brima/functions/function_table.h"
 #include "brima/functions/stem_results.h"
 #include "fileio/open.h"

@@ -2,8 +2,9 @@
 // that hand the caller's values to the engine unchanged, so that a program linking
 // libbrimaengine writes exactly the streams of the REXX functions and the command.
 //
-// The opaque work-area types of the C header are the engine's own records; a caller that
-// supplies the memory gives brima_*_work_size bytes, which is their size.
+// The opaque work-area types of the C header are the engine's own work areas, whose layouts
+// only the engine knows; a caller that supplies the memory gives brima_*_work_size bytes,
+// which is their size.
 #include "brima/library/brimaengine.h"
 
 #include <cstdlib>
@@ -12,18 +13,7 @@
 #include <type_traits>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_best.h"
-#include "brima/functions/crc32.h"
-
-struct brima_compress_work {
-    brima::CompressWork engine;
-};
-struct brima_decompress_work {
-    brima::DecompressWork engine;
-};
-struct brima_best_work {
-    brima::CompressBestWork engine;
-};
+#include "brima/crc32/crc32.h"
 
 // The engine's codes are the first result numbers of the C header, and its callbacks have the
 // same form, so both pass through without translation.
@@ -67,8 +57,18 @@ constexpr ResultText RESULT_TEXTS[] = {
 };
 
 template <typename Work>
-Work* CreateWork() {
-    return static_cast<Work*>(std::malloc(sizeof(Work)));
+Work* CreateWork(size_t size) {
+    return static_cast<Work*>(std::malloc(size));
+}
+
+brima::CompressWork* EngineWork(brima_compress_work* work) {
+    return reinterpret_cast<brima::CompressWork*>(work);
+}
+brima::DecompressWork* EngineWork(brima_decompress_work* work) {
+    return reinterpret_cast<brima::DecompressWork*>(work);
+}
+brima::CompressBestWork* EngineWork(brima_best_work* work) {
+    return reinterpret_cast<brima::CompressBestWork*>(work);
 }
 
 }  // namespace
@@ -88,16 +88,20 @@ const char* brima_result_text(int result) {
     return "unknown result";
 }
 
-size_t brima_compress_work_size(void) { return sizeof(brima_compress_work); }
-size_t brima_decompress_work_size(void) { return sizeof(brima_decompress_work); }
-brima_compress_work* brima_compress_work_create(void) { return CreateWork<brima_compress_work>(); }
+size_t brima_compress_work_size(void) { return brima::CompressWorkSize(); }
+size_t brima_decompress_work_size(void) { return brima::DecompressWorkSize(); }
+brima_compress_work* brima_compress_work_create(void) {
+    return CreateWork<brima_compress_work>(brima::CompressWorkSize());
+}
 brima_decompress_work* brima_decompress_work_create(void) {
-    return CreateWork<brima_decompress_work>();
+    return CreateWork<brima_decompress_work>(brima::DecompressWorkSize());
 }
 void brima_compress_work_free(brima_compress_work* work) { std::free(work); }
 void brima_decompress_work_free(brima_decompress_work* work) { std::free(work); }
-size_t brima_best_work_size(void) { return sizeof(brima_best_work); }
-brima_best_work* brima_best_work_create(void) { return CreateWork<brima_best_work>(); }
+size_t brima_best_work_size(void) { return brima::CompressBestWorkSize(); }
+brima_best_work* brima_best_work_create(void) {
+    return CreateWork<brima_best_work>(brima::CompressBestWorkSize());
+}
 void brima_best_work_free(brima_best_work* work) { std::free(work); }
 
 int brima_compress_stream(brima_read_fn read, brima_write_fn write, brima_compress_work* work,
@@ -106,7 +110,7 @@ int brima_compress_stream(brima_read_fn read, brima_write_fn write, brima_compre
     const uint32_t engine_mode = mode;
     const uint32_t engine_size = dictionary_size;
     return static_cast<int>(
-        brima::CompressStream(read, write, &work->engine, user, &engine_mode, &engine_size));
+        brima::CompressStream(read, write, EngineWork(work), user, &engine_mode, &engine_size));
 }
 
 int brima_compress_best_stream(brima_read_fn read, brima_write_fn write, brima_best_work* work,
@@ -114,14 +118,14 @@ int brima_compress_best_stream(brima_read_fn read, brima_write_fn write, brima_b
     if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
     const uint32_t engine_mode = mode;
     const uint32_t engine_size = dictionary_size;
-    return static_cast<int>(brima::CompressStreamBest(read, write, &work->engine, user,
+    return static_cast<int>(brima::CompressStreamBest(read, write, EngineWork(work), user,
                                                       &engine_mode, &engine_size));
 }
 
 int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
                             brima_decompress_work* work, void* user) {
     if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
-    return static_cast<int>(brima::DecompressStream(read, write, &work->engine, user));
+    return static_cast<int>(brima::DecompressStream(read, write, EngineWork(work), user));
 }
 
 uint32_t brima_crc32(uint32_t crc, const void* data, size_t size) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brima/functions/crc_header.h"
+#include "brima/jobs/crc_header.h"
 #include "brima/library/brimaengine.h"
 
 static_assert(BRIMA_HEADER_SIZE == brima::CRC_HEADER_LENGTH);

@@ -8,7 +8,7 @@
 #include "brima/engine/brima_engine.h"
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (size == sizeof(brima::CompressWork) || size == sizeof(brima::DecompressWork))
+    if (size == brima::CompressWorkSize() || size == brima::DecompressWorkSize())
         return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/code_tables.h"
-#include "brima/engine/compress_best.h"
-#include "brima/engine/compress_best_tree.h"
+#include "brima/engine/common/code_tables.h"
+#include "brima/engine/compress/compress_best.h"
+#include "brima/engine/compress/compress_best_tree.h"
+#include "brima/engine/compress/compress_work.h"
+#include "brima/engine/decompress/decompress_work.h"
 #include "tests/engine/reference/decode_reference.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "brima/engine/brima_engine.h"
+#include "brima/engine/compress/compress_work.h"
 
 namespace brima::test {
 

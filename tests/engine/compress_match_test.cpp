@@ -20,8 +20,8 @@
 #include <string>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_index.h"
-#include "brima/engine/compress_match.h"
+#include "brima/engine/compress/compress_index.h"
+#include "brima/engine/compress/compress_match.h"
 #include "tests/engine/compress_inputs.h"
 #include "tests/engine/reference/compress_reference.h"
 

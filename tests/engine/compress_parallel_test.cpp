@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
-#include "brima/engine/compress_parallel.h"
 #include "tests/engine/compress_harness.h"
 #include "tests/engine/compress_inputs.h"
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
+#include "brima/engine/compress/compress_work.h"
+#include "brima/engine/decompress/decompress_work.h"
 #include "tests/engine/compress_harness.h"
 #include "tests/engine/compress_inputs.h"
 #include "tests/engine/compressor_stream_check.h"

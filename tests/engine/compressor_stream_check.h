@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "brima/engine/brima_engine.h"
+#include "brima/engine/compress/compress_work.h"
 #include "tests/engine/reference/decode_reference.h"
 
 namespace brima::test {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
+#include "brima/engine/compress/compress_work.h"
 #include "tests/engine/decompress_harness.h"
 #include "tests/engine/stream_builder.h"
 

@@ -15,7 +15,7 @@
 #include <ostream>
 #include <vector>
 
-#include "brima/engine/brima_engine.h"
+#include "brima/engine/decompress/decompress_work.h"
 #include "tests/engine/reference/decode_reference.h"
 
 namespace brima::test {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
+#include "brima/engine/compress/compress_work.h"
+#include "brima/engine/decompress/decompress_work.h"
 
 namespace brima::test {
 namespace {
