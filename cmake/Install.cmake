@@ -110,7 +110,11 @@ endforeach()
 file(RELATIVE_PATH module_to_private ${CMAKE_INSTALL_PREFIX}/${REXX_MODULE_DIR}
      ${CMAKE_INSTALL_PREFIX}/${REXX_PRIVATE_LIBDIR})
 if(TARGET lumarex)
-  set_target_properties(lumarex PROPERTIES INSTALL_RPATH "$ORIGIN/${module_to_private}")
+  if(module_to_private STREQUAL "")
+    set_target_properties(lumarex PROPERTIES INSTALL_RPATH "$ORIGIN")
+  else()
+    set_target_properties(lumarex PROPERTIES INSTALL_RPATH "$ORIGIN/${module_to_private}")
+  endif()
 endif()
 
 # Programs. The front end links only static libraries and needs no RUNPATH; the hosts link
