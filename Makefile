@@ -9,10 +9,12 @@ PREFIX   ?= /usr/local
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Debian packages the build and the tests need (the tests talk to GNU sharutils and Python, and
-# run one engine test under valgrind; the editor needs GTK 3, and its tests an X server, a
-# session bus and the accessibility bus).
+# run one engine test under valgrind; the editor needs GTK 3 and GtkSourceView 4, and its tests
+# an X server with a window manager, real key events, screenshots, a session bus and the
+# accessibility bus).
 PACKAGES := cmake g++ make regina-rexx libregina3-dev googletest libgtest-dev sharutils python3 \
-            valgrind pkg-config libgtk-3-dev xvfb dbus at-spi2-core python3-pyatspi
+            valgrind pkg-config libgtk-3-dev libgtksourceview-4-dev xvfb openbox xdotool imagemagick x11-utils \
+            dbus at-spi2-core python3-pyatspi gir1.2-gtk-3.0
 
 .PHONY: deps build test demo clean bench fuzz soak install uninstall deb test-deb
 

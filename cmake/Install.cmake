@@ -9,6 +9,7 @@
 #                                      and the editor lumar
 #   PREFIX/share/man/man1              brima.1 and the other programs' pages, lumar.1
 #   PREFIX/share/applications          lumar.desktop (the editor's files: component "lumar")
+#   PREFIX/share/lumar/language-specs  rexx.lang, the editor's REXX highlighting (component "lumar")
 #
 # Two layouts (REXX_LAYOUT, set in cmake/InstallLayout.cmake before any folder's rules):
 #   plain   (any prefix but /usr) both folders are PREFIX/lib, where the loader finds the
@@ -51,7 +52,8 @@ if(TARGET brimaengine)
        ${engine_cmake_dir})
 endif()
 if(TARGET lumar)
-  list(APPEND install_destinations ${CMAKE_INSTALL_DATADIR}/applications)
+  list(APPEND install_destinations ${CMAKE_INSTALL_DATADIR}/applications
+       ${CMAKE_INSTALL_DATADIR}/lumar/language-specs)
 endif()
 set(REXXLIBS_INSTALL_FOLDERS "")
 foreach(dir ${install_destinations})
@@ -144,6 +146,8 @@ if(TARGET lumar)
           COMPONENT lumar)
   install(FILES ${PROJECT_SOURCE_DIR}/editor/lumar.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT lumar)
+  install(FILES ${PROJECT_SOURCE_DIR}/editor/language-specs/rexx.lang
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lumar/language-specs COMPONENT lumar)
 endif()
 
 if(TARGET brima_cli)

@@ -1,12 +1,16 @@
-"""Makes docs/lumar-screenshot.png: lumar with the example profile on README.md, the CRC of
-the file in its status line and its Tools menu open, on an X server of its own.
+"""Makes docs/lumar-screenshot.png: lumar with the example profile open on itself (so its REXX
+is highlighted), the CRC of the file in its status line and its Tools menu open, on an X
+server of its own with a window manager.
 
     /usr/bin/python3 docs/make-screenshot.py [BUILD]     (BUILD defaults to ./build)
 
 Runs itself inside dbus-run-session (as the GUI tests do, with their driver) and needs the
-same packages: Xvfb, dbus, at-spi2-core, python3-pyatspi, and ImageMagick's import.
+same packages: Xvfb, openbox, xdotool, dbus, at-spi2-core, python3-pyatspi, and ImageMagick's
+import, and xwininfo. The file is opened by a name without folders, from a scratch folder, so no path of
+the machine shows.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -16,33 +20,49 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "gui"))
 
-from lumar_driver import Session, descendants  # noqa: E402
+from lumar_driver import Session  # noqa: E402
 
-import pyatspi  # noqa: E402
-
-WINDOW_AREA = "760x520+0+0"  # the editor's default size, at the screen's corner
 INSIDE_SESSION = "LUMAR_SCREENSHOT_INSIDE_SESSION"
 
 
 def take(build):
     scratch = tempfile.mkdtemp(prefix="lumar-shot-")
-    readme = os.path.join(ROOT, "README.md")
+    shutil.copy(os.path.join(ROOT, "examples", "lumar-profile.rexx"), scratch)
     session = Session(os.path.join(build, "bin", "lumar"), os.path.join(build, "lib"), scratch,
-                      ["--profile", os.path.join(ROOT, "examples", "lumar-profile.rexx"), readme])
+                      ["--profile", "lumar-profile.rexx", "lumar-profile.rexx"])
     try:
-        window = session.window("README.md - lumar")
+        title = "lumar-profile.rexx - lumar"
+        window = session.window(title)
+        session.focus(title)
+        session.keys("ctrl+Home")
         session.choose(window, "Tools", "CRC-32 of the file (BRIMA)")
         session.wait_status(window, lambda s: s.startswith("CRC-32"), "with the CRC")
-        for menu in descendants(window, pyatspi.ROLE_MENU):
-            if menu.name == "Tools":
-                menu.queryAction().doAction(0)
+        session.focus(title)
+        session.keys("F10", "Right", "Right", "Right")  # File, Edit, View, then Tools
         time.sleep(1)  # the menu is drawn
         target = os.path.join(HERE, "lumar-screenshot.png")
-        subprocess.run(["import", "-display", session.display, "-window", "root", "-crop", WINDOW_AREA,
-                        "+repage", target], check=True)
+        wid = session.x_window(title)
+        subprocess.run(["import", "-display", session.display, "-window", "root", "-crop",
+                        frame_area(session, wid), "+repage", target], check=True)
         print("wrote", target)
     finally:
         session.close()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def frame_area(session, wid):
+    """The window with the window manager's frame around it (its parent), as a crop geometry."""
+    tree = subprocess.run(["xwininfo", "-display", session.display, "-children", "-id", wid],
+                          capture_output=True, text=True, check=True).stdout
+    parent = tree.split("Parent window id: ")[1].split()[0]
+    info = subprocess.run(["xwininfo", "-display", session.display, "-id", parent],
+                          capture_output=True, text=True, check=True).stdout
+    values = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return "%sx%s+%s+%s" % (values["Width"], values["Height"], values["Absolute upper-left X"],
+                            values["Absolute upper-left Y"])
 
 
 def main():

@@ -1,4 +1,5 @@
-// The editor's own menu bar as the host core builds it into every frame: File, Edit and Help.
+// The editor's own menu bar as the host core builds it into every frame: File, Edit, View and
+// Help.
 // LUMAREX puts a new submenu in front of the bar's last item, so its submenus come after Edit
 // and before Help. The command ids are the ones WM_COMMAND brings back to the editor.
 #pragma once
@@ -10,6 +11,7 @@ namespace editor {
 enum EditorCommand : USHORT {
     COMMAND_NEW = 101,
     COMMAND_OPEN = 102,
+    COMMAND_RECENT = 109,  // the submenu of recently used files
     COMMAND_SAVE = 103,
     COMMAND_SAVE_AS = 104,
     COMMAND_CLOSE = 106,
@@ -21,9 +23,18 @@ enum EditorCommand : USHORT {
     COMMAND_PASTE = 205,
     COMMAND_SELECT_ALL = 207,
     COMMAND_FIND = 208,
+    COMMAND_FIND_NEXT = 210,
+    COMMAND_FIND_PREVIOUS = 211,
+    COMMAND_REPLACE = 212,
+    COMMAND_LINE_NUMBERS = 401,  // the View menu's check items
+    COMMAND_WORD_WRAP = 402,
+    COMMAND_CURRENT_LINE = 403,
     COMMAND_ABOUT = 301,
 };
 
 host::MenuTable EditorMenus();
+
+// The View menu's commands, which are check items.
+bool IsCheckCommand(USHORT id);
 
 }  // namespace editor

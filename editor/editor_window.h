@@ -1,42 +1,56 @@
 // The editor's windows: each a GTK window over one frame of the host core, with the frame's
-// menu bar mirrored, a text view and a status line.
+// menu bar mirrored, a GtkSourceView text view and a status line.
 //
 // Every editor window is asked of the server window (WM_USER+1), so LUMAREX has filled the
 // frame's menu bar before it is mirrored. The records live on the GTK main thread and are only
 // touched there; other threads reach them through main_thread.h. A window is found by its
 // frame, which is how commands and macros name it.
+//
+// The window is a vertical box: the menu bar, the info bar (the file changed on disk), the
+// search bar, the text, then `panes` (empty; for whatever a window shows below its text), and
+// the status line at the bottom.
 #pragma once
 
-#include <gtk/gtk.h>
+#include <gtksourceview/gtksource.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "editor/undo_history.h"
+#include "editor/search_bar.h"
+#include "editor/window_files.h"
 #include "platform/pm.h"
 
 namespace editor {
 
 struct EditorWindow {
     HWND frame = NULLHANDLE;
-    GtkWidget* window = nullptr;      // the GtkWindow; GTK owns it until CloseEditorWindow
-    GtkWidget* view = nullptr;        // its GtkTextView
-    GtkTextBuffer* buffer = nullptr;  // the view's buffer
-    GtkWidget* status = nullptr;      // the status line, a GtkLabel
+    GtkWidget* window = nullptr;  // the GtkWindow; GTK owns it until CloseEditorWindow
+    GtkWidget* content = nullptr; // its vertical box
+    GtkWidget* view = nullptr;    // the GtkSourceView
+    GtkTextBuffer* buffer = nullptr;
+    GtkSourceFile* source = nullptr;  // the file's location, encoding and line ends
+    GtkWidget* panes = nullptr;   // a vertical box below the text
+    GtkWidget* infoBar = nullptr;
+    GtkWidget* infoLabel = nullptr;
+    GtkWidget* reloadButton = nullptr;
+    GtkWidget* message = nullptr;   // the status line: a message,
+    GtkWidget* position = nullptr;  // the cursor's line and column,
+    GtkWidget* encoding = nullptr;  // the file's encoding
+    SearchBar search;
+    std::map<USHORT, GtkWidget*> items;  // the editor's own menu items by command
     std::string file;                 // the file as named when opened or saved; "" for none
-    std::string lastSearch;           // what Find looked for last
+    DiskIdentity disk;                // the file when it was last read or written
+    DiskIdentity keptOver;            // the file on disk the user chose to keep their text over
+    GFileMonitor* monitor = nullptr;
     int dialogsOpen = 0;              // modal dialogs running over the window: it stays open
-    UndoHistory undo;
 };
 
-// Reads a file for a window: a missing file is a new, empty text; a file that is not UTF-8 (or
-// holds a NUL) is refused, so it is never shown, or saved, other than it is.
-bool ReadTextForWindow(const std::string& file, std::string& text, std::string& error);
-
-// Opens a window on `file` ("" for an empty, unnamed one). Null, with the reason, when the
-// file cannot be read as text or no frame was given.
-EditorWindow* OpenEditorWindow(const std::string& file, std::string& error);
+// Opens a window on `file` ("" for an empty, unnamed one). A file that already has a window
+// shows that window instead. Null, with the reason, when the file cannot be read as text or no
+// frame was given. `line` (from 1) puts the cursor on that line; 0 leaves it at the start.
+EditorWindow* OpenEditorWindow(const std::string& file, std::string& error, int line = 0);
 EditorWindow* FindEditorWindow(HWND frame);
 std::vector<EditorWindow*> EditorWindows();
 
@@ -45,11 +59,21 @@ std::string WindowText(const EditorWindow& window);
 void ReplaceWindowText(EditorWindow& window, std::string_view text);
 void InsertWindowText(EditorWindow& window, std::string_view text);
 std::string SelectedText(const EditorWindow& window);
+bool IsModified(const EditorWindow& window);
+// Shows a message in the status line, on one line whatever it holds; the next edit clears it.
 void SetStatus(EditorWindow& window, std::string_view text);
 
-// Writes the text to `file` (temporary file and rename); on success the window is named for
-// it and unmodified. The reason on failure.
+// Writes the text to `file` (in the window's encoding); on success the window is named for it
+// and unmodified. The reason on failure. It asks nothing: the commands do.
 bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& error);
+// Reads the window's file again, over its text (no undo back); false with the reason.
+bool ReloadWindow(EditorWindow& window, std::string& error);
+
+// The editor's own menu items: greyed out when they cannot act, check items set as the
+// view is; called again whenever that may change.
+void UpdateItems(EditorWindow& window);
+// Applies the View menu's check items to the window and keeps them for windows opened later.
+void ApplyViewItems(EditorWindow& window);
 
 // Destroys the window and closes its frame; when it was the last, the main loop ends.
 void CloseEditorWindow(EditorWindow* window);

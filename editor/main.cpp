@@ -1,11 +1,13 @@
 // lumar: the windowed editor that LUMAREX extends.
 //
-//   lumar [--profile FILE]... [FILE]...
+//   lumar [--profile FILE]... [[+LINE] FILE]...
 //
 // At start it makes the server window, runs the profiles to their end (each --profile FILE,
 // else the user's profile.rexx in $XDG_CONFIG_HOME/lumar or ~/.config/lumar when it exists),
-// then opens one editor window per FILE, or an empty one. It ends when its last window is
-// closed. Macros still running then are not waited for: the editor never waits for a macro.
+// offers the texts an earlier run kept when a signal ended it, then opens one editor window
+// per FILE (at line LINE when given), or an empty one. It ends when its last window is
+// closed, or by SIGTERM, SIGINT or SIGHUP after keeping the changed texts. Macros still running
+// then are not waited for: the editor never waits for a macro.
 // Exit status 0, 1 when it could not start (no display, no window), 2 for a bad command line.
 #include <gtk/gtk.h>
 
@@ -20,6 +22,7 @@
 #include "editor/editor_window.h"
 #include "editor/gtk_window_service.h"
 #include "editor/main_thread.h"
+#include "editor/recovery.h"
 #include "editor/window_commands.h"
 #include "host/editor_windows.h"
 #include "host/host_functions.h"
@@ -35,24 +38,44 @@ constexpr const char* PROFILE_OPTION = "--profile";
 constexpr const char* USER_PROFILE = "lumar/profile.rexx";  // below the user's configuration folder
 
 constexpr const char* USAGE =
-    "usage: lumar [--profile FILE]... [FILE]...\n"
-    "Opens an editor window on each FILE (an empty one without). Before that it runs each\n"
-    "REXX profile FILE, or else $XDG_CONFIG_HOME/lumar/profile.rexx (~/.config/lumar/...) when\n"
-    "that exists. Profiles add menu items through LUMAREX; macros reach the window through the\n"
-    "host functions LumarQueryText, LumarSetText, LumarInsertText, LumarQuerySelection,\n"
-    "LumarQueryFile, LumarSetStatus and LumarOpenFile.\n";
+    "usage: lumar [--profile FILE]... [[+LINE] FILE]...\n"
+    "Opens an editor window on each FILE (an empty one without), at line LINE when given.\n"
+    "Before that it runs each REXX profile FILE, or else $XDG_CONFIG_HOME/lumar/profile.rexx\n"
+    "(~/.config/lumar/...) when that exists. Profiles add menu items through LUMAREX; macros\n"
+    "reach the window through the host functions LumarQueryText, LumarSetText,\n"
+    "LumarInsertText, LumarQuerySelection, LumarQueryFile, LumarSetStatus and LumarOpenFile.\n"
+    "SIGTERM, SIGINT and SIGHUP end it after keeping changed texts for the next start.\n";
+
+struct FileToOpen {
+    std::string file;
+    int line = 0;  // 0: at the start
+};
 
 struct CommandLine {
     std::vector<std::string> profiles;
-    std::vector<std::string> files;
+    std::vector<FileToOpen> files;
     bool help = false;
 };
 
+// "+LINE": a line number from 1, for the FILE after it.
+bool LineArgument(const std::string& argument, int& line) {
+    if (argument.size() < 2 || argument[0] != '+' || argument.size() > 10) return false;
+    if (argument.find_first_not_of("0123456789", 1) != std::string::npos) return false;
+    line = std::atoi(argument.c_str() + 1);
+    return line > 0;
+}
+
 bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
     bool options = true;
+    int atLine = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (options && argument == "--") {
+        if (options && LineArgument(argument, atLine)) {
+            if (i + 1 == argc) {
+                std::fprintf(stderr, "lumar: %s needs a FILE after it\n", argument.c_str());
+                return false;
+            }
+        } else if (options && argument == "--") {
             options = false;
         } else if (options && (argument == "--help" || argument == "-h")) {
             line.help = true;
@@ -66,7 +89,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
             std::fprintf(stderr, "lumar: unknown option %s\n", argument.c_str());
             return false;
         } else {
-            line.files.push_back(argument);
+            line.files.push_back({argument, atLine});
+            atLine = 0;
         }
     }
     return true;
@@ -98,10 +122,11 @@ void RunProfiles(const std::vector<std::string>& profiles) {
 }
 
 // True when at least one window is open afterwards.
-bool OpenStartWindows(const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
+bool OpenStartWindows(const std::vector<FileToOpen>& files) {
+    for (const FileToOpen& file : files) {
         std::string error;
-        if (editor::OpenEditorWindow(file, error) == nullptr) editor::ShowError(nullptr, "cannot open " + error);
+        if (editor::OpenEditorWindow(file.file, error, file.line) == nullptr)
+            editor::ShowError(nullptr, "cannot open " + error);
     }
     if (editor::EditorWindows().empty()) {
         std::string error;
@@ -123,6 +148,7 @@ bool EveryThreadEnded() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    editor::WatchEndSignals();
     CommandLine line;
     if (!ParseCommandLine(argc, argv, line)) {
         std::fputs(USAGE, stderr);
@@ -152,6 +178,7 @@ int main(int argc, char** argv) {
         return EXIT_NOT_STARTED;
     }
     RunProfiles(line.profiles.empty() ? DefaultProfiles() : line.profiles);
+    editor::OfferRecoveredTexts();
     const int status = OpenStartWindows(line.files) ? 0 : EXIT_NOT_STARTED;
     if (status == 0) gtk_main();
 

@@ -44,7 +44,8 @@ void AddAccelerator(GtkWidget* item, const host::MenuItemRow* row, GtkAccelGroup
     if (key != 0) gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers, GTK_ACCEL_VISIBLE);
 }
 
-GtkWidget* MirrorMenu(HWND frame, HWND menu, GtkWidget* shell, host::MenuTable own, GtkAccelGroup* accelerators) {
+GtkWidget* MirrorMenu(HWND frame, HWND menu, GtkWidget* shell, host::MenuTable own, GtkAccelGroup* accelerators,
+                      const OwnItemHooks& hooks) {
     const SHORT count = SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, nullptr, nullptr));
     for (SHORT position = 0; position < count; ++position) {
         const SHORT id = SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr));
@@ -59,16 +60,20 @@ GtkWidget* MirrorMenu(HWND frame, HWND menu, GtkWidget* shell, host::MenuTable o
         std::string title(TEXT_BUFFER, '\0');
         WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, TEXT_BUFFER), MPFROMP(title.data()));
         title.resize(title.find('\0'));
-        GtkWidget* entry = gtk_menu_item_new_with_mnemonic(Mnemonic(title).c_str());
+        const host::MenuItemRow* ownRow = host::FindMenuCommand(own, item.id);
+        const bool check = ownRow != nullptr && hooks.isCheckItem != nullptr && hooks.isCheckItem(item.id);
+        GtkWidget* entry = check ? gtk_check_menu_item_new_with_mnemonic(Mnemonic(title).c_str())
+                                 : gtk_menu_item_new_with_mnemonic(Mnemonic(title).c_str());
         if (item.afStyle & MIS_SUBMENU) {
             GtkWidget* submenu = gtk_menu_new();
             gtk_menu_set_accel_group(GTK_MENU(submenu), accelerators);
-            MirrorMenu(frame, item.hwndSubMenu, submenu, own, accelerators);
+            MirrorMenu(frame, item.hwndSubMenu, submenu, own, accelerators, hooks);
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(entry), submenu);
         } else {
             g_signal_connect_data(entry, "activate", G_CALLBACK(OnActivate), new Choice{frame, item.id},
                                   ForgetChoice, GConnectFlags{});
-            AddAccelerator(entry, host::FindMenuCommand(own, item.id), accelerators);
+            AddAccelerator(entry, ownRow, accelerators);
+            if (ownRow != nullptr && hooks.made) hooks.made(item.id, entry);
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(shell), entry);
     }
@@ -77,10 +82,11 @@ GtkWidget* MirrorMenu(HWND frame, HWND menu, GtkWidget* shell, host::MenuTable o
 
 }  // namespace
 
-GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators) {
+GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators,
+                         const OwnItemHooks& hooks) {
     GtkWidget* bar = gtk_menu_bar_new();
     const HWND platformBar = WinWindowFromID(frame, FID_MENU);
-    if (platformBar != NULLHANDLE) MirrorMenu(frame, platformBar, bar, ownMenus, accelerators);
+    if (platformBar != NULLHANDLE) MirrorMenu(frame, platformBar, bar, ownMenus, accelerators, hooks);
     return bar;
 }
 

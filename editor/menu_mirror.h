@@ -8,11 +8,21 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "host/host_menus.h"
 #include "platform/pm.h"
 
 namespace editor {
 
-GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators);
+// What the editor asks of its own commands' items: which are check items, and each item once
+// it is made (so it can be greyed out, or given a submenu of the editor's).
+struct OwnItemHooks {
+    bool (*isCheckItem)(USHORT id) = nullptr;
+    std::function<void(USHORT id, GtkWidget* item)> made;
+};
+
+GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators,
+                         const OwnItemHooks& hooks = {});
 
 }  // namespace editor

@@ -1,6 +1,7 @@
 // File, Edit and Help commands, and the dialogs they use.
 #include "editor/window_commands.h"
 
+#include <cstdio>
 #include <string>
 
 #include "editor/editor_menus.h"
@@ -36,13 +37,46 @@ std::string ChooseFile(EditorWindow& window, GtkFileChooserAction action, const 
     return chosen;
 }
 
+bool SaveAs(EditorWindow& window);
+
+// Asks a yes-or-no question over the window: true for `yes`.
+bool Confirm(EditorWindow& window, GtkMessageType type, const std::string& question, const char* yes) {
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
+                                               "%s", question.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, yes, GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    const bool accepted = RunDialog(&window, dialog) == GTK_RESPONSE_ACCEPT;
+    gtk_widget_destroy(dialog);
+    return accepted;
+}
+
+// Saves to `file`, but not over a file its mode keeps from being written (that offers Save As),
+// nor, unasked, over the window's file when another program changed it since it was read.
 bool SaveTo(EditorWindow& window, const std::string& file) {
+    const std::string shown = DisplayName(file);
+    std::string reason;
+    if (!WritableByMode(file, reason)) {
+        std::fprintf(stderr, "lumar: not saved: %s: %s\n", shown.c_str(), reason.c_str());
+        return Confirm(window, GTK_MESSAGE_WARNING,
+                       shown + ": " + reason + ", so it was not saved. Save the text under another name?",
+                       "Save _As...") &&
+               SaveAs(window);
+    }
+    if (file == window.file) {
+        const DiskIdentity now = ReadDiskIdentity(file);
+        const bool changed = now.exists && !(now == window.disk) && !(window.keptOver.exists && now == window.keptOver);
+        if (changed && !Confirm(window, GTK_MESSAGE_WARNING,
+                                shown + " was changed on disk since it was read. Save over it? What the other "
+                                        "program wrote is then lost.",
+                                "Save _Anyway"))
+            return false;
+    }
     std::string error;
     if (!SaveWindowAs(window, file, error)) {
         ShowError(&window, "cannot save " + error);
         return false;
     }
-    SetStatus(window, "Saved " + file);
+    SetStatus(window, "Saved " + shown);
     return true;
 }
 
@@ -58,40 +92,6 @@ void OpenWindow(EditorWindow* parent, const std::string& file) {
     if (OpenEditorWindow(file, error) == nullptr) ShowError(parent, "cannot open " + error);
 }
 
-// Looks for the text from the cursor on (after a selection), then from the start.
-void Find(EditorWindow& window) {
-    GtkWidget* dialog = gtk_dialog_new_with_buttons("Find", GTK_WINDOW(window.window), GTK_DIALOG_MODAL,
-                                                    "_Cancel", GTK_RESPONSE_CANCEL, "_Find", GTK_RESPONSE_ACCEPT,
-                                                    nullptr);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-    GtkWidget* entry = gtk_entry_new();
-    gtk_entry_set_text(GTK_ENTRY(entry), window.lastSearch.c_str());
-    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-    gtk_container_add(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), entry);
-    gtk_widget_show_all(dialog);
-    const bool asked = RunDialog(&window, dialog) == GTK_RESPONSE_ACCEPT;
-    window.lastSearch = gtk_entry_get_text(GTK_ENTRY(entry));
-    gtk_widget_destroy(dialog);
-    if (!asked || window.lastSearch.empty()) return;
-
-    GtkTextIter from, selectionEnd, start, end;
-    gtk_text_buffer_get_selection_bounds(window.buffer, &from, &selectionEnd);
-    from = selectionEnd;
-    const char* text = window.lastSearch.c_str();
-    bool found = gtk_text_iter_forward_search(&from, text, GTK_TEXT_SEARCH_TEXT_ONLY, &start, &end, nullptr);
-    if (!found) {
-        gtk_text_buffer_get_start_iter(window.buffer, &from);
-        found = gtk_text_iter_forward_search(&from, text, GTK_TEXT_SEARCH_TEXT_ONLY, &start, &end, nullptr);
-    }
-    if (!found) {
-        SetStatus(window, "Not found: " + window.lastSearch);
-        return;
-    }
-    gtk_text_buffer_select_range(window.buffer, &start, &end);
-    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(window.view), &start, 0.1, FALSE, 0, 0);
-    SetStatus(window, "");
-}
-
 void About(EditorWindow& window) {
     GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
                                                GTK_BUTTONS_CLOSE, "%s", ABOUT_TEXT);
@@ -99,7 +99,22 @@ void About(EditorWindow& window) {
     gtk_widget_destroy(dialog);
 }
 
-void EmitOnView(EditorWindow& window, const char* signal) { g_signal_emit_by_name(window.view, signal); }
+// The clipboard commands act where the keyboard is: the text, or an entry of the search bar.
+void EmitOnFocus(EditorWindow& window, const char* signal) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.window));
+    g_signal_emit_by_name(focus != nullptr && GTK_IS_ENTRY(focus) ? focus : window.view, signal);
+}
+
+void SelectAll(EditorWindow& window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.window));
+    if (focus != nullptr && GTK_IS_ENTRY(focus)) {
+        gtk_editable_select_region(GTK_EDITABLE(focus), 0, -1);
+        return;
+    }
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(window.buffer, &start, &end);
+    gtk_text_buffer_select_range(window.buffer, &start, &end);
+}
 
 void RunCommand(EditorWindow& window, USHORT id) {
     switch (id) {
@@ -114,21 +129,24 @@ void RunCommand(EditorWindow& window, USHORT id) {
         case COMMAND_CLOSE: AskToClose(window); break;
         case COMMAND_QUIT: AskToQuit(); break;
         case COMMAND_UNDO:
-            if (!Undo(window.buffer, &window.undo)) SetStatus(window, "Nothing to undo");
+            if (gtk_source_buffer_can_undo(GTK_SOURCE_BUFFER(window.buffer)))
+                gtk_source_buffer_undo(GTK_SOURCE_BUFFER(window.buffer));
             break;
         case COMMAND_REDO:
-            if (!Redo(window.buffer, &window.undo)) SetStatus(window, "Nothing to redo");
+            if (gtk_source_buffer_can_redo(GTK_SOURCE_BUFFER(window.buffer)))
+                gtk_source_buffer_redo(GTK_SOURCE_BUFFER(window.buffer));
             break;
-        case COMMAND_CUT: EmitOnView(window, "cut-clipboard"); break;
-        case COMMAND_COPY: EmitOnView(window, "copy-clipboard"); break;
-        case COMMAND_PASTE: EmitOnView(window, "paste-clipboard"); break;
-        case COMMAND_SELECT_ALL: {
-            GtkTextIter start, end;
-            gtk_text_buffer_get_bounds(window.buffer, &start, &end);
-            gtk_text_buffer_select_range(window.buffer, &start, &end);
-            break;
-        }
-        case COMMAND_FIND: Find(window); break;
+        case COMMAND_CUT: EmitOnFocus(window, "cut-clipboard"); break;
+        case COMMAND_COPY: EmitOnFocus(window, "copy-clipboard"); break;
+        case COMMAND_PASTE: EmitOnFocus(window, "paste-clipboard"); break;
+        case COMMAND_SELECT_ALL: SelectAll(window); break;
+        case COMMAND_FIND: ShowSearchBar(window.search, false); break;
+        case COMMAND_REPLACE: ShowSearchBar(window.search, true); break;
+        case COMMAND_FIND_NEXT: FindNext(window.search, false); break;
+        case COMMAND_FIND_PREVIOUS: FindNext(window.search, true); break;
+        case COMMAND_LINE_NUMBERS:
+        case COMMAND_WORD_WRAP:
+        case COMMAND_CURRENT_LINE: ApplyViewItems(window); break;
         case COMMAND_ABOUT: About(window); break;
         default: break;  // an id no one took: a LUMAREX item whose entry is gone, say
     }
@@ -150,35 +168,46 @@ void QueueHostCommand(HWND frame, host::FrameRequest, USHORT id) {
     g_idle_add_full(G_PRIORITY_DEFAULT, RunQueuedCommand, new QueuedCommand{frame, id}, ForgetCommand);
 }
 
+namespace {
+
+enum class CloseAnswer { SAVED_OR_DISCARDED, KEEP_OPEN };
+
+// For a modified window: Save (and saved), Close without Saving, or Cancel (or a failed save).
+CloseAnswer AskAboutChanges(EditorWindow& window) {
+    if (!IsModified(window)) return CloseAnswer::SAVED_OR_DISCARDED;
+    gtk_window_present(GTK_WINDOW(window.window));
+    const std::string name = window.file.empty() ? "this text" : "\"" + DisplayName(window.file) + "\"";
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_NONE, "Save the changes to %s before closing?",
+                                               name.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Close _without Saving", GTK_RESPONSE_REJECT, "_Cancel",
+                           GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    const gint answer = RunDialog(&window, dialog);
+    gtk_widget_destroy(dialog);
+    if (answer == GTK_RESPONSE_ACCEPT) return Save(window) ? CloseAnswer::SAVED_OR_DISCARDED : CloseAnswer::KEEP_OPEN;
+    return answer == GTK_RESPONSE_REJECT ? CloseAnswer::SAVED_OR_DISCARDED : CloseAnswer::KEEP_OPEN;
+}
+
+}  // namespace
+
 bool AskToClose(EditorWindow& window) {
-    if (gtk_text_buffer_get_modified(window.buffer)) {
-        const std::string name = window.file.empty() ? "this text" : "\"" + window.file + "\"";
-        GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL,
-                                                   GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                                   "Save the changes to %s before closing?", name.c_str());
-        gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Close _without Saving", GTK_RESPONSE_REJECT, "_Cancel",
-                               GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
-        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-        const gint answer = RunDialog(&window, dialog);
-        gtk_widget_destroy(dialog);
-        if (answer == GTK_RESPONSE_ACCEPT) {
-            if (!Save(window)) return false;
-        } else if (answer != GTK_RESPONSE_REJECT) {
-            return false;
-        }
-    }
+    if (AskAboutChanges(window) == CloseAnswer::KEEP_OPEN) return false;
     CloseEditorWindow(&window);
     return true;
 }
 
 void AskToQuit() {
-    // By frame: while a question is open, a macro may open or close windows.
+    // By frame: while a question is open, a macro may open or close windows. Every changed
+    // window is asked about before any is closed, so Cancel leaves them all open.
     std::vector<HWND> frames;
     for (EditorWindow* window : EditorWindows()) frames.push_back(window->frame);
     for (HWND frame : frames) {
         EditorWindow* window = FindEditorWindow(frame);
-        if (window != nullptr && !AskToClose(*window)) return;
+        if (window != nullptr && AskAboutChanges(*window) == CloseAnswer::KEEP_OPEN) return;
     }
+    for (HWND frame : frames)
+        if (EditorWindow* window = FindEditorWindow(frame); window != nullptr) CloseEditorWindow(window);
 }
 
 }  // namespace editor

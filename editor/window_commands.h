@@ -17,7 +17,8 @@ void QueueHostCommand(HWND frame, host::FrameRequest kind, USHORT id);
 // Saving, Cancel). False when it stays open.
 bool AskToClose(EditorWindow& window);
 
-// Closes every window in turn as AskToClose does, stopping at the first that stays open.
+// Asks about every changed window in turn as AskToClose does, then closes them all; a Cancel
+// (or a save that fails) closes none.
 void AskToQuit();
 
 }  // namespace editor

@@ -13,19 +13,26 @@ import argparse
 import binascii
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 import zlib
 
-from lumar_driver import GuiFailure, Session, wait_for
+import pyatspi
+
+from lumar_driver import GuiFailure, Session, descendants, wait_for
 
 # Macros for the scenarios, each a one-line REXX program in the item (LUMAREX runs text that
 # starts with "/*" from storage), written into a profile of the scenario's own.
 TEST_ITEMS = [
     ("Insert stamp", "/* */ parse arg w; call LumarInsertText w, '[stamp]'"),
     ("Reverse the text", "/* */ parse arg w; call LumarSetText w, reverse(LumarQueryText(w))"),
+    ("Status on three lines",
+     "/* */ parse arg w; call LumarSetStatus w, 'one' || '0a'x || 'two' || '0d0a'x || 'three'"),
+    ("Open notes.txt", "/* */ parse arg w; call LumarSetStatus w, LumarOpenFile('notes.txt') = w"),
+    ("Show the text in hexadecimal", "/* */ parse arg w; call LumarSetStatus w, c2x(LumarQueryText(w))"),
     ("Broken", "/* */ parse arg w; say 'never' +"),
     ("Set Latin-1 text",
      "/* */ parse arg w; signal on syntax; call LumarSetText w, 'caf' || 'e9'x; exit;"
@@ -82,7 +89,7 @@ def scenario_profile_items_in_every_window(run):
     second = session.window("Untitled - lumar")
     check(session.menu(second, "Tools") == EXAMPLE_TOOLS, "Tools in the new window")
     bar = [menu.name for menu in second.getChildAtIndex(0).getChildAtIndex(0)]
-    check(bar == ["File", "Edit", "Tools", "Help"], "menu bar order %r" % bar)
+    check(bar == ["File", "Edit", "View", "Tools", "Help"], "menu bar order %r" % bar)
 
 
 def scenario_example_tools_on_a_file(run):
@@ -170,20 +177,280 @@ def scenario_save_writes_the_window_text(run):
     check(leftovers == [], "no temporary file left: %r" % leftovers)
 
 
-def scenario_file_that_is_not_utf8_is_refused_untouched(run):
-    """A Latin-1 file is refused with a message and left as it is; an empty window opens."""
-    latin1 = "caf\xe9 cr\xe8me\n".encode("latin-1")
-    with open(run.path("latin1.txt"), "wb") as out:
-        out.write(latin1)
-    session = run.start_with_tests(["latin1.txt"])
-    message = session.dialog("not UTF-8 text")
+def scenario_names_that_are_not_utf8_reach_dialogs_and_the_bus_as_display_names(run):
+    """A file name that is not UTF-8 is shown (title, close question, refusal) as a display name,
+    which the accessibility bus can carry: reading those dialogs does not crash lumar."""
+    name = b"caf\xe9.txt"
+    with open(os.path.join(os.fsencode(run.scratch), name), "wb") as out:
+        out.write(b"text\n")
+    session = run.start_with_tests([name])
+    title = wait_for("the window", lambda: [t for t in session.window_titles() if t.startswith("caf")])[0]
+    check(title == "caf\ufffd.txt - lumar", "title %r" % title)
+    session.focus(title)
+    session.type_keys("x")
+    session.window("*" + title)
+    session.keys("ctrl+w")
+    question = session.dialog("Save the changes")
+    check("caf\ufffd.txt" in session.dialog_text(question), "the question %r" % session.dialog_text(question))
+    session.press(question, "Cancel")
+    check(session.running(), "lumar still runs")
+    session.window("*" + title)
+
+    binary = b"bad\xff.txt"
+    with open(os.path.join(os.fsencode(run.scratch), binary), "wb") as out:
+        out.write(b"\x00\x01binary")
+    refused = run.start_with_tests([binary])
+    message = refused.dialog("holds NUL bytes")
+    check("bad\ufffd.txt" in refused.dialog_text(message), "the refusal %r" % refused.dialog_text(message))
+    refused.press(message, "Close")
+    refused.window("Untitled - lumar")
+    check(refused.running(), "lumar still runs after the refusal")
+    check(read_file(os.path.join(os.fsencode(run.scratch), binary)) == b"\x00\x01binary", "the file is unchanged")
+
+
+def scenario_files_not_utf8_open_in_their_encoding_and_save_back(run):
+    """Latin-1 and UTF-16 (with its byte-order mark) files open, show their encoding, give
+    macros UTF-8, and are saved back in their own encoding; a file with NUL bytes is refused."""
+    # (name, encoding shown, Python's codec, the byte-order mark, the text). A mark in the byte
+    # order of another machine stays in the text (as a zero-width space), to be written back.
+    cases = [("latin1.txt", "ISO-8859-1", "latin-1", b"", "caf\xe9 cr\xe8me\n"),
+             ("utf16le.txt", "UTF-16", "utf-16-le", b"\xff\xfe", "caf\xe9 \u20ac\n"),
+             ("utf16be.txt", "UTF-16BE", "utf-16-be", b"", "\ufeffcaf\xe9 \u20ac\n"),
+             ("utf8.txt", "UTF-8", "utf-8", b"", "caf\xe9\n")]
+    for name, _, codec, mark, text in cases:
+        with open(run.path(name), "wb") as out:
+            out.write(mark + text.encode(codec))
+    with open(run.path("binary.bin"), "wb") as out:
+        out.write(b"a\x00b")
+    session = run.start_with_tests([case[0] for case in cases] + ["binary.bin"])
+    message = session.dialog("holds NUL bytes")
     session.press(message, "Close")
-    window = session.window("Untitled - lumar")
-    check(session.text(window) == "", "the empty window's text")
-    session.choose(window, "File", "Quit")
+    check("binary.bin: holds NUL bytes" in session.errors(), "the refusal on standard error")
+    for name, encoding, codec, mark, shown in cases:
+        title = name + " - lumar"
+        window = session.window(title)
+        session.wait_text(window, shown)
+        check(session.encoding(window) == encoding, "%s shown as %r" % (name, session.encoding(window)))
+        session.choose(window, "Tests", "Show the text in hexadecimal")
+        utf8 = shown.encode().hex().upper()
+        session.wait_status(window, lambda status: status == utf8, "the text as UTF-8 " + utf8)
+        session.focus(title)
+        session.keys("ctrl+End")
+        session.type_keys("x")
+        session.keys("ctrl+s")
+        session.window(title)
+        expected = mark + (shown + "x").encode(codec)
+        check(read_file(run.path(name)) == expected, "%s saved as %r" % (name, read_file(run.path(name))))
+    check(read_file(run.path("binary.bin")) == b"a\x00b", "the refused file is unchanged")
+
+
+def scenario_read_only_file_is_refused_and_save_as_offered(run):
+    """Saving a file whose mode lets no one write it refuses (even as root) and offers Save As."""
+    write_file(run.path("ro.txt"), "kept\n")
+    os.chmod(run.path("ro.txt"), 0o444)
+    session = run.start_with_tests(["ro.txt"])
+    session.window("ro.txt - lumar")
+    session.focus("ro.txt - lumar")
+    session.type_keys("x")
+    session.keys("ctrl+s")
+    refusal = session.dialog("read-only")
+    session.press(refusal, "Cancel")
+    session.window("*ro.txt - lumar")
+    check(read_file(run.path("ro.txt")) == b"kept\n", "the read-only file is unchanged")
+    session.keys("ctrl+s")
+    refusal = session.dialog("read-only")
+    session.press(refusal, "Save As...")
+    wait_for("the file chooser", lambda: "Save As" in [child.name for child in session.app])
+    session.focus("Save As")
+    session.keys("ctrl+a")
+    session.type_keys("copy.txt")
+    session.keys("Return")
+    session.window("copy.txt - lumar")
+    check(read_file(run.path("copy.txt")) == b"xkept\n", "the copy %r" % read_file(run.path("copy.txt")))
+    check(read_file(run.path("ro.txt")) == b"kept\n", "the read-only file is still unchanged")
+
+
+def rewrite(path, text, in_place=False):
+    """Another program's save: a new file renamed over it, or a rewrite of the same file."""
+    if in_place:
+        with open(path, "w") as out:
+            out.write(text)
+        return
+    with open(path + ".other", "w") as out:
+        out.write(text)
+    os.replace(path + ".other", path)
+
+
+def scenario_file_changed_on_disk_is_noticed_and_not_overwritten_unasked(run):
+    """A rewrite on disk shows the info bar (Reload, Keep Mine); Save over a file changed since
+    it was read asks first, and Cancel leaves the other program's text."""
+    write_file(run.path("notes.txt"), "one\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    rewrite(run.path("notes.txt"), "two\n")
+    wait_for("the info bar", lambda: "changed on disk" in (session.info_bar(window) or ""))
+    session.press(window, "Reload")
+    session.wait_text(window, "two\n")
+    wait_for("the info bar to go", lambda: session.info_bar(window) is None)
+
+    session.focus("notes.txt - lumar")
+    session.type_keys("mine ")
+    session.window("*notes.txt - lumar")
+    rewrite(run.path("notes.txt"), "three\n")
+    wait_for("the info bar", lambda: "changed on disk" in (session.info_bar(window) or ""))
+    session.press(window, "Keep Mine")
+    wait_for("the info bar to go", lambda: session.info_bar(window) is None)
+    session.wait_text(window, "mine two\n")  # the typing kept
+    session.focus("*notes.txt - lumar")
+    session.keys("ctrl+s")
+    session.window("notes.txt - lumar")
+    check(read_file(run.path("notes.txt")) == b"mine two\n", "kept over the other program's text")
+
+    session.type_keys("again ")
+    rewrite(run.path("notes.txt"), "four, longer\n", in_place=True)
+    session.keys("ctrl+s")
+    question = session.dialog("changed on disk since it was read")
+    session.press(question, "Cancel")
+    check(read_file(run.path("notes.txt")) == b"four, longer\n", "Cancel leaves the other program's text")
+    session.window("*notes.txt - lumar")
+
+    os.remove(run.path("notes.txt"))
+    wait_for("the info bar", lambda: "deleted" in (session.info_bar(window) or ""))
+
+
+def scenario_end_signals_keep_changed_texts_for_the_next_start(run):
+    """SIGTERM, SIGINT and SIGHUP end lumar at once (with a profile's interpreter loaded); a
+    changed text is kept as a recovery copy, offered at the next start, and reaches its file
+    only by Save."""
+    write_file(run.path("notes.txt"), "original\n")
+    copies = run.path("state/lumar")
+
+    def kept():
+        return sorted(os.listdir(copies)) if os.path.isdir(copies) else []
+
+    for number, changed in [(signal.SIGINT, True), (signal.SIGHUP, True), (signal.SIGTERM, False),
+                            (signal.SIGTERM, True)]:
+        session = run.start_with_tests(["notes.txt"])
+        session.window("notes.txt - lumar")
+        if changed:
+            session.focus("notes.txt - lumar")
+            session.type_keys("typed ")
+            session.window("*notes.txt - lumar")
+        session.lumar.send_signal(number)
+        status = session.wait_exit(seconds=10)
+        check(status == -number, "ended by signal %d: status %r" % (number, status))
+        check(len(kept()) == (1 if changed else 0), "copies after signal %d: %r" % (number, kept()))
+        check(read_file(run.path("notes.txt")) == b"original\n", "the file is unchanged")
+        if number != signal.SIGTERM:
+            shutil.rmtree(copies)
+
+    session = run.start_with_tests(["notes.txt"])
+    offer = session.dialog("ended before these texts were saved")
+    check("notes.txt" in session.dialog_text(offer), "the offer names the file")
+    session.press(offer, "Restore")
+    window = session.window("*notes.txt - lumar")
+    session.wait_text(window, "typed original\n")
+    check(kept() == [], "the restored copy is gone: %r" % kept())
+    check(read_file(run.path("notes.txt")) == b"original\n", "restoring writes nothing")
+    session.focus("*notes.txt - lumar")
+    session.keys("ctrl+s")
+    session.window("notes.txt - lumar")
+    check(read_file(run.path("notes.txt")) == b"typed original\n", "Save writes the restored text")
+
+
+def scenario_save_keeps_owner_mode_links_and_long_names(run):
+    """Saving keeps owner, group and mode; writes through hard links and symbolic links; takes
+    names too long for a temporary name beside them; and works in a folder that takes no new
+    file (run without the power to override permissions)."""
+    write_file(run.path("owned.txt"), "owned\n")
+    os.chown(run.path("owned.txt"), 1234, 1234)
+    os.chmod(run.path("owned.txt"), 0o640)
+    write_file(run.path("hard1.txt"), "hard\n")
+    os.link(run.path("hard1.txt"), run.path("hard2.txt"))
+    write_file(run.path("target.txt"), "target\n")
+    os.chmod(run.path("target.txt"), 0o600)
+    os.symlink("target.txt", run.path("link.txt"))
+    long_name = "l" * 246 + ".txt"
+    write_file(run.path(long_name), "long\n")
+    os.mkdir(run.path("closed"))
+    write_file(run.path("closed/inside.txt"), "inside\n")
+    os.chmod(run.path("closed"), 0o555)
+
+    names = ["owned.txt", "hard1.txt", "link.txt", long_name]
+    session = run.start_with_tests(names)
+    for name in names:
+        session.window(name + " - lumar")
+        session.focus(name + " - lumar")
+        session.type_keys("new ")
+        session.window("*" + name + " - lumar")
+        session.keys("ctrl+s")
+        session.window(name + " - lumar")
+    owned = os.stat(run.path("owned.txt"))
+    check((owned.st_uid, owned.st_gid, owned.st_mode & 0o7777) == (1234, 1234, 0o640),
+          "owner, group, mode %r" % ((owned.st_uid, owned.st_gid, oct(owned.st_mode)),))
+    check(read_file(run.path("hard2.txt")) == b"new hard\n", "the other hard link")
+    check(os.path.islink(run.path("link.txt")) and read_file(run.path("target.txt")) == b"new target\n",
+          "the link and its target")
+    check(os.stat(run.path("target.txt")).st_mode & 0o7777 == 0o600, "the target's mode")
+    check(read_file(run.path(long_name)) == b"new long\n", "the long name")
+
+    unprivileged = run.start_with_tests(["closed/inside.txt"],
+                                        wrapper=["setpriv", "--bounding-set", "-all", "--inh-caps", "-all", "--"])
+    unprivileged.window("inside.txt - lumar")
+    unprivileged.focus("inside.txt - lumar")
+    unprivileged.type_keys("new ")
+    unprivileged.keys("ctrl+s")
+    unprivileged.window("inside.txt - lumar")
+    check(read_file(run.path("closed/inside.txt")) == b"new inside\n", "saved in the closed folder")
+    check(os.listdir(run.path("closed")) == ["inside.txt"], "nothing left beside it")
+    leftovers = [name for name in os.listdir(run.scratch) if name.startswith(".goutputstream")]
+    check(leftovers == [], "no temporary file left: %r" % leftovers)
+
+
+def scenario_quit_asks_about_every_changed_window_before_closing_any(run):
+    """Quit with a clean and two changed windows asks first; Cancel leaves all three open."""
+    for name in ("a1.txt", "a2.txt", "a3.txt"):
+        write_file(run.path(name), name + "\n")
+    session = run.start_with_tests(["a1.txt", "a2.txt", "a3.txt"])
+    for name in ("a2.txt", "a3.txt"):
+        session.window(name + " - lumar")
+        session.focus(name + " - lumar")
+        session.type_keys("x")
+        session.window("*" + name + " - lumar")
+    session.keys("ctrl+q")
+    question = session.dialog("Save the changes")
+    session.press(question, "Cancel")
+    time.sleep(0.5)  # long enough for a close that should not come
+    check(sorted(session.window_titles()) == ["*a2.txt - lumar", "*a3.txt - lumar", "a1.txt - lumar"],
+          "windows after Cancel: %r" % session.window_titles())
+    session.focus("*a3.txt - lumar")
+    session.keys("ctrl+q")
+    for name in ("a2.txt", "a3.txt"):
+        question = session.dialog('"%s"' % name)
+        check(len(session.window_titles()) == 3, "no window closed while asking")
+        session.press(question, "Close without Saving")
     check(session.wait_exit() == 0, "lumar ends")
-    check(read_file(run.path("latin1.txt")) == latin1, "the file is unchanged")
-    check("latin1.txt: not UTF-8 text" in session.errors(), "the message on standard error")
+    for name in ("a1.txt", "a2.txt", "a3.txt"):
+        check(read_file(run.path(name)) == (name + "\n").encode(), name + " unchanged")
+
+
+def scenario_find_goes_on_to_the_next_match(run):
+    """Find with Enter, Ctrl+G and F3 goes on match by match (round the end), Shift+Ctrl+G back."""
+    write_file(run.path("notes.txt"), "one two one two one\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    session.focus("notes.txt - lumar")
+    session.keys("ctrl+f")
+    session.type_keys("one")
+    wait_for("the first match", lambda: session.caret(window) == 3)
+    for keys, caret in [("Return", 11), ("Return", 19), ("Return", 3), ("ctrl+g", 11), ("F3", 19),
+                        ("shift+ctrl+g", 11), ("shift+F3", 3)]:
+        session.keys(keys)
+        wait_for("%s to reach offset %d (at %d)" % (keys, caret, session.caret(window)),
+                 lambda: session.caret(window) == caret)
+    session.keys("Escape")
+    session.keys("ctrl+g")
+    wait_for("Ctrl+G in the text", lambda: session.caret(window) == 11)
 
 
 def scenario_user_profile_runs_without_profile_option(run):
@@ -203,7 +470,7 @@ def scenario_command_line_help_and_missing_profile(run):
     environment = dict(os.environ, LD_LIBRARY_PATH=run.options.lib)
     environment.pop("DISPLAY", None)
     helped = subprocess.run([run.options.lumar, "--help"], env=environment, capture_output=True, timeout=30)
-    check(helped.returncode == 0 and helped.stdout.startswith(b"usage: lumar [--profile FILE]... [FILE]..."),
+    check(helped.returncode == 0 and helped.stdout.startswith(b"usage: lumar [--profile FILE]... [[+LINE] FILE]..."),
           "--help: %r" % (helped,))
     missing = subprocess.run([run.options.lumar, "--profile", "absent.rexx", "notes.txt"], cwd=run.scratch,
                              env=environment, capture_output=True, timeout=30)
@@ -243,6 +510,166 @@ def scenario_window_closed_while_its_macro_runs(run):
     session.wait_text(other, "[stamp]")
 
 
+def scenario_undo_goes_by_words_and_back_to_the_saved_text(run):
+    """Typing is undone a word at a time, not a key at a time; undoing back to the saved text
+    clears the mark, greys Undo out, and Close no longer asks."""
+    write_file(run.path("notes.txt"), "saved\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    check(not session.enabled(window, "Edit", "Undo"), "Undo greyed out with nothing to undo")
+    session.focus("notes.txt - lumar")
+    session.type_keys("hello world ")
+    session.window("*notes.txt - lumar")
+    check(session.enabled(window, "Edit", "Undo"), "Undo once there is something to undo")
+    presses = 0
+    while session.text(window) != "saved\n" and presses < 12:
+        session.keys("ctrl+z")
+        presses += 1
+        time.sleep(0.2)
+    check(session.text(window) == "saved\n" and presses <= 3, "%d presses of Ctrl+Z undo the typing" % presses)
+    session.window("notes.txt - lumar")
+    wait_for("Undo to grey out", lambda: not session.enabled(window, "Edit", "Undo"))
+    check(session.enabled(window, "Edit", "Redo"), "Redo after undoing")
+    session.keys("ctrl+w")
+    check(session.wait_exit() == 0, "closed without a question")
+    check(read_file(run.path("notes.txt")) == b"saved\n", "the file is unchanged")
+
+
+def scenario_search_bar_matches_case_and_replaces(run):
+    """Match case, Replace (then on to the next match) and Replace All, in the search bar."""
+    write_file(run.path("notes.txt"), "Apple apple APPLE apple\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    session.focus("notes.txt - lumar")
+    session.keys("ctrl+h")
+    session.type_keys("apple")
+    wait_for("the first match, ignoring case", lambda: session.caret(window) == 5)
+    match_case = wait_for("Match case", lambda: [box for box in descendants(window, pyatspi.ROLE_CHECK_BOX)
+                                                 if box.name == "Match case"])[0]
+    match_case.queryAction().doAction(0)
+    session.keys("Return")
+    wait_for("the next match of that case", lambda: session.caret(window) == 11)
+    session.keys("Return")
+    wait_for("round to the first of that case", lambda: session.caret(window) == 23)
+    session.keys("Return")
+    wait_for("round again", lambda: session.caret(window) == 11)
+    replace = [entry for entry in descendants(window, pyatspi.ROLE_TEXT) if entry.name == "Replace with"][0]
+    replace.queryEditableText().setTextContents("pear")
+    session.press(window, "Replace")
+    session.wait_text(window, "Apple pear APPLE apple\n")
+    wait_for("the next match after the replacement", lambda: session.caret(window) == 22)
+    session.press(window, "Replace All")
+    session.wait_text(window, "Apple pear APPLE pear\n")
+    session.wait_status(window, lambda text: text == "Replaced 1", "after Replace All")
+    session.keys("ctrl+z")
+    session.wait_text(window, "Apple pear APPLE apple\n")
+
+
+def scenario_status_line_shows_the_position_and_one_line_messages(run):
+    """The status line shows line and column; a message of several lines takes one line; the
+    next edit clears it."""
+    write_file(run.path("notes.txt"), "ab\ncd\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    check(session.position(window) == "Ln 1, Col 1", "at the start: %r" % session.position(window))
+    session.focus("notes.txt - lumar")
+    session.keys("Down", "End")
+    wait_for("line 2, column 3", lambda: session.position(window) == "Ln 2, Col 3")
+    session.choose(window, "Tests", "Insert stamp")
+    session.wait_text(window, "ab\ncd[stamp]\n")
+    height = session.status_height(window)
+    session.choose(window, "Tests", "Status on three lines")
+    session.wait_status(window, lambda text: text == "one two  three", "on one line")
+    check(session.status_height(window) == height, "the status line keeps its height")
+    session.type_keys("x")
+    wait_for("the status cleared by the next edit", lambda: session.status(window) == "")
+
+
+def scenario_view_items_and_greyed_out_commands(run):
+    """The View menu's check items (on at start) act on the text, chosen with real keys; items
+    that cannot act are greyed out; a 1 MB line opens whole. Menus used with the keyboard
+    print no GTK critical."""
+    write_file(run.path("notes.txt"), "text\n")
+    write_file(run.path("long.txt"), "word " * (1 << 18) + "\n")
+    session = run.start(["notes.txt", "long.txt"])
+    window = session.window("notes.txt - lumar")
+    for item in ("Line Numbers", "Word Wrap", "Highlight Current Line"):
+        check(session.item(window, "View", item).getState().contains(pyatspi.STATE_CHECKED), item + " on at start")
+    for title, item, enabled in [("Edit", "Undo", False), ("Edit", "Redo", False), ("File", "Save", False),
+                                 ("Edit", "Cut", False), ("Edit", "Copy", False), ("Edit", "Find Next", False),
+                                 ("Edit", "Paste", True), ("File", "Save As...", True)]:
+        check(session.enabled(window, title, item) == enabled, "%s > %s enabled: %s" % (title, item, not enabled))
+    session.focus("notes.txt - lumar")
+    session.keys("shift+End")
+    wait_for("Copy with a selection", lambda: session.enabled(window, "Edit", "Copy"))
+    session.keys("alt+v", "w")
+    wait_for("Word Wrap off",
+             lambda: not session.item(window, "View", "Word Wrap").getState().contains(pyatspi.STATE_CHECKED))
+    session.keys("alt+v", "l")
+    wait_for("Line Numbers off",
+             lambda: not session.item(window, "View", "Line Numbers").getState().contains(pyatspi.STATE_CHECKED))
+    session.keys("alt+e", "f")  # Edit > Find... by its mnemonic: the search bar takes the keys
+    session.type_keys("ext")
+    wait_for("Find Next once there is something to find", lambda: session.enabled(window, "Edit", "Find Next"))
+    long_window = session.window("long.txt - lumar")
+    check(len(session.text(long_window)) == 5 * (1 << 18) + 1, "the 1 MB line whole")
+    session.screenshot(run.path("view.png"))
+
+
+def scenario_open_at_a_line_again_and_from_recent_files(run):
+    """`lumar +LINE FILE` opens at that line; opening a file that has a window shows that window
+    (LumarOpenFile gives it back); files opened are offered again in File > Open Recent."""
+    write_file(run.path("notes.txt"), "one\ntwo\nthree\n")
+    write_file(run.path("other.txt"), "other\n")
+    session = run.start_with_tests(["+3", "notes.txt", "other.txt"])
+    window = session.window("notes.txt - lumar")
+    check(session.position(window) == "Ln 3, Col 1", "opened at line 3: %r" % session.position(window))
+    session.window("other.txt - lumar")
+    session.choose(window, "Tests", "Open notes.txt")
+    session.wait_status(window, lambda text: text == "1", "LumarOpenFile gives the window it has")
+    check(sorted(session.window_titles()) == ["notes.txt - lumar", "other.txt - lumar"],
+          "no second window: %r" % session.window_titles())
+    recent = run.path("data/recently-used.xbel")
+    wait_for("the recent files", lambda: os.path.exists(recent) and b"other.txt" in read_file(recent))
+    session.focus("notes.txt - lumar")
+    session.keys("ctrl+q")
+    check(session.wait_exit() == 0, "the first session ends")
+
+    again = run.start_with_tests(["notes.txt"])
+    window = again.window("notes.txt - lumar")
+    entries = wait_for("Open Recent", lambda: [entry for entry in descendants(again.item(window, "File", "Open Recent"))
+                                               if entry.name == "other.txt"])
+    again.activate(entries[0])
+    other = again.window("other.txt - lumar")
+    again.wait_text(other, "other\n")
+
+
+def scenario_files_dropped_on_a_window_open(run):
+    """Files dragged from another program onto the text open in windows of their own (one that
+    has a window already shows it); the text is left as it was."""
+    write_file(run.path("notes.txt"), "notes\n")
+    write_file(run.path("dropped.txt"), "dropped\n")
+    session = run.start(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    source = subprocess.Popen([sys.executable, os.path.join(HERE, "drag_source.py"), run.path("dropped.txt"),
+                               run.path("notes.txt")], env=session.environment)
+    try:
+        source_window = wait_for("the drag source", lambda: session.xdotool(
+            "search", "--onlyvisible", "--name", "^drag source$").split())[0]
+        session.xdotool("windowmove", "--sync", source_window, "0", "0")
+        x, y, width, height = session.geometry(source_window)
+        lumar_x, lumar_y, lumar_width, lumar_height = session.geometry(session.x_window("notes.txt - lumar"))
+        session.drag((x + width // 2, y + height // 2), (lumar_x + lumar_width // 2, lumar_y + lumar_height // 2))
+        dropped = session.window("dropped.txt - lumar")
+        session.wait_text(dropped, "dropped\n")
+        check(sorted(session.window_titles()) == ["dropped.txt - lumar", "notes.txt - lumar"],
+              "windows %r" % session.window_titles())
+        check(session.text(window) == "notes\n", "the text it was dropped on is unchanged")
+    finally:
+        source.kill()
+        source.wait()
+
+
 SCENARIOS = {name[len("scenario_"):]: function for name, function in globals().items()
              if name.startswith("scenario_")}
 
@@ -261,15 +688,16 @@ class Run:
     def path(self, name):
         return os.path.join(self.scratch, name)
 
-    def start(self, arguments):
-        session = Session(self.options.lumar, self.options.lib, self.scratch, arguments)
+    def start(self, arguments, wrapper=()):
+        session = Session(self.options.lumar, self.options.lib, self.scratch, arguments, wrapper)
         self.sessions.append(session)
         return session
 
-    def start_with_tests(self, files):
-        return self.start(["--profile", write_test_profile(self.scratch)] + files)
+    def start_with_tests(self, files, wrapper=()):
+        return self.start(["--profile", write_test_profile(self.scratch)] + files, wrapper)
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 INSIDE_SESSION = "LUMAR_GUI_INSIDE_SESSION"
 
 
@@ -299,6 +727,9 @@ def main():
     started = time.monotonic()
     try:
         SCENARIOS[options.scenario](run)
+        for session in run.sessions:
+            complaints = session.toolkit_complaints()
+            check(not complaints, "no GTK criticals or warnings on standard error: %r" % complaints)
     except GuiFailure as failure:
         print("FAILED %s: %s" % (options.scenario, failure))
         for session in run.sessions:

@@ -1,14 +1,19 @@
-"""Driving lumar as a person would, through the accessibility bus.
+"""Driving lumar as a person would: real key events and the accessibility bus.
 
 A Session starts its own X server (Xvfb, which picks a free display and tells it through
--displayfd) and lumar on it, in a scratch folder of its own; both are ended by their pids when
-the session closes. The caller runs inside dbus-run-session, so the session bus, the
-accessibility bus and the registry are the test's own and go with it.
+-displayfd), a window manager on it (openbox, so focus, activation and shortcuts are real)
+and lumar, in a scratch folder of its own; all three are ended by their pids when the session
+closes. Keys go through xdotool to the window that has the focus, as a keyboard's would. The
+caller runs inside dbus-run-session, so the session bus, the accessibility bus and the
+registry are the test's own and go with it.
 
 Windows are found by title, menu items by their menu's title and their own, the text view by
-its role; every wait is bounded.
+its role; every wait is bounded. Standard error is checked for criticals and warnings of GTK
+and GLib: none may appear, except the two that GTK 3 itself prints when a menu item is
+activated through AT-SPI while its menu is closed (and only in a session that did so).
 """
 import os
+import re
 import signal
 import subprocess
 import time
@@ -55,19 +60,36 @@ def descendants(node, role=None):
 class Session:
     """lumar started with `arguments` in `scratch`, a folder the caller has made."""
 
-    def __init__(self, lumar, lib_dir, scratch, arguments):
+    def __init__(self, lumar, lib_dir, scratch, arguments, wrapper=()):
+        """`arguments` may hold bytes (names that are not UTF-8); `wrapper` runs before lumar."""
         self.scratch = scratch
         os.makedirs(os.path.join(scratch, "config"), exist_ok=True)
         self.xvfb = None
+        self.window_manager = None
         self.lumar = None
+        self.menus_through_atspi = False
         self._start_display()
-        environment = dict(os.environ, DISPLAY=self.display, LD_LIBRARY_PATH=lib_dir,
-                           XDG_CONFIG_HOME=os.path.join(scratch, "config"), NO_AT_BRIDGE="0")
-        self.stdout = open(os.path.join(scratch, "lumar.out"), "w")
-        self.stderr = open(os.path.join(scratch, "lumar.err"), "w")
-        self.lumar = subprocess.Popen([lumar] + arguments, cwd=scratch, env=environment,
+        self.environment = dict(os.environ, DISPLAY=self.display, LD_LIBRARY_PATH=lib_dir,
+                                XDG_CONFIG_HOME=os.path.join(scratch, "config"),
+                                XDG_STATE_HOME=os.path.join(scratch, "state"),
+                                XDG_DATA_HOME=os.path.join(scratch, "data"), NO_AT_BRIDGE="0")
+        self._start_window_manager()
+        index = len([name for name in os.listdir(scratch) if name.startswith("lumar.err")])
+        self.error_path = os.path.join(scratch, "lumar.err" + (".%d" % index if index else ""))
+        self.stdout = open(os.path.join(scratch, "lumar.out"), "a")
+        self.stderr = open(self.error_path, "w")
+        self.lumar = subprocess.Popen(list(wrapper) + [lumar] + arguments, cwd=scratch, env=self.environment,
                                       stdout=self.stdout, stderr=self.stderr)
         self.app = wait_for("lumar on the accessibility bus", self._find_application)
+
+    def _start_window_manager(self):
+        ready = os.path.join(self.scratch, "window-manager-ready")
+        if os.path.exists(ready):
+            os.remove(ready)
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable", "--startup", "touch " + ready],
+            env=self.environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the window manager", lambda: os.path.exists(ready))
 
     def _start_display(self):
         read_end, write_end = os.pipe()
@@ -96,7 +118,7 @@ class Session:
         return None
 
     def close(self):
-        for process in (self.lumar, self.xvfb):
+        for process in (self.lumar, self.window_manager, self.xvfb):
             if process is not None and process.poll() is None:
                 process.send_signal(signal.SIGKILL if process is self.lumar else signal.SIGTERM)
                 try:
@@ -138,18 +160,86 @@ class Session:
                 return [menu.getChildAtIndex(index) for index in range(menu.childCount)]
         raise GuiFailure("no menu " + repr(title) + " in " + repr(window.name))
 
-    def choose(self, window, title, item):
+    def item(self, window, title, item):
         for entry in self._menu(window, title):
-            if entry.name == item and entry.getRole() == pyatspi.ROLE_MENU_ITEM:
-                entry.queryAction().doAction(0)
-                return
+            if entry.name == item and entry.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
+                                                          pyatspi.ROLE_MENU):
+                return entry
         raise GuiFailure("no item " + repr(item) + " in menu " + repr(title))
 
+    def choose(self, window, title, item):
+        self.activate(self.item(window, title, item))
+
+    def activate(self, entry):
+        """Activates a menu entry through AT-SPI, its menu closed (GTK then prints its two criticals)."""
+        self.menus_through_atspi = True
+        entry.queryAction().doAction(0)
+
+    def enabled(self, window, title, item):
+        return self.item(window, title, item).getState().contains(pyatspi.STATE_SENSITIVE)
+
     def _view(self, window):
-        views = descendants(window, pyatspi.ROLE_TEXT)
+        views = [view for view in descendants(window, pyatspi.ROLE_TEXT)
+                 if view.getState().contains(pyatspi.STATE_MULTI_LINE)]
         if not views:
             raise GuiFailure("no text view in " + repr(window.name))
         return views[0]
+
+    def caret(self, window):
+        return self._view(window).queryText().caretOffset
+
+    # --- real input, through the X server ---
+
+    def xdotool(self, *arguments):
+        result = subprocess.run(["xdotool"] + list(arguments), env=self.environment, capture_output=True,
+                                timeout=WAIT_SECONDS)
+        if result.returncode != 0:
+            raise GuiFailure("xdotool %s: %s" % (" ".join(arguments), result.stderr.decode(errors="replace")))
+        return result.stdout.decode(errors="replace")
+
+    def x_window(self, title):
+        def probe():
+            found = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.lumar.pid), "--name", ".")
+            for wid in found.split():
+                if self.xdotool("getwindowname", wid).rstrip("\n") == title:
+                    return wid
+            return None
+        return wait_for("an X window titled " + repr(title), probe)
+
+    def focus(self, title):
+        """Brings the window titled `title` to the front with the keyboard focus, as a click would."""
+        wid = self.x_window(title)
+        self.xdotool("windowactivate", "--sync", wid)
+        wait_for("the focus on " + repr(title), lambda: self.xdotool("getactivewindow").strip() == wid)
+
+    def keys(self, *keys):
+        """Presses keys (xdotool names: "ctrl+s", "Return") in the window that has the focus."""
+        self.xdotool("key", "--clearmodifiers", "--delay", "40", *keys)
+
+    def type_keys(self, text):
+        """Types text key by key in the window that has the focus."""
+        self.xdotool("type", "--clearmodifiers", "--delay", "30", text)
+
+    def geometry(self, wid):
+        """The window's (x, y, width, height) on the screen."""
+        shell = self.xdotool("getwindowgeometry", "--shell", wid)
+        values = dict(line.split("=", 1) for line in shell.split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def drag(self, start, end, steps=12):
+        """Drags with the first mouse button from one point of the screen to another."""
+        self.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+        self.xdotool("mousedown", "1")
+        for step in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * step // steps
+            y = start[1] + (end[1] - start[1]) * step // steps
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+            time.sleep(0.05)
+        time.sleep(0.3)
+        self.xdotool("mouseup", "1")
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.environment, check=True, timeout=WAIT_SECONDS)
 
     def text(self, window):
         return self._view(window).queryText().getText(0, -1)
@@ -168,11 +258,33 @@ class Session:
         # The length is in bytes of UTF-8, as the toolkit counts it.
         self._view(window).queryEditableText().insertText(offset, text, len(text.encode()))
 
+    def _status_part(self, window, part):
+        for label in descendants(window, pyatspi.ROLE_LABEL):
+            if label.description == part:
+                return label.name
+        raise GuiFailure("no %s in the status line of %r" % (part, window.name))
+
     def status(self, window):
-        labels = [label for label in descendants(window, pyatspi.ROLE_LABEL)]
-        if not labels:
-            raise GuiFailure("no status line in " + repr(window.name))
-        return labels[-1].name
+        return self._status_part(window, "status message")
+
+    def position(self, window):
+        return self._status_part(window, "cursor position")
+
+    def encoding(self, window):
+        return self._status_part(window, "encoding")
+
+    def status_height(self, window):
+        for label in descendants(window, pyatspi.ROLE_LABEL):
+            if label.description == "status message":
+                return label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
+        raise GuiFailure("no status line")
+
+    def info_bar(self, window):
+        """The text of the window's info bar when it shows, else None."""
+        for bar in descendants(window, pyatspi.ROLE_INFO_BAR):
+            if bar.getState().contains(pyatspi.STATE_SHOWING):
+                return " ".join(label.name for label in descendants(bar, pyatspi.ROLE_LABEL))
+        return None
 
     def wait_status(self, window, predicate, what):
         return wait_for("status line " + what, lambda: predicate(self.status(window)) and self.status(window))
@@ -187,8 +299,11 @@ class Session:
             return None
         return wait_for("a dialog saying " + repr(title_part), probe)
 
-    def press(self, dialog, button):
-        for push in descendants(dialog, pyatspi.ROLE_PUSH_BUTTON):
+    def dialog_text(self, dialog):
+        return "\n".join(label.name for label in descendants(dialog, pyatspi.ROLE_LABEL))
+
+    def press(self, node, button):
+        for push in descendants(node, pyatspi.ROLE_PUSH_BUTTON):
             if push.name == button:
                 push.queryAction().doAction(0)
                 return
@@ -197,13 +312,31 @@ class Session:
     def running(self):
         return self.lumar.poll() is None
 
-    def wait_exit(self):
+    def wait_exit(self, seconds=WAIT_SECONDS):
         try:
-            return self.lumar.wait(timeout=WAIT_SECONDS)
+            return self.lumar.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
-            raise GuiFailure("lumar did not end")
+            raise GuiFailure("lumar did not end within %d s" % seconds)
 
     def errors(self):
         self.stderr.flush()
-        with open(self.path("lumar.err")) as errors:
+        with open(self.error_path, errors="replace") as errors:
             return errors.read()
+
+    def toolkit_complaints(self):
+        """The criticals and warnings of GTK and GLib on standard error, but for GTK's own two."""
+        complaints = [line for line in self.errors().splitlines() if TOOLKIT_COMPLAINT.search(line)]
+        if self.menus_through_atspi:
+            complaints = [line for line in complaints if not any(known.search(line) for known in ATSPI_MENU_CRITICALS)]
+        return complaints
+
+
+# "(lumar:123): Gtk-CRITICAL **: ..." and the like.
+TOOLKIT_COMPLAINT = re.compile(r"^\(.*\): [A-Za-z-]+-(CRITICAL|WARNING) \*\*")
+# What GTK 3 prints when a menu item of a closed menu is activated through AT-SPI: the
+# window-type check, and the GtkToplevelAccessible cast with the assertion that follows it.
+ATSPI_MENU_CRITICALS = [
+    re.compile(r"Gdk-CRITICAL \*\*: [0-9:.]+: gdk_window_get_window_type: assertion 'GDK_IS_WINDOW \(window\)' failed$"),
+    re.compile(r"GLib-GObject-WARNING \*\*: [0-9:.]+: invalid cast from 'GtkToplevelAccessible' to 'GtkAccessible'$"),
+    re.compile(r"Gtk-CRITICAL \*\*: [0-9:.]+: gtk_accessible_get_widget: assertion 'GTK_IS_ACCESSIBLE \(accessible\)' failed$"),
+]
