@@ -99,6 +99,8 @@ check "lumar-host runs a profile's menu item through LUMAREX" \
            grep -qx "macro ran" stamp.txt'
 check "lumar --help answers" lumar --help
 check "lumar's desktop file is installed" test -f /usr/share/applications/lumar.desktop
+check "lumar's REXX language definition is where lumar looks (beside bin, in share/lumar)" \
+    test -f "$(dirname "$(command -v lumar)")/../share/lumar/language-specs/rexx.lang"
 
 cc "$root/examples/engine-roundtrip.c" $(pkg-config --cflags --libs brimaengine) \
     -o engine-roundtrip >"$work/cc.log" 2>&1
