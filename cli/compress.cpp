@@ -16,6 +16,7 @@
 #include "cli/destination.h"
 #include "cli/input.h"
 #include "cli/names.h"
+#include "cli/operand.h"
 #include "cli/outcome.h"
 #include "cli/progress.h"
 #include "cli/work.h"
@@ -48,17 +49,20 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
         return r;
     }
     Input in;
-    if (!OpenInput(file, &in)) {
-        Fail(&r, shown, Reason(errno));
-        return r;
-    }
+    if (!OpenOperand(o, file, &in, &r)) return r;
     Destination d;
     if (!OpenDestination(o, target, in, o.with_header, &r, &d)) return r;
+
+    if (!StartHeader(&d, &in, shown, &r)) {
+        AbandonDestination(&d);
+        return r;
+    }
 
     Progress progress;
     StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
                   &in, d.file->stream, true);
-    brima::CompressJobSettings settings{o.with_header, o.mode, o.dict_size};
+    const bool job_header = o.with_header && d.header == HeaderWay::BY_JOB;
+    brima::CompressJobSettings settings{job_header, o.mode, o.dict_size};
     if (o.best) {
         settings.best = true;
         if (!o.mode_given) settings.mode = brima::BEST_MODE_AUTO;
@@ -72,14 +76,22 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     // The job left the position behind the header it filled; the size is at the end.
     std::FILE* written = d.file->stream;
     const long compressed = std::fseek(written, 0, SEEK_END) == 0 ? std::ftell(written) : -1;
-    if (!ReportOutcome(outcome.result, outcome.error, {}, shown, d.shown, &r)) {
+    if (!ReportOutcome(outcome.result, outcome.error, {}, shown, d.JobShown(), &r) ||
+        !EndHeader(&d, outcome.crc, shown, &r)) {
         AbandonDestination(&d);
         return r;
     }
     if (!FinishDestination(o, in, &r, &d)) return r;
+    // Another program truncated or extended the file while it was read: what was read is
+    // compressed, and the source is all there is of the rest.
+    if (!in.standard && S_ISREG(in.st.st_mode) &&
+        in.Consumed() != static_cast<uint64_t>(in.st.st_size)) {
+        Warn(&r, o.verbosity, shown, "file size changed while compressing");
+        return r;
+    }
     if (o.remove_source && file != STANDARD_STREAM && !d.to_stdout) {
-        if (unlink(file.c_str()) != 0) {
-            Fail(&r, shown, "compressed, but not removed: " + Reason(errno));
+        if (const std::string kept = RemoveSource(file, in.st); !kept.empty()) {
+            Fail(&r, shown, "compressed, but not removed: " + kept);
             return r;
         }
     }
@@ -90,14 +102,11 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     return r;
 }
 
-Report CrcOfFile(const std::string& file) {
+Report CrcOfFile(const Options& o, const std::string& file) {
     Report r;
-    const std::string shown = ShownName(file);
     Input in;
-    if (!OpenInput(file, &in)) {
-        Fail(&r, shown, Reason(errno));
-        return r;
-    }
+    if (!OpenOperand(o, file, &in, &r)) return r;
+    const std::string shown = ShownName(file);
     brima::FileCallbackContext ctx{1, in.file, nullptr, brima::CRC32_START, false, false, 0, 0};
     std::vector<uint8_t> block(CRC_READ_BLOCK);
     for (;;) {

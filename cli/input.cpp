@@ -9,10 +9,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "brima/crc32/crc32.h"
 #include "fileio/file.h"
-#include "fileio/open.h"
 
 namespace brima_cli {
+
+// The blocks in which an input is read for its CRC alone.
+constexpr std::size_t CRC_AHEAD_BLOCK = 256 * 1024;
 
 struct InputState {
     std::FILE* below = nullptr;       // the named file, or stdin
@@ -102,6 +105,28 @@ bool Input::Unread(uint64_t count) {
 
 int Input::ReadError() const { return state->read_error; }
 
+bool Input::CanReadTwice() const {
+    return S_ISREG(st.st_mode) && state->taken == 0 && Buffered(state->below) == 0 &&
+           Buffered(file) == 0 && lseek(fileno(state->below), 0, SEEK_CUR) >= 0;
+}
+
+bool Input::CrcAhead(uint32_t* crc) const {
+    const int fd = fileno(state->below);
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    std::vector<uint8_t> block(CRC_AHEAD_BLOCK);
+    uint32_t reg = brima::CRC32_START;
+    for (;;) {
+        const ssize_t got = pread(fd, block.data(), block.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        reg = brima::Crc32Update(block.data(), static_cast<std::size_t>(got), reg);
+        at += got;
+    }
+    *crc = ~reg;
+    return true;
+}
+
 namespace {
 bool closed_streams[2] = {false, false};
 }  // namespace
@@ -117,7 +142,32 @@ void GuardStandardStreams() {
 
 bool StandardStreamClosed(int fd) { return fd >= 0 && fd < 2 && closed_streams[fd]; }
 
-bool OpenInput(const std::string& name, Input* in) {
+namespace {
+
+// Opens a named file by the rules into *out; 0 or the errno of the failure.
+int OpenNamed(const std::string& name, OpenRules rules, fileio::File* out) {
+    if (name.find('\0') != std::string::npos) return EINVAL;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (rules.no_follow ? O_NOFOLLOW : 0) |
+                      (rules.no_wait ? O_NONBLOCK : 0);
+    const int fd = open(name.c_str(), flags);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    // Reads of what was opened without waiting wait as usual.
+    if (error == 0 && rules.no_wait && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    std::FILE* f = error == 0 ? fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) {
+        if (error == 0) error = errno;
+        close(fd);
+        return error;
+    }
+    fileio::Adopt(f, out);
+    return 0;
+}
+
+}  // namespace
+
+bool OpenInput(const std::string& name, Input* in, OpenRules rules) {
     in->state = std::make_unique<InputState>();
     InputState& s = *in->state;
     if (name == "-") {
@@ -133,7 +183,7 @@ bool OpenInput(const std::string& name, Input* in) {
         s.below = StandardInput();
         in->standard = true;
     } else {
-        if (const int error = fileio::OpenSource(name, &s.named); error != 0) {
+        if (const int error = OpenNamed(name, rules, &s.named); error != 0) {
             errno = error;
             return false;
         }

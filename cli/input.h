@@ -43,6 +43,12 @@ struct Input {
     bool Unread(uint64_t count);
     // The errno of a read that failed (not the end of the input); 0 when none did.
     int ReadError() const;
+    // Whether the input can be read for its CRC before it is read for its data: a regular file
+    // of which nothing has been taken yet.
+    bool CanReadTwice() const;
+    // Reads from where the input stands to its end for the CRC-32 of those bytes, leaving it
+    // where it stands; false with errno set when a read failed.
+    bool CrcAhead(uint32_t* crc) const;
 };
 
 // Notes which of standard input and output the caller closed, and puts /dev/null on them so
@@ -52,8 +58,15 @@ void GuardStandardStreams();
 // True when the caller closed standard input (fd 0) or output (fd 1).
 bool StandardStreamClosed(int fd);
 
+// How a named file is opened: `no_follow` refuses a symbolic link (ELOOP), `no_wait` opens a
+// FIFO without waiting for its writer (to be refused on its status, not read).
+struct OpenRules {
+    bool no_follow = false;
+    bool no_wait = false;
+};
+
 // Opens a named file ("-" is standard input) for reading; false with errno set. A folder is
 // refused with EISDIR, a closed standard input with EBADF.
-bool OpenInput(const std::string& name, Input* in);
+bool OpenInput(const std::string& name, Input* in, OpenRules rules = {});
 
 }  // namespace brima_cli

@@ -26,7 +26,8 @@ bool ReadsStandardInput(const Options& o) {
 }
 
 bool WritesStandardOutput(const Options& o) {
-    return o.to_stdout || o.output == STANDARD_STREAM || (o.output.empty() && ReadsStandardInput(o));
+    return o.to_stdout || OutputDescriptor(o.output) == 1 ||
+           (o.output.empty() && ReadsStandardInput(o));
 }
 
 // Compressed data is neither written to nor read from a terminal unless -f: it is binary, and

@@ -4,13 +4,18 @@
 // the suffix (and is more than the suffix) and writes it without.
 //
 // Shown names: a name comes from the user's disk and may hold any byte but NUL, so it never
-// reaches the terminal or a listing raw.
+// reaches the terminal or a listing raw. Control characters are the C0 controls and DEL, and
+// the C1 controls: U+0080 to U+009F in a name that is UTF-8, the bytes 0x80 to 0x9F in any
+// other (a terminal that is not in UTF-8 acts on them).
 // - In messages a name is quoted when it holds anything beyond a plain set of characters, in
-//   the shell's own form ('a b', 'it'\''s', 'line'$'\n''break'), so a message is always one
-//   line and can be pasted back into a shell.
+//   the shell's own form ('a b', 'it'\''s', 'line'$'\n''break', 'c1'$'\302\233''x'), so a
+//   message is always one line, holds no control character and can be pasted back into a
+//   shell.
 // - In listings (-l, --crc) a name is escaped as sha256sum escapes it: a name holding a
 //   backslash, a newline or a carriage return is written with those as \\, \n and \r, and its
-//   line starts with a backslash, so one line is one file and a name cannot forge a line.
+//   line starts with a backslash, so one line is one file and a name cannot forge a line. Every
+//   other control character is escaped on the same line, a tab as \t and the others as \ooo
+//   (octal, byte by byte).
 #pragma once
 
 #include <string>

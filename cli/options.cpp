@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <getopt.h>
 #include <string_view>
 #include <thread>
@@ -20,7 +21,7 @@ namespace {
 enum LongOnly : int { OPT_RM = 256, OPT_CRC, OPT_BEST };
 
 // A leading ':' makes getopt report a missing value as ':' rather than '?'.
-constexpr const char SHORT_OPTIONS[] = ":bcdD:fhklno:qS:tT:vV9";
+constexpr const char SHORT_OPTIONS[] = ":bcdD:fhklno:qrS:tT:vV9";
 
 const option LONG_OPTIONS[] = {
     {"binary", no_argument, nullptr, 'b'},
@@ -36,6 +37,7 @@ const option LONG_OPTIONS[] = {
     {"no-header", no_argument, nullptr, 'n'},
     {"output", required_argument, nullptr, 'o'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"recursive", no_argument, nullptr, 'r'},
     {"suffix", required_argument, nullptr, 'S'},
     {"test", no_argument, nullptr, 't'},
     {"threads", required_argument, nullptr, 'T'},
@@ -62,12 +64,13 @@ std::string Spelled(int code, int long_index, const char* arg_text) {
     return arg_text != nullptr ? arg_text : "?";
 }
 
-// The program's name selects the default action: `unbrima` restores.
-bool CalledAsUnbrima(const char* argv0) {
-    if (argv0 == nullptr) return false;
+// The program's name selects the default action: `unbrima` restores, `brimacat` restores to
+// standard output (brima -dc).
+std::string_view CalledAs(const char* argv0) {
+    if (argv0 == nullptr) return {};
     std::string_view name = argv0;
     if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    return name == "unbrima";
+    return name;
 }
 
 // Applies one option with its value; false (with o->error set) when the value is wrong.
@@ -85,6 +88,7 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
         case 'l': o->action = Action::LIST; return true;
         case 'n': o->with_header = false; return true;
         case 'q': o->verbosity = 0; return true;
+        case 'r': o->recursive = true; return true;
         case 't': o->action = Action::TEST; return true;
         case 'v': o->verbosity = 2; return true;
         case 'V': o->info = Info::VERSION; return true;
@@ -138,10 +142,10 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
 // What getopt_long found wrong with `word`, the argument it stopped at.
 std::string Misuse(int code, std::string_view word) {
     if (!word.starts_with("--")) {
-        const std::string spelled = std::string("-") + static_cast<char>(optopt);
+        const std::string spelled = ShownName(std::string("-") + static_cast<char>(optopt));
         return code == ':' ? "option " + spelled + " needs a value" : "unknown option " + spelled;
     }
-    const std::string spelled(word.substr(0, word.find('=')));
+    const std::string spelled = ShownName(word.substr(0, word.find('=')));
     if (code == ':') return "option " + spelled + " needs a value";
     // A known option given a value it does not take still has its value code in optopt.
     if (optopt != 0) return "option " + spelled + " takes no value";
@@ -152,6 +156,8 @@ std::string Misuse(int code, std::string_view word) {
 void CheckCombination(Options* o) {
     if (!o->output.empty() && o->to_stdout) {
         o->error = "options -o and -c exclude each other";
+    } else if (!o->output.empty() && o->recursive) {
+        o->error = "options -o and -r exclude each other";
     } else if (!o->output.empty() && o->files.size() > 1) {
         o->error = "option -o takes one input file, not " + std::to_string(o->files.size());
     } else if (!o->output.empty() &&
@@ -162,9 +168,22 @@ void CheckCombination(Options* o) {
 
 }  // namespace
 
+int OutputDescriptor(std::string_view name) {
+    if (name == STANDARD_STREAM || name == "/dev/stdout") return 1;
+    if (name == "/dev/stderr") return 2;
+    constexpr std::string_view FD_FOLDER = "/dev/fd/";
+    uint32_t fd = 0;
+    if (name.starts_with(FD_FOLDER) && ParseNumber(name.substr(FD_FOLDER.size()), &fd) &&
+        fd <= INT32_MAX)
+        return static_cast<int>(fd);
+    return -1;
+}
+
 Options ParseOptions(int argc, char** argv) {
     Options o;
-    if (CalledAsUnbrima(argc > 0 ? argv[0] : nullptr)) o.action = Action::DECOMPRESS;
+    const std::string_view called = CalledAs(argc > 0 ? argv[0] : nullptr);
+    if (called == "unbrima" || called == "brimacat") o.action = Action::DECOMPRESS;
+    if (called == "brimacat") o.to_stdout = true;
     opterr = 0;
     optind = 0;  // a full reset of getopt's state (GNU)
     for (;;) {

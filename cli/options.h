@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
@@ -32,6 +33,7 @@ struct Options {
     std::string output;               // -o FILE: the one input's result goes there ("" none)
     bool force = false;               // -f: overwrite, and write compressed data to a terminal
     bool remove_source = false;       // --rm (cleared by -k, the default)
+    bool recursive = false;           // -r: a FOLDER stands for the files below it
     int verbosity = 1;                // 0 with -q, 2 with -v
     bool with_header = true;          // -n clears it
     uint32_t mode = brima::MODE_TEXT; // -b: MODE_BINARY
@@ -48,9 +50,14 @@ struct Options {
 
 Options ParseOptions(int argc, char** argv);
 
-// Whether the result of `file` goes to standard output: -c, -o -, or standard input without -o.
+// The open descriptor that an output name stands for: 1 for "-" and /dev/stdout, 2 for
+// /dev/stderr, N for /dev/fd/N; -1 for the name of a file.
+int OutputDescriptor(std::string_view name);
+
+// Whether the result of `file` goes to standard output: -c, -o - (or /dev/stdout), or standard
+// input without -o.
 inline bool ResultToStandardOutput(const Options& o, const std::string& file) {
-    return o.to_stdout || o.output == STANDARD_STREAM ||
+    return o.to_stdout || OutputDescriptor(o.output) == 1 ||
            (file == STANDARD_STREAM && o.output.empty());
 }
 

@@ -2,6 +2,7 @@
 #include "cli/outcome.h"
 
 #include "cli/destination.h"
+#include "cli/safe_output.h"
 
 namespace brima_cli {
 
@@ -13,6 +14,7 @@ bool ReportOutcome(brima::FileResult result, int error, const std::string& detai
     const bool about_output =
         result == FileResult::DestinationFailed || result == FileResult::DestinationIsSource;
     if (result == FileResult::CrcMismatch) text = "data is damaged: " + text + detail;
+    if (about_output) EndOnWriteSignal(error);
     if (error != 0) text = Reason(error);
     Fail(r, about_output ? output : input, text);
     r->status = CombineStatus(r->status, brima::ExitStatus(result));

@@ -1,7 +1,10 @@
 // Gathering and writing what one file's work says.
 #include "cli/report.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "cli/safe_output.h"
 
 namespace brima_cli {
 
@@ -39,10 +42,14 @@ std::string SavedShare(uint64_t original, uint64_t compressed) {
 }
 
 void Emit(const Report& r) {
-    std::fwrite(r.out.data(), 1, r.out.size(), stdout);
-    std::fflush(stdout);
-    std::fwrite(r.err.data(), 1, r.err.size(), stderr);
-    std::fflush(stderr);
+    // A listing into a pipe whose reader is gone ends the run as the pipe signal would.
+    for (std::FILE* stream : {stdout, stderr}) {
+        const std::string& text = stream == stdout ? r.out : r.err;
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
+            std::fflush(stream) != 0)
+            EndOnWriteSignal(errno);
+    }
 }
 
 }  // namespace brima_cli

@@ -12,6 +12,7 @@
 // -t and -l decode into a sink that only counts the bytes and folds them into a CRC-32.
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "brima/crc32/crc32.h"
@@ -20,8 +21,10 @@
 #include "cli/destination.h"
 #include "cli/input.h"
 #include "cli/names.h"
+#include "cli/operand.h"
 #include "cli/outcome.h"
 #include "cli/progress.h"
+#include "cli/safe_output.h"
 #include "cli/work.h"
 #include "fileio/file.h"
 
@@ -83,6 +86,47 @@ Behind WhatFollows(Input* in, bool with_header) {
     return LooksLikeMember(next, got, with_header) ? Behind::MEMBER : Behind::GARBAGE;
 }
 
+// Whether what follows in `in` is nothing but NUL bytes (tar's padding) to its end.
+bool OnlyNulsLeft(Input* in) {
+    char block[4096];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, in->file);
+        for (std::size_t i = 0; i < got; ++i)
+            if (block[i] != '\0') return false;
+        if (got < sizeof block) return in->ReadError() == 0;
+    }
+}
+
+// Whether the input starts with a member, looked at without taking it.
+bool StartsWithMember(Input* in, bool with_header) {
+    uint8_t first[MEMBER_SIGNATURE];
+    const std::size_t got = std::fread(first, 1, sizeof first, in->file);
+    in->Unread(got);
+    return LooksLikeMember(first, got, with_header);
+}
+
+// Copies the rest of the input to `out`; false when a read or a write failed.
+bool CopyThrough(Input* in, std::FILE* out) {
+    char block[64 * 1024];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, in->file);
+        errno = 0;
+        if (got > 0 && std::fwrite(block, 1, got, out) != got) return false;
+        if (got < sizeof block) return in->ReadError() == 0;
+    }
+}
+
+// gzip -d NAME: a NAME without the suffix that names no file stands for NAME + suffix when
+// that file exists.
+std::string CompressedFileOf(const std::string& named, const std::string& suffix) {
+    if (named == STANDARD_STREAM || named.ends_with(suffix)) return named;
+    struct stat st {};
+    const std::string compressed = CompressedName(named, suffix);
+    if (lstat(named.c_str(), &st) != 0 && errno == ENOENT && lstat(compressed.c_str(), &st) == 0)
+        return compressed;
+    return named;
+}
+
 // The first member's mode and dictionary size, for -l: the stream's first two bytes.
 struct StreamTraits {
     int mode = -1;
@@ -130,6 +174,11 @@ bool DecodeMembers(const Options& o, const std::string& shown, const std::string
                 return false;
             case Behind::MEMBER: continue;
             case Behind::GARBAGE:
+                if (OnlyNulsLeft(in)) return true;
+                if (in->ReadError() != 0) {
+                    Fail(r, shown, Reason(in->ReadError()));
+                    return false;
+                }
                 Warn(r, o.verbosity, shown, "trailing garbage ignored");
                 return true;
         }
@@ -137,9 +186,13 @@ bool DecodeMembers(const Options& o, const std::string& shown, const std::string
 }
 
 std::string ListingLine(uint64_t compressed, uint64_t original, const SinkCount& sink,
-                        const StreamTraits& t, const std::string& file) {
+                        const StreamTraits& t, const std::string& file,
+                        const std::string& suffix) {
+    // The name the file restores to, as gzip lists it.
+    std::string restored;
+    if (!RestoredName(file, suffix, &restored)) restored = file;
     bool escaped = false;
-    const std::string listed = ListedName(file, &escaped);
+    const std::string listed = ListedName(restored, &escaped);
     const char* mode = t.mode == static_cast<int>(brima::MODE_TEXT) ? "text" : "binary";
     char line[160];
     std::snprintf(line, sizeof line, "%s%12llu %12llu %6s  %08x  %-6s %5u  ",
@@ -159,8 +212,9 @@ std::string ListingTitles() {
     return line;
 }
 
-Report RestoreFile(const Options& o, const std::string& file, bool progress_allowed) {
+Report RestoreFile(const Options& o, const std::string& named, bool progress_allowed) {
     Report r;
+    const std::string file = CompressedFileOf(named, o.suffix);
     const std::string shown = ShownName(file);
     const bool writes = o.action == Action::DECOMPRESS;
     const bool to_stdout = writes && ResultToStandardOutput(o, file);
@@ -171,10 +225,7 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
         return r;
     }
     Input in;
-    if (!OpenInput(file, &in)) {
-        Fail(&r, shown, Reason(errno));
-        return r;
-    }
+    if (!OpenOperand(o, file, &in, &r)) return r;
     Destination d;
     SinkCount sink;
     sink.fold_crc = o.action == Action::LIST;
@@ -188,11 +239,25 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
         return r;
     }
 
+    // zcat -f: with -c and -f, an input that is no compressed stream is copied as it is.
+    if (writes && to_stdout && o.force && !StartsWithMember(&in, o.with_header)) {
+        if (!CopyThrough(&in, out->stream)) {
+            const bool reading = in.ReadError() != 0;
+            const int error = reading ? in.ReadError() : errno;
+            if (!reading) EndOnWriteSignal(error);
+            Fail(&r, reading ? shown : d.shown, Reason(error));
+            AbandonDestination(&d);
+            return r;
+        }
+        FinishDestination(o, in, &r, &d);
+        return r;
+    }
+
     Progress progress;
     StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
                   &in, out->stream, false);
     StreamTraits traits;
-    const bool decoded = DecodeMembers(o, shown, writes ? d.shown : shown, &in, out, target,
+    const bool decoded = DecodeMembers(o, shown, writes ? d.JobShown() : shown, &in, out, target,
                                        ObserverFor(&progress), &traits, &r);
     EndProgress(&progress);
 
@@ -200,7 +265,7 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
         sink_file.Close();
         if (!decoded) return r;
         if (o.action == Action::LIST)
-            r.out += ListingLine(in.Consumed(), sink.bytes, sink, traits, file);
+            r.out += ListingLine(in.Consumed(), sink.bytes, sink, traits, file, o.suffix);
         else
             Note(&r, o.verbosity, shown, "OK");
         return r;
@@ -211,9 +276,11 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
     }
     const long restored = std::ftell(d.file->stream);  // -1 on a pipe
     if (!FinishDestination(o, in, &r, &d)) return r;
-    if (o.remove_source && file != STANDARD_STREAM && !d.to_stdout && unlink(file.c_str()) != 0) {
-        Fail(&r, shown, "restored, but not removed: " + Reason(errno));
-        return r;
+    if (o.remove_source && file != STANDARD_STREAM && !d.to_stdout) {
+        if (const std::string kept = RemoveSource(file, in.st); !kept.empty()) {
+            Fail(&r, shown, "restored, but not removed: " + kept);
+            return r;
+        }
     }
     std::string note = restored < 0 ? std::string("done")
         : SavedShare(static_cast<uint64_t>(restored), in.Consumed()) + " saved";

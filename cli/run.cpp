@@ -3,20 +3,24 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "cli/operand.h"
 #include "cli/report.h"
 #include "cli/work.h"
 
 namespace brima_cli {
 namespace {
 
-Report WorkOnFile(const Options& o, const std::string& file, bool progress_allowed) {
+Report WorkOnFile(const Options& o, const Operand& operand, bool progress_allowed) {
+    if (operand.done) return operand.report;
+    const std::string& file = operand.file;
     switch (o.action) {
         case Action::COMPRESS: return CompressFile(o, file, progress_allowed);
-        case Action::CRC: return CrcOfFile(file);
+        case Action::CRC: return CrcOfFile(o, file);
         case Action::DECOMPRESS:
         case Action::TEST:
         case Action::LIST: break;
@@ -24,10 +28,10 @@ Report WorkOnFile(const Options& o, const std::string& file, bool progress_allow
     return RestoreFile(o, file, progress_allowed);
 }
 
-bool UsesStandardStreams(const Options& o, const std::vector<std::string>& files) {
-    if (o.to_stdout || o.output == STANDARD_STREAM) return true;
+bool UsesStandardStreams(const Options& o, const std::vector<Operand>& files) {
+    if (o.to_stdout || OutputDescriptor(o.output) >= 0) return true;
     for (const auto& file : files)
-        if (file == STANDARD_STREAM) return true;
+        if (file.file == STANDARD_STREAM) return true;
     return false;
 }
 
@@ -39,7 +43,8 @@ struct Results {
     std::condition_variable changed;
 };
 
-int RunAtOnce(const Options& o, const std::vector<std::string>& files, unsigned threads) {
+int RunAtOnce(const Options& o, const std::vector<Operand>& files, unsigned threads,
+              const std::function<void(Report)>& emit) {
     Results results;
     results.reports.resize(files.size());
     results.ready.assign(files.size(), false);
@@ -61,7 +66,7 @@ int RunAtOnce(const Options& o, const std::vector<std::string>& files, unsigned 
         results.changed.wait(hold, [&] { return results.ready[i]; });
         Report r = std::move(results.reports[i]);
         hold.unlock();
-        Emit(r);
+        emit(r);
         status = CombineStatus(status, r.status);
     }
     for (auto& w : workers) w.join();
@@ -70,22 +75,33 @@ int RunAtOnce(const Options& o, const std::vector<std::string>& files, unsigned 
 
 }  // namespace
 
-int RunFiles(const Options& o) {
-    std::vector<std::string> files = o.files;
-    if (files.empty()) files.emplace_back(STANDARD_STREAM);
-    if (o.action == Action::LIST && o.verbosity > 0) {
-        Report titles;
-        titles.out = ListingTitles();
-        Emit(titles);
+int RunFiles(const Options& given) {
+    std::vector<std::string> operands = given.files;
+    if (operands.empty()) operands.emplace_back(STANDARD_STREAM);
+    const std::vector<Operand> files = ExpandOperands(given, operands);
+    // The work sees the files that -r found as if they had been named.
+    Options o = given;
+    if (o.recursive) {
+        o.files.clear();
+        for (const auto& f : files) o.files.push_back(f.file);
     }
+    // -l's titles come with the first line listed: a run that lists nothing prints none.
+    bool titles_due = o.action == Action::LIST && o.verbosity > 0;
+    auto emit = [&titles_due](Report r) {
+        if (titles_due && !r.out.empty()) {
+            r.out.insert(0, ListingTitles());
+            titles_due = false;
+        }
+        Emit(r);
+    };
     const bool sequential = UsesStandardStreams(o, files);
     const unsigned threads = sequential ? 1u
         : static_cast<unsigned>(std::min<std::size_t>(o.threads, files.size()));
-    if (threads > 1) return RunAtOnce(o, files, threads);
+    if (threads > 1) return RunAtOnce(o, files, threads, emit);
     int status = STATUS_OK;
     for (const auto& file : files) {
         const Report r = WorkOnFile(o, file, o.verbosity > 0);
-        Emit(r);
+        emit(r);
         status = CombineStatus(status, r.status);
     }
     return status;

@@ -3,10 +3,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,19 +22,28 @@ std::set<std::string> registry;
 // Bits for an output without a source: what open(..., 0666) would give under the umask.
 mode_t creation_mode = 0644;
 
-const int WATCHED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that can be caught, except those the
+// kernel raises for a fault of the thread itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP,
+// SIGSYS), which no other thread can take. The real-time signals follow.
+const int WATCHED_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT, SIGPIPE, SIGALRM,
+                               SIGTERM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM,
+                               SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
 
-// The signals to watch: those the process was not started with ignored (a shell starts
+// The signals being watched: those the process was not started with ignored (a shell starts
 // background work with SIGINT ignored, and then it should stay so).
+sigset_t watched;
+
+void Watch(int sig) {
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+    sigaddset(&watched, sig);
+}
+
 sigset_t WatchedSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : WATCHED_SIGNALS) {
-        struct sigaction now {};
-        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
-        sigaddset(&set, sig);
-    }
-    return set;
+    sigemptyset(&watched);
+    for (int sig : WATCHED_SIGNALS) Watch(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Watch(sig);
+    return watched;
 }
 
 void WatchSignals(sigset_t set, void (*on_signal)()) {
@@ -66,12 +77,44 @@ std::string BaseOf(const std::string& name) {
     return base.substr(0, TEMP_BASE_LIMIT);
 }
 
-// Applies the source's bits and times to the open temporary file.
+// Gives the open temporary file the source's owner and group where the process may (as root;
+// else the group when the user is in it), as gzip does. Not being allowed is no failure; any
+// other failure is.
+bool CopyOwner(int fd, const struct stat& source) {
+    if (fchown(fd, source.st_uid, source.st_gid) == 0) return true;
+    if (errno != EPERM) return false;
+    return fchown(fd, static_cast<uid_t>(-1), source.st_gid) == 0 || errno == EPERM;
+}
+
+// Applies the source's owner, bits and times to the open temporary file; the owner first,
+// since a change of owner clears set-id bits and the bits must be the last word.
 bool CopyAttributes(int fd, const struct stat* source) {
     if (source == nullptr) return fchmod(fd, creation_mode) == 0;
     const timespec times[2] = {source->st_atim, source->st_mtim};
-    return fchmod(fd, source->st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == 0 &&
+    return CopyOwner(fd, *source) &&
+           fchmod(fd, source->st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == 0 &&
            futimens(fd, times) == 0;
+}
+
+// Gives the temporary file its final name only where no file is: whatever appeared there while
+// the command ran (another program's output, another brima's) is kept, and the call fails
+// with EEXIST. A file system without RENAME_NOREPLACE gets a link and an unlink, which fail the
+// same way; one that has neither (no hard links) gets the last look and the rename.
+bool PutInPlace(const std::string& temp, const std::string& final_name) {
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final_name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    if (link(temp.c_str(), final_name.c_str()) == 0) {
+        unlink(temp.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return false;
+    struct stat st {};
+    if (lstat(final_name.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(temp.c_str(), final_name.c_str()) == 0;
 }
 
 // Makes a finished rename survive a crash, as the removal of a source that follows needs.
@@ -91,6 +134,17 @@ void PrepareSafeOutputs(void (*on_signal)()) {
     const sigset_t set = WatchedSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread(WatchSignals, set, on_signal).detach();
+}
+
+void EndOnWriteSignal(int error) {
+    int sig = 0;
+    if (error == EPIPE) sig = SIGPIPE;
+    rlimit limit {};
+    if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        sig = SIGXFSZ;
+    if (sig == 0 || sigismember(&watched, sig) != 1) return;
+    kill(getpid(), sig);
+    for (;;) pause();  // the watcher ends the process
 }
 
 bool CreateSafeOutput(const std::string& final_name, SafeOutput* out) {
@@ -113,7 +167,7 @@ bool CreateSafeOutput(const std::string& final_name, SafeOutput* out) {
     return true;
 }
 
-bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync) {
+bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync, bool replace) {
     std::FILE* f = out->file.stream;
     bool ok = std::fflush(f) == 0 && !std::ferror(f) && CopyAttributes(fileno(f), source) &&
               (!sync || fsync(fileno(f)) == 0);
@@ -124,7 +178,8 @@ bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync) {
     }
     if (ok) {
         std::lock_guard<std::mutex> hold(registry_lock);
-        ok = rename(out->temp_name.c_str(), out->final_name.c_str()) == 0;
+        ok = replace ? rename(out->temp_name.c_str(), out->final_name.c_str()) == 0
+                     : PutInPlace(out->temp_name, out->final_name);
         saved = errno;
         if (ok) {
             registry.erase(out->temp_name);

@@ -32,6 +32,8 @@ constexpr const char HELP_TEXT[] =
     "  -f, --force           overwrite outputs; write compressed data to a terminal\n"
     "  -k, --keep            keep each FILE (the default)\n"
     "      --rm              remove each FILE once its result is complete and synced\n"
+    "  -r, --recursive       take each FOLDER for the files below it (to compress:\n"
+    "                        those without the suffix; else those with it)\n"
     "How to compress:\n"
     "  -n, --no-header       no CRC header: the stream alone (also when restoring)\n"
     "  -b, --binary          code literals as plain bytes instead of text mode\n"
@@ -49,9 +51,11 @@ constexpr const char HELP_TEXT[] =
     "  -V, --version         show the version and exit\n"
     "\n"
     "An existing output is never overwritten without -f. Each output is written\n"
-    "into a temporary file beside it and renamed into place once complete; a\n"
-    "failure or an interrupt removes it. A restored file whose CRC does not match\n"
-    "is not kept. Files laid end to end (cat a.cmp b.cmp) are restored as one.\n"
+    "into a temporary file beside it and put in place once complete, only where\n"
+    "nothing has appeared meanwhile; a failure or a signal removes it. A restored\n"
+    "file whose CRC does not match is not kept. Files laid end to end (cat a.cmp\n"
+    "b.cmp) are restored as one. Without -f, symbolic links, FIFOs, devices and\n"
+    "(with --rm) files with other hard links are skipped with a warning.\n"
     "\n"
     "Exit status: 0 success, 1 an error, 2 a warning (such as trailing garbage).\n";
 

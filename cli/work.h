@@ -16,7 +16,7 @@ std::string ListingTitles();
 // Per action, in compress.cpp and restore.cpp; `progress_allowed` is the run's part of the
 // progress decision (progress.h).
 Report CompressFile(const Options& o, const std::string& file, bool progress_allowed);
-Report CrcOfFile(const std::string& file);
+Report CrcOfFile(const Options& o, const std::string& file);
 Report RestoreFile(const Options& o, const std::string& file, bool progress_allowed);
 
 }  // namespace brima_cli

@@ -7,7 +7,7 @@
 #   PREFIX/bin                         brima (the command-line front end), unbrima and
 #                                      brimacat (links to it), the scripted host lumar-host
 #                                      and the editor lumar
-#   PREFIX/share/man/man1              brima.1 and the other programs' pages, lumar.1
+#   PREFIX/share/man/man1              brima.1, unbrima.1, brimacat.1, lumar-host.1, lumar.1
 #   PREFIX/share/applications          lumar.desktop (the editor's files: component "lumar")
 #   PREFIX/share/lumar/language-specs  rexx.lang, the editor's REXX highlighting (component "lumar")
 #
@@ -133,12 +133,6 @@ foreach(program lumar-host lumar)
     set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_private}")
   endif()
 endforeach()
-# The scripted host's manual page, where there is one.
-file(GLOB lumar_host_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/host/lumar-host.1
-     ${PROJECT_SOURCE_DIR}/host/*/lumar-host.1)
-if(TARGET lumar-host AND lumar_host_pages)
-  install(FILES ${lumar_host_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
 # The editor is a component of its own ("lumar").
 if(TARGET lumar)
   install(TARGETS lumar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lumar)
@@ -151,20 +145,15 @@ if(TARGET lumar)
 endif()
 
 if(TARGET brima_cli)
-  # The build's unbrima (and brimacat, where the build makes it) are symbolic links to brima
-  # and are installed as such.
-  install(FILES $<TARGET_FILE_DIR:brima_cli>/unbrima DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES $<TARGET_FILE_DIR:brima_cli>/brimacat DESTINATION ${CMAKE_INSTALL_BINDIR}
-          OPTIONAL)
-  # The command's manual pages; a name without a page of its own gets a link to brima.1.
-  file(GLOB brima_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cli/*.1)
-  install(FILES ${brima_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/cli/unbrima.1)
-    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man_links)
-    file(CREATE_LINK brima.1 ${CMAKE_BINARY_DIR}/man_links/unbrima.1 SYMBOLIC)
-    install(FILES ${CMAKE_BINARY_DIR}/man_links/unbrima.1
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
+  # The build's unbrima and brimacat are symbolic links to brima and are installed as such.
+  install(FILES $<TARGET_FILE_DIR:brima_cli>/unbrima $<TARGET_FILE_DIR:brima_cli>/brimacat
+          DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/cli/brima.1 ${PROJECT_SOURCE_DIR}/cli/unbrima.1
+          ${PROJECT_SOURCE_DIR}/cli/brimacat.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+if(TARGET lumar-host)
+  install(FILES ${PROJECT_SOURCE_DIR}/host/scripted/lumar-host.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 # After the files: the loader's cache, or how to reach a folder it does not search (in the

@@ -6,6 +6,7 @@ complete contents of the folder afterwards, so a temporary file left behind, an 
 should not exist or a destination changed by a failed run is caught."""
 
 import os
+import stat
 
 from harness import ERROR, OK, WARNING, crc32, fresh_folder, listing, read, sample, setup, write
 
@@ -41,6 +42,7 @@ def case(name, args, status, after, files=None, input=None, out=b'', err=(), pro
 
 
 unbrima = os.path.join(os.path.dirname(env.brima_path), 'unbrima')
+brimacat = os.path.join(os.path.dirname(env.brima_path), 'brimacat')
 
 cases = [
     # Suffixes and what is kept.
@@ -87,8 +89,9 @@ cases = [
     case('a missing file: its name and the reason, the others done', ['gone.txt', 'a.txt'],
          ERROR, {'a.txt': A, 'a.txt.cmp': PACKED_A}, {'a.txt': A},
          err=['gone.txt: No such file or directory']),
-    case('a folder is not compressed', ['sub'], ERROR, {'sub': 'DIR'}, {'sub': 'DIR'},
-         err=['sub: Is a directory']),
+    case('a folder is not compressed: a warning', ['sub', 'a.txt'], WARNING,
+         {'sub': 'DIR', 'a.txt': A, 'a.txt.cmp': PACKED_A}, {'sub': 'DIR', 'a.txt': A},
+         err=['sub is a directory -- ignored']),
 
     # Standard streams.
     case('-c writes to standard output and keeps the file', ['-c', 'a.txt'], OK, {'a.txt': A},
@@ -118,7 +121,16 @@ cases = [
          and o.splitlines()[1].split()[:2] == [str(len(PACKED_A)).encode(),
                                                str(len(A)).encode()]
          and o.splitlines()[1].split()[3:] == [('%08x' % crc32(A)).encode(), b'text',
-                                               b'4096', b'a.cmp']),
+                                               b'4096', b'a']),
+    case('-l of a file that is no archive: the error alone, no titles', ['-l', 'a.txt'], ERROR,
+         {'a.txt': A}, {'a.txt': A}, err=['a.txt', 'not a compressed stream']),
+    case('-l titles come with the first line listed', ['-l', 'a.txt', 'b.txt.cmp'], ERROR,
+         {'a.txt': A, 'b.txt.cmp': PACKED_B}, {'a.txt': A, 'b.txt.cmp': PACKED_B},
+         out=lambda o: len(o.splitlines()) == 2 and o.split()[0] == b'compressed'
+         and o.splitlines()[1].split()[-1] == b'b.txt', err=['a.txt']),
+    case('-l of a name without the suffix lists it as it is', ['-lq', 'packed'], OK,
+         {'packed': PACKED_A}, {'packed': PACKED_A},
+         out=lambda o: o.split()[-1] == b'packed'),
     case('-lq lists without the titles', ['-lq', 'a.cmp', 'a.cmp'], OK, {'a.cmp': PACKED_A},
          {'a.cmp': PACKED_A}, out=lambda o: len(o.splitlines()) == 2),
 
@@ -135,10 +147,20 @@ cases = [
     case('damaged data to standard output has gone out; status 1 says so', ['-dc', 'a.cmp'],
          ERROR, {'a.cmp': DAMAGED}, {'a.cmp': DAMAGED}, out=lambda o: len(o) > len(A) // 2,
          err=['damaged']),
-    case('a full disk: its reason, no file left', ['-o', '/dev/full', 'a.txt'], ERROR,
+    case('a full disk: its reason, no file left', ['-f', '-o', '/dev/full', 'a.txt'], ERROR,
          {'a.txt': A}, {'a.txt': A}, err=['/dev/full: No space left on device']),
-    case('a full disk when restoring', ['-d', '-o', '/dev/full', 'a.cmp'], ERROR,
+    case('a full disk when restoring', ['-df', '-o', '/dev/full', 'a.cmp'], ERROR,
          {'a.cmp': PACKED_A}, {'a.cmp': PACKED_A}, err=['/dev/full: No space left on device']),
+    case('a device as the output is refused without -f', ['-o', '/dev/null', 'a.txt'], ERROR,
+         {'a.txt': A}, {'a.txt': A}, err=['/dev/null: already exists']),
+    case('a FIFO as the output is refused without -f, not opened', ['a.txt'], ERROR,
+         {'a.txt': A, 'a.txt.cmp': 'FIFO'}, {'a.txt': A, 'a.txt.cmp': 'FIFO'},
+         err=['a.txt.cmp: already exists']),
+    case('a link to a device as the output is refused without -f', ['-d', 'a.cmp'], ERROR,
+         {'a.cmp': PACKED_A, 'a': 'NULLLINK'}, {'a.cmp': PACKED_A, 'a': 'NULLLINK'},
+         err=['already exists']),
+    case('-f writes into a device in place', ['-f', '-o', '/dev/null', 'a.txt'], OK,
+         {'a.txt': A}, {'a.txt': A}),
     case('a folder that cannot be written', ['-o', 'ro/a.cmp', 'a.txt'], ERROR,
          {'a.txt': A, 'ro': 'READONLY'}, {'a.txt': A, 'ro': 'DIR'}, err=['ro/a.cmp']),
 
@@ -151,8 +173,27 @@ cases = [
          {'g.cmp': PACKED_A + b'garbage\n', 'g': A}, {'g.cmp': PACKED_A + b'garbage\n'},
          err=['g.cmp', 'trailing garbage ignored']),
     case('trailing garbage after a member, quietly', ['-dqc', 'g.cmp'], WARNING,
-         {'g.cmp': PACKED_A + PACKED_B + b'\0\0\0'}, {'g.cmp': PACKED_A + PACKED_B + b'\0\0\0'},
+         {'g.cmp': PACKED_A + PACKED_B + b'\0\0x'}, {'g.cmp': PACKED_A + PACKED_B + b'\0\0x'},
          out=A + B),
+    case('NUL padding after the last member is no garbage', ['-d', 'p.cmp'], OK,
+         {'p.cmp': PACKED_A + bytes(10240), 'p': A}, {'p.cmp': PACKED_A + bytes(10240)}),
+    case('NUL padding after members without headers', ['-dnc', 'p.cmp'], OK,
+         {'p.cmp': STREAM_A + STREAM_B + bytes(3)}, {'p.cmp': STREAM_A + STREAM_B + bytes(3)},
+         out=A + B),
+
+    # What gzip users type.
+    case('-d NAME restores NAME.cmp when NAME does not exist', ['-d', 'a.txt'], OK,
+         {'a.txt': A, 'a.txt.cmp': PACKED_A}, {'a.txt.cmp': PACKED_A}),
+    case('-t NAME tests NAME.cmp', ['-tv', 'a.txt'], OK, {'a.txt.cmp': PACKED_A},
+         {'a.txt.cmp': PACKED_A}, err=['a.txt.cmp: OK']),
+    case('-cdf copies a file that is no compressed stream', ['-cdf', 'a.txt', 'b.cmp'], OK,
+         {'a.txt': A, 'b.cmp': PACKED_B}, {'a.txt': A, 'b.cmp': PACKED_B}, out=A + B),
+    case('-cdf copies standard input that is no compressed stream', ['-cdf'], OK, {},
+         input=b'plain', out=b'plain'),
+    case('-cd without -f still refuses it', ['-cd', 'a.txt'], ERROR, {'a.txt': A},
+         {'a.txt': A}, err=['a.txt', 'not a compressed stream']),
+    case('brimacat restores to standard output', ['a.cmp'], OK, {'a.cmp': PACKED_A},
+         {'a.cmp': PACKED_A}, out=A, program=brimacat),
     case('-l of members totals them', ['-lq', 'ab.cmp'], OK,
          {'ab.cmp': PACKED_A + PACKED_B}, {'ab.cmp': PACKED_A + PACKED_B},
          out=lambda o: o.split()[:2] == [str(len(PACKED_A) + len(PACKED_B)).encode(),
@@ -167,6 +208,8 @@ cases = [
          {'a.txt': A, 'b.txt': B}, {'a.txt': A, 'b.txt': B}, err=['-o', "Try 'brima --help'"]),
     case('an unknown option', ['--fast', 'a.txt'], ERROR, {'a.txt': A}, {'a.txt': A},
          err=['--fast', "Try 'brima --help'"]),
+    case('-r with -o: a folder has no one output', ['-r', '-o', 'x', 'sub'], ERROR,
+         {'sub': 'DIR'}, {'sub': 'DIR'}, err=['-o', '-r', "Try 'brima --help'"]),
 ]
 if env.sanitized:
     print('skip the no-memory cases: a preloaded allocator cannot come before the sanitizer')
@@ -186,6 +229,10 @@ def prepare(folder, files):
         path = os.path.join(folder, name)
         if content == 'DIR':
             os.mkdir(path)
+        elif content == 'FIFO':
+            os.mkfifo(path)
+        elif content == 'NULLLINK':
+            os.symlink('/dev/null', path)
         else:
             write(path, content)
     if 'link' in files:
@@ -198,6 +245,10 @@ def prepare(folder, files):
 def content_holds(path, want):
     if want in ('DIR', 'READONLY'):
         return os.path.isdir(path)
+    if want == 'FIFO':
+        return stat.S_ISFIFO(os.lstat(path).st_mode)
+    if want == 'NULLLINK':
+        return os.readlink(path) == '/dev/null'
     if want == 'LINK' or want is ANY:
         return os.path.isfile(path)
     return read(path) == want

@@ -2,8 +2,8 @@
 second, is redrawn in place with the bytes done and the speed, fits the terminal's width (80
 and 40 columns), and is wiped when the file is done, so nothing of it stays on the screen.
 It never appears with -q, when standard error is not a terminal, or when the data comes from
-standard input or goes to standard output. Long work is made by feeding a named FIFO slowly,
-so the test does not depend on the machine's speed."""
+standard input or goes to standard output. Long work is made by feeding a named FIFO slowly
+(read with -f), so the test does not depend on the machine's speed."""
 
 import fcntl
 import os
@@ -87,7 +87,7 @@ def drawn_lines(shown):
 
 
 for columns in (80, 40):
-    status, shown = run(['-o', 'slow.cmp', 'slow.fifo'], columns=columns, fifo='slow.fifo')
+    status, shown = run(['-f', '-o', 'slow.cmp', 'slow.fifo'], columns=columns, fifo='slow.fifo')
     lines = drawn_lines(shown)
     check.equal('%d columns: status' % columns, status, 0)
     check.holds('%d columns: a line was drawn, with the name and the bytes done' % columns,
@@ -103,7 +103,7 @@ for columns in (80, 40):
     check.holds('%d columns: the data came through' % columns, r.stdout == DATA)
     os.remove('slow.cmp')
 check.holds('80 columns show the speed', any(b'/s' in line for line in
-                                             drawn_lines(run(['-o', 'x.cmp', 'x.fifo'],
+                                             drawn_lines(run(['-f', '-o', 'x.cmp', 'x.fifo'],
                                                              fifo='x.fifo')[1])))
 os.remove('x.cmp')
 
@@ -118,7 +118,7 @@ feeder = threading.Thread(target=feed_slowly, args=('r.fifo', packed, FEED_SECON
 feeder.start()
 controller, terminal = pty.openpty()
 received = bytearray()
-proc = subprocess.Popen([env.brima_path, '-d', '-o', 'r.out', 'r.fifo'], stdout=subprocess.DEVNULL,
+proc = subprocess.Popen([env.brima_path, '-df', '-o', 'r.out', 'r.fifo'], stdout=subprocess.DEVNULL,
                         stderr=terminal)
 os.close(terminal)
 while True:
@@ -141,7 +141,7 @@ feeder = threading.Thread(target=feed_slowly, args=('sig.fifo', DATA, FEED_SECON
 feeder.start()
 controller, terminal = pty.openpty()
 received = bytearray()
-proc = subprocess.Popen([env.brima_path, '-o', 'sig.cmp', 'sig.fifo'], stdout=subprocess.DEVNULL,
+proc = subprocess.Popen([env.brima_path, '-f', '-o', 'sig.cmp', 'sig.fifo'], stdout=subprocess.DEVNULL,
                         stderr=terminal)
 os.close(terminal)
 signalled = False
@@ -165,9 +165,9 @@ check.holds('a signal wipes the line before brima ends',
             and not os.path.exists('sig.cmp'), bytes(received)[-100:])
 
 # None when quiet, when standard error is not a terminal, or with standard streams.
-status, shown = run(['-q', '-o', 'q.cmp', 'q.fifo'], fifo='q.fifo')
+status, shown = run(['-qf', '-o', 'q.cmp', 'q.fifo'], fifo='q.fifo')
 check.equal('-q shows nothing', (status, shown), (0, b''))
-status, shown = run(['-o', 'p.cmp', 'p.fifo'], fifo='p.fifo', stderr_terminal=False)
+status, shown = run(['-f', '-o', 'p.cmp', 'p.fifo'], fifo='p.fifo', stderr_terminal=False)
 check.equal('standard error in a pipe shows nothing', (status, shown), (0, b''))
 status, shown = run(['-c', 'c.fifo'], fifo='c.fifo')
 check.equal('to standard output shows nothing', (status, shown), (0, b''))

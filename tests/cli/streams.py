@@ -39,18 +39,19 @@ r = subprocess.run(['sh', '-c', 'cat data.bin | "$0" | "$0" -d | cmp - data.bin'
                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
 check.equal('cat | brima | brima -d gives the data back', (r.returncode, r.stderr), (0, b''))
 
-# The spool lives in $TMPDIR; when it cannot be made the run fails before writing anything,
-# and without the header no spool is needed.
+# A pipe into a pipe needs the spool, in $TMPDIR; when it cannot be made the run fails before
+# writing anything, and without the header no spool is needed.
 missing_tmp = {'TMPDIR': os.path.join(os.getcwd(), 'no-such-folder')}
-r = env.brima('-c', 'data.bin', env_extra=missing_tmp)
+r = env.brima('-c', input=data, env_extra=missing_tmp)
 check.equal('no room for the spool: status 1 and nothing written', (r.returncode, r.stdout),
             (ERROR, b''))
 check.holds('no room for the spool: one message naming the folder',
-            one_error_line(r) and b'no-such-folder' in r.stderr, r.stderr)
-r = env.brima('-nc', 'data.bin', env_extra=missing_tmp)
+            one_error_line(r) and b'spool in ' in r.stderr and b'no-such-folder' in r.stderr,
+            r.stderr)
+r = env.brima('-nc', input=data, env_extra=missing_tmp)
 check.equal('no header needs no spool', (r.returncode, r.stdout), (0, named['no header']))
 os.mkdir('tmp')
-r = env.brima('-c', 'data.bin', env_extra={'TMPDIR': os.path.abspath('tmp')})
+r = env.brima('-c', input=data, env_extra={'TMPDIR': os.path.abspath('tmp')})
 check.equal('the spool is gone when the run is over', (r.returncode, os.listdir('tmp')), (0, []))
 
 # Failures on standard output: a full disk, with and without the spool, and while restoring.

@@ -1,10 +1,13 @@
 """Several files at once, and interruptions. With -T the files, standard output and every
 message are exactly those of the same run without -T (refusals and failures among the files
-included). SIGTERM, SIGINT or SIGHUP during a long compression, one file or several at once,
-ends brima by that signal and leaves no temporary file, no output, and an existing
-destination as it was. Long work is a named FIFO that is fed slowly."""
+included). Every signal that ends a process and can be caught (SIGTERM, SIGINT, SIGHUP,
+SIGQUIT, SIGPIPE, SIGXFSZ, SIGALRM, SIGUSR1, ...) during a long compression, one file or
+several at once, ends brima by that signal and leaves no temporary file, no output, and an
+existing destination as it was; so do a real `ulimit -f` and a pipe whose reader goes away.
+Long work is a named FIFO that is fed slowly."""
 
 import os
+import resource
 import signal
 import subprocess
 import threading
@@ -75,10 +78,22 @@ def temporary_files(folder):
     return [n for n in listing(folder) if n.startswith('.')]
 
 
-for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-    for count in (1, 3):
-        what = '%s with %d file(s) at once' % (sig.name, count)
-        folder = fresh_folder('%s-%d' % (sig.name, count))
+def no_core_files():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+# Every signal that ends a process by default and can be caught from outside; the first ones
+# with several files at once too.
+SIGNALS = [(sig, (1, 3)) for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP,
+                                     signal.SIGQUIT, signal.SIGPIPE, signal.SIGXFSZ)]
+SIGNALS += [(sig, (1,)) for sig in (signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2,
+                                    signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF,
+                                    signal.SIGIO, signal.SIGABRT, signal.SIGPWR,
+                                    signal.SIGRTMIN, signal.SIGRTMAX)]
+for sig, counts in SIGNALS:
+    for count in counts:
+        what = '%s with %d file(s) at once' % (signal.Signals(sig).name, count)
+        folder = fresh_folder('%d-%d' % (sig, count))
         fifos = ['slow%d' % i for i in range(count)]
         for name in fifos:
             os.mkfifo(os.path.join(folder, name))
@@ -89,7 +104,8 @@ for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         for f in feeders:
             f.start()
         proc = subprocess.Popen([env.brima_path, '-f', '-T', str(count)] + fifos, cwd=folder,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                preexec_fn=no_core_files)
         deadline = time.time() + 20
         while len(temporary_files(folder)) < count and time.time() < deadline:
             time.sleep(0.02)
@@ -106,5 +122,27 @@ for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         check.holds(what + ': old destinations as they were',
                     all(read(os.path.join(folder, n + '.cmp')) == b'the old destination\n'
                         for n in fifos))
+
+# The signals that a write itself brings: beyond `ulimit -f` (SIGXFSZ) and into a pipe whose
+# reader is gone (SIGPIPE). The run ends by that signal, as by default, with nothing left.
+folder = fresh_folder('write-signals')
+write(os.path.join(folder, 'big'), DATA)
+write(os.path.join(folder, 'big.cmp'), env.brima('-c', os.path.join(folder, 'big')).stdout)
+for what, args, gone in (('compress', ['big'], 'big.cmp'), ('restore', ['-d', 'big.cmp'], 'big')):
+    os.remove(os.path.join(folder, gone))
+    r = subprocess.run(['sh', '-c', 'ulimit -f 64; exec "$0" "$@"', env.brima_path, *args],
+                       cwd=folder, stderr=subprocess.PIPE, preexec_fn=no_core_files, check=False)
+    check.equal(what + ' beyond ulimit -f: ended by SIGXFSZ, no output and no temporary file',
+                (r.returncode, listing(folder)),
+                (-signal.SIGXFSZ, [n for n in ('big', 'big.cmp') if n != gone]))
+    env.brima(*args, cwd=folder)
+proc = subprocess.Popen([env.brima_path, '-dc', 'big.cmp'], cwd=folder, stdout=subprocess.PIPE,
+                        stderr=subprocess.PIPE)
+proc.stdout.read(10)
+proc.stdout.close()
+err = proc.stderr.read()
+proc.wait()
+check.equal('restore into a pipe whose reader went away: ended by SIGPIPE, no message',
+            (proc.returncode, err), (-signal.SIGPIPE, b''))
 
 check.finish()

@@ -168,6 +168,9 @@ if os.path.exists(brima):
         check('installed brima writes what PKCompressFile writes', f.read() == g.read())
     r = run(['unbrima', '-c', 'brima.cmp'], env=prefix_env, cwd=work)
     check('unbrima restores from the prefix', (r.returncode, r.stdout) == (0, data))
+    r = run(['brimacat', 'brima.cmp'], env=prefix_env, cwd=work)
+    check('brimacat restores to standard output from the prefix',
+          (r.returncode, r.stdout) == (0, data))
 
 # The host editor with LUMAREX: a profile registers a menu item whose macro writes a file,
 # and choosing the item runs it.

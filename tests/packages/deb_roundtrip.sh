@@ -2,8 +2,8 @@
 # The Debian packages on the live machine: installs every .deb in BUILD (the -dbgsym ones
 # too) with apt-get, which pulls their dependencies, then uses them as a user would, from
 # /usr alone and with no LD_LIBRARY_PATH: Regina loads the three REXX modules by the names
-# programs use (upper and lower case) and BRIMA round-trips a file; `brima` and `unbrima` do
-# the same from the shell; lumar-host runs a profile whose menu item's macro LUMAREX runs;
+# programs use (upper and lower case) and BRIMA round-trips a file; `brima`, `unbrima` and
+# `brimacat` do the same from the shell, and their manual pages are there; lumar-host runs a profile whose menu item's macro LUMAREX runs;
 # `lumar --help` answers; a C program built with `cc $(pkg-config --cflags --libs
 # brimaengine)` writes what PKCompressFile wrote. Then purges the packages and checks that
 # none of their files, and none of the folders they brought, is left.
@@ -84,8 +84,11 @@ check "the modules are Regina's, not on the loader's path" \
 cp data.txt cli.txt
 check "brima writes what PKCompressFile wrote" sh -c 'brima cli.txt && cmp cli.txt.cmp upper.cmp'
 check "unbrima restores it" sh -c 'rm cli.txt && unbrima cli.txt.cmp && cmp cli.txt data.txt'
-check "the command's manual pages are there, compressed" \
-    test -e /usr/share/man/man1/brima.1.gz -a -e /usr/share/man/man1/unbrima.1.gz
+check "brimacat writes it restored to standard output" \
+    sh -c 'brimacat upper.cmp >cat.out && cmp cat.out data.txt'
+for page in brima unbrima brimacat lumar lumar-host; do
+    check "the manual page $page.1 is there, compressed" test -e /usr/share/man/man1/$page.1.gz
+done
 
 cat >profile.rexx <<'REXX'
 if RxFuncAdd('LUMARExLoadFuncs', 'LUMAREX', 'LUMARExLoadFuncs') \= 0 then exit 1
