@@ -3,10 +3,11 @@
 # too) with apt-get, which pulls their dependencies, then uses them as a user would, from
 # /usr alone and with no LD_LIBRARY_PATH: Regina loads the three REXX modules by the names
 # programs use (upper and lower case) and BRIMA round-trips a file; `brima`, `unbrima` and
-# `brimacat` do the same from the shell, and their manual pages are there; lumar-host runs a profile whose menu item's macro LUMAREX runs;
-# `lumar --help` answers; a C program built with `cc $(pkg-config --cflags --libs
-# brimaengine)` writes what PKCompressFile wrote. Then purges the packages and checks that
-# none of their files, and none of the folders they brought, is left.
+# `brimacat` do the same from the shell, and the manual pages are there; lumar-host runs a
+# profile whose menu item's macro LUMAREX runs; `lumar --help` answers; a C program built
+# with `cc $(pkg-config --cflags --libs brimaengine)` writes what PKCompressFile wrote. Then
+# purges the packages and checks that none of their files, and none of the folders they
+# brought, is left.
 # Needs root; changes the machine while it runs.
 #
 # usage: tests/packages/deb_roundtrip.sh BUILD
