@@ -15,12 +15,14 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
+passes=0
 failures=0
 check() {  # check NAME COMMAND...: runs COMMAND, reports ok or FAIL
     local name=$1
     shift
     if "$@" >"$work/out" 2>&1; then
         echo "ok   $name"
+        passes=$((passes + 1))
     else
         echo "FAIL $name"
         sed 's/^/     /' "$work/out" | head -20
@@ -129,4 +131,5 @@ check "no packaged file or folder is left" test -z "$left"
 [ -n "$left" ] && echo "$left" | head
 check "the loader no longer finds libbrimaengine" \
     sh -c '! ldconfig -p | grep -q libbrimaengine'
+echo "$passes passed, $failures failed"
 exit $((failures > 0))
