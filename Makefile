@@ -143,6 +143,10 @@ deb:
 	  dpkg-buildpackage -b -us -uc -Pnocheck >../build.log 2>&1 \
 	  || { tail -40 ../build.log; echo "dpkg-buildpackage failed: $(DEB_BUILD)/build.log"; exit 1; }
 	@rm -rf $(DEB_BUILD)/src
+	@# A call that libbrimaengine exports and debian/libbrimaengine1.symbols does not list yet
+	@# (one that is listed but gone fails the build).
+	@! grep -A20 '^dpkg-gensymbols: warning' $(DEB_BUILD)/build.log | grep -E '^(dpkg-gensymbols|\+ )' \
+	  || echo "add the calls marked + to debian/libbrimaengine1.symbols"
 	@ls $(DEB_BUILD)/*.deb
 
 LINT_PACKAGES := lintian
