@@ -41,6 +41,7 @@ ssize_t ReadThrough(void* cookie, char* buffer, std::size_t size) {
     }
     if (done == size) return static_cast<ssize_t>(done);
     const std::size_t got = std::fread(buffer + done, 1, size - done, s->below);
+    const bool short_read = got < size - done;
     for (std::size_t copied = 0; copied < got;) {
         const std::size_t at = static_cast<std::size_t>(s->taken % HISTORY_SIZE);
         const std::size_t run = std::min(got - copied, HISTORY_SIZE - at);
@@ -49,8 +50,11 @@ ssize_t ReadThrough(void* cookie, char* buffer, std::size_t size) {
         s->taken += run;
     }
     done += got;
-    if (got < size - done && std::ferror(s->below)) {
-        s->read_error = errno != 0 ? errno : EIO;
+    // The stream below keeps its error flag, so the first failure's errno is the one kept,
+    // and the one every later failed read reports to the reader above.
+    if (short_read && std::ferror(s->below)) {
+        if (s->read_error == 0) s->read_error = errno != 0 ? errno : EIO;
+        errno = s->read_error;
         if (done == 0) return -1;
     }
     return static_cast<ssize_t>(done);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/safe_output.h"
 
@@ -41,15 +42,26 @@ std::string SavedShare(uint64_t original, uint64_t compressed) {
     return text;
 }
 
-void Emit(const Report& r) {
-    // A listing into a pipe whose reader is gone ends the run as the pipe signal would.
-    for (std::FILE* stream : {stdout, stderr}) {
-        const std::string& text = stream == stdout ? r.out : r.err;
-        errno = 0;
-        if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
-            std::fflush(stream) != 0)
-            EndOnWriteSignal(errno);
+int Emit(const Report& r) {
+    int status = r.status;
+    std::string err = r.err;
+    // A listing into a pipe whose reader is gone ends the run as the pipe signal would; one
+    // that cannot be written for another reason is an error of its file, with a message.
+    errno = 0;
+    if (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() ||
+        std::fflush(stdout) != 0) {
+        const int error = errno != 0 ? errno : EIO;
+        EndOnWriteSignal(error);
+        // A failure of the data written before (-c) has its message already.
+        if (!r.out.empty()) {
+            status = STATUS_ERROR;
+            err += MessageLine("standard output", std::strerror(error));
+        }
     }
+    errno = 0;
+    if (std::fwrite(err.data(), 1, err.size(), stderr) != err.size() || std::fflush(stderr) != 0)
+        EndOnWriteSignal(errno);
+    return status;
 }
 
 }  // namespace brima_cli

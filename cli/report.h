@@ -44,7 +44,8 @@ void Note(Report* r, int verbosity, std::string_view subject, std::string_view t
 // "62.3%": the share of space saved (1 - compressed / original), as gzip shows it.
 std::string SavedShare(uint64_t original, uint64_t compressed);
 
-// Writes a report's texts to the standard streams, standard output first.
-void Emit(const Report& r);
+// Writes a report's texts to the standard streams, standard output first, and returns the
+// file's status: an error, with a message, when its listing could not be written.
+int Emit(const Report& r);
 
 }  // namespace brima_cli

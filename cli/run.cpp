@@ -44,7 +44,7 @@ struct Results {
 };
 
 int RunAtOnce(const Options& o, const std::vector<Operand>& files, unsigned threads,
-              const std::function<void(Report)>& emit) {
+              const std::function<int(Report)>& emit) {
     Results results;
     results.reports.resize(files.size());
     results.ready.assign(files.size(), false);
@@ -66,8 +66,7 @@ int RunAtOnce(const Options& o, const std::vector<Operand>& files, unsigned thre
         results.changed.wait(hold, [&] { return results.ready[i]; });
         Report r = std::move(results.reports[i]);
         hold.unlock();
-        emit(r);
-        status = CombineStatus(status, r.status);
+        status = CombineStatus(status, emit(r));
     }
     for (auto& w : workers) w.join();
     return status;
@@ -92,7 +91,7 @@ int RunFiles(const Options& given) {
             r.out.insert(0, ListingTitles());
             titles_due = false;
         }
-        Emit(r);
+        return Emit(r);
     };
     const bool sequential = UsesStandardStreams(o, files);
     const unsigned threads = sequential ? 1u
@@ -101,8 +100,7 @@ int RunFiles(const Options& given) {
     int status = STATUS_OK;
     for (const auto& file : files) {
         const Report r = WorkOnFile(o, file, o.verbosity > 0);
-        emit(r);
-        status = CombineStatus(status, r.status);
+        status = CombineStatus(status, emit(r));
     }
     return status;
 }

@@ -118,11 +118,16 @@ bool PutInPlace(const std::string& temp, const std::string& final_name) {
 }
 
 // Makes a finished rename survive a crash, as the removal of a source that follows needs.
-void SyncFolder(const std::string& name) {
+// False, with errno, when the sync failed; a folder that cannot be opened for it, or whose
+// file system cannot sync folders (EINVAL), is taken as it is.
+bool SyncFolder(const std::string& name) {
     const int fd = open(FolderOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
+    if (fd < 0) return true;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int saved = errno;
     close(fd);
+    errno = saved;
+    return synced;
 }
 
 }  // namespace
@@ -192,8 +197,8 @@ bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync, boo
         errno = saved;
         return false;
     }
-    if (sync) SyncFolder(out->final_name);
-    return true;
+    // The result is in place; without the sync, the caller keeps the source.
+    return !sync || SyncFolder(out->final_name);
 }
 
 void DiscardSafeOutput(SafeOutput* out) {

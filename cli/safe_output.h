@@ -50,8 +50,10 @@ bool CreateSafeOutput(const std::string& final_name, SafeOutput* out);
 // permission bits and times (without a source, the bits a new file gets under the umask),
 // syncs it when `sync` is asked (before a source is removed), closes it and puts it in place:
 // with `replace` renamed over final_name, else only where nothing is at final_name (EEXIST when
-// something appeared there while the command ran). False with errno set when any step failed;
-// the temporary file is then gone and the destination as it was.
+// something appeared there while the command ran), then (with `sync`) syncs the folder. False
+// with errno set when any step failed; the temporary file is then gone and the destination as
+// it was, except when only the folder's sync failed: the destination is then complete, but
+// its placing may not last a crash.
 bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync, bool replace);
 
 // Closes and removes the temporary file (nothing when there is none).

@@ -32,7 +32,7 @@ int RefusalErrorNumber(NameCheck check) {
     return 0;
 }
 
-// Reads up to the begin line; nullopt at the end of the file (or a read error) without one.
+// Reads up to the begin line; nullopt at the end of the file or at a read error before one.
 // The begin line's name is a piece of line.
 std::optional<BeginLine> FindBeginLine(std::FILE* source, LineBuffer* line) {
     while (ReadLine(source, line)) {
@@ -89,16 +89,23 @@ int DecodeFile(const NameBuffer& source_name) {
         return 1;
     }
     LineBuffer line;
+    errno = 0;
     const std::optional<BeginLine> begin = FindBeginLine(source.stream, &line);
     if (!begin) {
-        ReportNoBeginLine();
+        if (std::ferror(source.stream))
+            ReportSourceReadFailed(source_name.view(), errno);
+        else
+            ReportNoBeginLine();
         return 1;
     }
     fileio::File output;
     if (!OpenNamedOutput(*begin, line.cut, source.stream, &output)) return 1;
+    errno = 0;
     const BodyEnd end = DecodeBody(source.stream, output.stream, &line);
+    const int read_error = errno;
     const bool closed = output.Close() == 0;
     if (end == BodyEnd::FILE_ENDED) ReportShortFile(source_name.view());
+    if (end == BodyEnd::READ_FAILED) ReportSourceReadFailed(source_name.view(), read_error);
     return end == BodyEnd::DATA_ENDED && closed ? 0 : 1;
 }
 

@@ -17,8 +17,8 @@ std::size_t ReadUpTo(std::FILE* file, std::uint8_t* bytes, std::size_t count) {
     std::size_t got = 0;
     while (got < count) {
         const std::size_t n = std::fread(bytes + got, 1, count - got, file);
-        if (n == 0) break;
         got += n;
+        if (n == 0 || std::ferror(file)) break;
     }
     return got;
 }
@@ -51,12 +51,13 @@ struct LineBytes {
 // zero-length line and the end line. An empty source has no data line, so its text is the
 // zero-length line and the end line alone.
 bool WriteBody(std::FILE* source, std::FILE* output, LineBytes* line) {
+    // A line cut by a read error is not written: the text holds only whole lines of the data.
     for (;;) {
+        if (std::ferror(source)) return false;
         if (line->count > 0 && !WriteDataLine(output, line->bytes, line->count)) return false;
         if (line->count < LINE_BYTES) break;
         line->count = ReadUpTo(source, line->bytes, LINE_BYTES);
     }
-    if (std::ferror(source)) return false;
     return WriteDataLine(output, line->bytes, 0) && WriteText(output, END_WORD) &&
            WriteText(output, "\n");
 }

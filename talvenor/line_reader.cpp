@@ -18,7 +18,7 @@ bool ReadLine(std::FILE* file, LineBuffer* line) {
         if (c == '\n') break;
     }
     line->text[line->size] = '\0';
-    return read_any;
+    return read_any && !std::ferror(file);
 }
 
 }  // namespace talvenor

@@ -25,8 +25,9 @@ struct LineBuffer {
     std::string_view view() const { return {text, size}; }
 };
 
-// Reads the next line; false at the end of the file or on a read error, when nothing was
-// read. The stream's error flag tells the two apart.
+// Reads the next line; false at the end of the file, when nothing was read, and on a read
+// error, whatever was read before it (a line cut by the failure is no line of the text). The
+// stream's error flag tells the two apart.
 bool ReadLine(std::FILE* file, LineBuffer* line);
 
 }  // namespace talvenor

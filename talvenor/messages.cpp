@@ -1,7 +1,9 @@
 // Message texts and the streams they go to.
 #include "talvenor/messages.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace talvenor {
 namespace {
@@ -27,6 +29,12 @@ void ReportNoBeginLine() {
 
 void ReportShortFile(std::string_view source_name) {
     std::fprintf(stderr, "uudecode: %.*s: short file\n", Width(source_name), source_name.data());
+    std::fflush(stderr);
+}
+
+void ReportSourceReadFailed(std::string_view source_name, int error_number) {
+    std::fprintf(stderr, "uudecode: %.*s: %s\n", Width(source_name), source_name.data(),
+                 std::strerror(error_number != 0 ? error_number : EIO));
     std::fflush(stderr);
 }
 

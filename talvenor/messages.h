@@ -1,4 +1,4 @@
-// The messages of TALVENOR: five on the standard error stream, one error-number line on the
+// The messages of TALVENOR: six on the standard error stream, one error-number line on the
 // standard output stream. Their texts are written here and nowhere else.
 //
 // Each report is flushed at once, so it stands in its place among the calling program's own
@@ -17,6 +17,8 @@ void ReportDecodeSourceNotOpened(std::string_view name);
 void ReportNoBeginLine();
 // "uudecode: %s: short file": the data ended with the file, before its zero-length or end line.
 void ReportShortFile(std::string_view source_name);
+// "uudecode: %s: %s": the source could not be read, with the system's reason.
+void ReportSourceReadFailed(std::string_view source_name, int error_number);
 // "uudecode: could not open output file %s" on stderr, then "Error number was %d" on stdout.
 void ReportOutputNotOpened(std::string_view name, int error_number);
 

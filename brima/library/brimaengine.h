@@ -51,7 +51,8 @@ enum brima_result {
     BRIMA_BAD_HEADER = 6,          /* not a CRC header of this format */
     BRIMA_CRC_MISMATCH = 7,        /* the data's CRC differs from the header's */
     BRIMA_NO_MEMORY = 8,           /* a work area could not be allocated */
-    BRIMA_BAD_ARGUMENT = 9         /* a NULL pointer where a buffer is needed */
+    BRIMA_BAD_ARGUMENT = 9,        /* a NULL pointer where a buffer is needed */
+    BRIMA_OVERLAPPING_BUFFERS = 10 /* a one-shot call's input and output share bytes */
 };
 
 /* Literal modes: plain 8-bit literals, or the fixed literal code tuned for text. */
@@ -67,8 +68,8 @@ enum brima_result {
 #define BRIMA_HEADER_SIZE 12u
 
 /* Stores up to *size bytes at buffer and returns how many it stored; 0 means no input is
- * left (the engine does not tell a read error from the end). What it leaves in *size is
- * ignored. */
+ * left (the engine does not tell a read error from the end). It may store fewer than asked,
+ * as read(2) on a pipe does: the calls ask again. What it leaves in *size is ignored. */
 typedef uint32_t (*brima_read_fn)(uint8_t *buffer, uint32_t *size, void *user);
 /* Takes *size bytes from buffer (*size may be 0). */
 typedef void (*brima_write_fn)(uint8_t *buffer, uint32_t *size, void *user);
@@ -101,7 +102,8 @@ BRIMA_API int brima_compress_stream(brima_read_fn read, brima_write_fn write,
                                     brima_compress_work *work, void *user, unsigned mode,
                                     unsigned dictionary_size);
 /* Restores one stream; bytes after its end code are read at most a block ahead and
- * ignored. */
+ * ignored. The stream's first bytes may come in as many reads as the read function needs:
+ * BRIMA_SHORT_INPUT means that the input ended before 4 bytes. */
 BRIMA_API int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
                                       brima_decompress_work *work, void *user);
 
@@ -117,6 +119,11 @@ BRIMA_API int brima_compress_best_stream(brima_read_fn read, brima_write_fn writ
  * (the stream of incompressible input is all literals); 0 when that does not fit a size_t.
  * BRIMA_MODE_TEXT gives the larger bound, so it covers both modes. */
 BRIMA_API size_t brima_compress_bound(size_t size, unsigned mode);
+
+/* The one-shot calls below refuse an input and an output that overlap, by any byte of
+ * in[0..in_size) and out[0..out_capacity), with BRIMA_OVERLAPPING_BUFFERS before they read or
+ * write anything: the engine reads its input while it writes, so compressing or restoring in
+ * place cannot give the right bytes. */
 
 /* One-shot compression of in[0..in_size) into out. On BRIMA_OK, *out_size is the stream's
  * length. An out_capacity of brima_compress_bound(in_size, mode) is always enough; a

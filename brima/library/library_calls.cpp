@@ -7,6 +7,7 @@
 // which is their size.
 #include "brima/library/brimaengine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -54,7 +55,39 @@ constexpr ResultText RESULT_TEXTS[] = {
     {BRIMA_CRC_MISMATCH, "CRC mismatch: the data is damaged"},
     {BRIMA_NO_MEMORY, "out of memory for a work area"},
     {BRIMA_BAD_ARGUMENT, "null pointer argument"},
+    {BRIMA_OVERLAPPING_BUFFERS, "input and output buffers overlap"},
 };
+
+// The engine takes a first read of fewer than SHORTEST_STREAM bytes for an input too short to
+// hold a stream, while a caller's read function may store fewer than asked (a pipe's read
+// does): the first read is made of as many calls as it takes to get them, or to the end.
+// The engine hands its one user parameter to both functions, so the writes pass through too.
+struct FirstReadFill {
+    brima_read_fn read;
+    brima_write_fn write;
+    void* user;
+    bool first_done;
+};
+
+void WritePassing(uint8_t* buffer, uint32_t* size, void* param) {
+    auto* fill = static_cast<FirstReadFill*>(param);
+    fill->write(buffer, size, fill->user);
+}
+
+uint32_t ReadFillingFirst(uint8_t* buffer, uint32_t* size, void* param) {
+    auto* fill = static_cast<FirstReadFill*>(param);
+    if (fill->first_done) return fill->read(buffer, size, fill->user);
+    fill->first_done = true;
+    const uint32_t want = *size;
+    uint32_t got = 0;
+    while (got < brima::SHORTEST_STREAM && got < want) {
+        uint32_t room = want - got;
+        const uint32_t stored = fill->read(buffer + got, &room, fill->user);
+        if (stored == 0) break;
+        got += std::min(stored, want - got);
+    }
+    return got;
+}
 
 template <typename Work>
 Work* CreateWork(size_t size) {
@@ -125,7 +158,9 @@ int brima_compress_best_stream(brima_read_fn read, brima_write_fn write, brima_b
 int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
                             brima_decompress_work* work, void* user) {
     if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
-    return static_cast<int>(brima::DecompressStream(read, write, EngineWork(work), user));
+    FirstReadFill fill{read, write, user, false};
+    return static_cast<int>(
+        brima::DecompressStream(ReadFillingFirst, WritePassing, EngineWork(work), &fill));
 }
 
 uint32_t brima_crc32(uint32_t crc, const void* data, size_t size) {

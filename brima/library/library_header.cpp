@@ -33,7 +33,8 @@ int brima_header_parse(const void* data, size_t size, uint8_t crc_field[4]) {
     if (std::memcmp(bytes, brima::CRC_HEADER_PLACEHOLDER.data(), CRC_FIELD_OFFSET) != 0) {
         return BRIMA_BAD_HEADER;
     }
-    if (crc_field != nullptr) std::memcpy(crc_field, bytes + CRC_FIELD_OFFSET, CRC_FIELD_SIZE);
+    // memmove: crc_field may lie inside data.
+    if (crc_field != nullptr) std::memmove(crc_field, bytes + CRC_FIELD_OFFSET, CRC_FIELD_SIZE);
     return BRIMA_OK;
 }
 

@@ -6,6 +6,7 @@
 // the input from then on: the compressor then ends its stream within a block, the
 // decompressor stops at its next refill, and the call answers BRIMA_OUTPUT_TOO_SMALL without
 // doing the rest of the work. Nothing is allocated unless the caller passes no work area.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -55,6 +56,15 @@ void WriteMemory(uint8_t* buffer, uint32_t* size, void* user) {
     pipe->out_size += count;
 }
 
+// True when a[0..a_size) and b[0..b_size) share a byte. The addresses are compared as
+// numbers, and by differences, so no end is computed that could wrap.
+bool Overlap(const void* a, size_t a_size, const void* b, size_t b_size) {
+    if (a_size == 0 || b_size == 0) return false;
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    return x >= y ? x - y < b_size : y - x < a_size;
+}
+
 // Runs one call with the caller's work area, or with one of its own for the call.
 template <typename Work, typename Call>
 int WithWork(Work* work, Work* (*create)(), void (*release)(Work*), Call call) {
@@ -89,6 +99,7 @@ int CompressInMemory(const void* in, size_t in_size, void* out, size_t out_capac
     if ((in == nullptr && in_size > 0) || out == nullptr || out_size == nullptr) {
         return BRIMA_BAD_ARGUMENT;
     }
+    if (Overlap(in, in_size, out, out_capacity)) return BRIMA_OVERLAPPING_BUFFERS;
     MemoryPipe pipe{static_cast<const uint8_t*>(in), in_size, 0, static_cast<uint8_t*>(out),
                     out_capacity};
     const int result = WithWork(work, create, release, [&](Work* w) { return stream(w, &pipe); });
@@ -130,6 +141,7 @@ int brima_decompress(const void* in, size_t in_size, void* out, size_t out_capac
         out_size == nullptr) {
         return BRIMA_BAD_ARGUMENT;
     }
+    if (Overlap(in, in_size, out, out_capacity)) return BRIMA_OVERLAPPING_BUFFERS;
     MemoryPipe pipe{static_cast<const uint8_t*>(in), in_size, 0, static_cast<uint8_t*>(out),
                     out_capacity};
     const int result = WithWork(work, brima_decompress_work_create, brima_decompress_work_free,

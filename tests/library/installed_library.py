@@ -5,7 +5,8 @@ then moves the prefix elsewhere, so nothing can lean on the paths the install wa
 From the moved prefix alone: the soname and the exported names are checked, the example
 program examples/engine-roundtrip.c is built with `cc $(pkg-config --cflags --libs
 brimaengine)` and round-trips a file whose compressed form must equal PKCompressFile's
-byte for byte, a damaged file is refused, and a CMake project finds the library with
+byte for byte, a damaged file is refused, a program checks streams read a few bytes a call
+and one-shot calls on overlapping buffers, and a CMake project finds the library with
 find_package(BrimaEngine)."""
 
 import argparse
@@ -126,6 +127,16 @@ if check('example program built', os.path.exists(example)):
     result = run([example, 'decompress', packed, restored], env=run_env)
     check('example refuses a damaged file', result.returncode == 1 and 'CRC' in result.stderr,
           result.stderr)
+
+# Short reads and overlapping buffers, from a program built against the moved prefix.
+edges = os.path.join(work, 'short-reads-and-overlaps')
+built = run([args.cc, os.path.join(args.source, 'tests', 'library', 'short_reads_and_overlaps.c'),
+             '-o', edges] + flags.stdout.split() + args.extra_flag, env=env)
+if check('short-read and overlap program builds with pkg-config', built.returncode == 0,
+         built.stderr):
+    result = run([edges], env=run_env)
+    check('short reads restore and compress; overlapping buffers are refused',
+          result.returncode == 0, result.stdout + result.stderr)
 
 consumer_build = os.path.join(work, 'consumer')
 configured = run([args.cmake, '-S', os.path.join(args.source, 'tests', 'library', 'consumer'),

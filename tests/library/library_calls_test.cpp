@@ -50,14 +50,14 @@ TEST(LibraryVersion, TextAndNumberAgreeWithTheHeader) {
 
 TEST(LibraryResults, EveryNumberHasItsOwnTextAndOthersAreUnknown) {
     std::vector<std::string> seen;
-    for (int result = BRIMA_OK; result <= BRIMA_BAD_ARGUMENT; ++result) {
+    for (int result = BRIMA_OK; result <= BRIMA_OVERLAPPING_BUFFERS; ++result) {
         const std::string text = brima_result_text(result);
         EXPECT_NE(text, "unknown result") << result;
         for (const auto& other : seen) EXPECT_NE(text, other) << result;
         seen.push_back(text);
     }
     EXPECT_STREQ(brima_result_text(-1), "unknown result");
-    EXPECT_STREQ(brima_result_text(BRIMA_BAD_ARGUMENT + 1), "unknown result");
+    EXPECT_STREQ(brima_result_text(BRIMA_OVERLAPPING_BUFFERS + 1), "unknown result");
 }
 
 // Streams whose every byte the format fixes: the empty input and one byte.
