@@ -58,7 +58,7 @@ BENCH_PACKAGES := libdeflate-dev zlib1g-dev liblz4-dev libzstd-dev gzip pigz zst
 bench:
 	$(MAKE) deps PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)"
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brima_bench brima
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target brima_bench brima brima_cli
 	$(BENCH_BUILD)/bin/brima_bench $(if $(filter-out 0,$(BENCH_QUICK)),--quick)
 
 # Sanitizer runs, each in a build directory of its own: the whole suite (unit tests and the

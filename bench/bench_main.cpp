@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     const bench::Corpus text = bench::MakeTextCorpus(options.corpus_bytes);
     if (options.parallel_only) {
         bench::RunParallelFigures(text, options);
+        bench::RunParallelRestoreFigures(text, options);
         return 0;
     }
     // The corpora in table order, each with the name --corpus selects it by.
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         bench::RunMemoryFigures(text, options);
         std::fflush(stdout);
         bench::RunParallelFigures(text, options);
+        std::fflush(stdout);
+        bench::RunParallelRestoreFigures(text, options);
     }
     return 0;
 }

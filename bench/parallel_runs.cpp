@@ -1,4 +1,6 @@
-// The parallel compressor on one large file, beside CompressStream, pigz and zstd -T.
+// The parallel compressor and decompressor on one large file, beside CompressStream and
+// DecompressStream, pigz, zstd -T and (for restoring) cat, whose copy is what the page cache
+// allows a file-to-file run at most.
 //
 // Every row is a child process compressing the file to a file (ours through this program run
 // afresh as a small compressing child, the peers as themselves), measured from outside for
@@ -9,11 +11,13 @@
 // flushing an older one.
 #include "bench/parallel_runs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +25,7 @@
 
 #include "bench/child_process.h"
 #include "bench/file_runs.h"
+#include "bench/memory_callbacks.h"
 #include "brima/engine/brima_engine.h"
 
 namespace bench {
@@ -29,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* CHILD_FLAG = "--compress-parallel-child";
+constexpr const char* RESTORE_CHILD_FLAG = "--decompress-parallel-child";
 constexpr const char* SINGLE = "single";  // the child's thread word for CompressStream itself
 constexpr uint32_t THREAD_COUNTS[] = {1, 2, 4, 8, 15};
 constexpr uint32_t PEER_THREAD_COUNTS[] = {1, 8, 15};
@@ -76,6 +82,36 @@ struct Row {
     }
 };
 
+// Runs every row `rounds` times, the rows interleaved within a round so that the machine's
+// load falls on all of them alike; a row for which on_stdout holds has its standard output
+// written to its output file. after(row) follows each run.
+template <typename OnStdout, typename After>
+void RunRounds(std::vector<Row>& rows, int rounds, OnStdout on_stdout, After after) {
+    std::error_code ec;
+    for (int round = 0; round < rounds; ++round) {
+        for (Row& row : rows) {
+            if (!fs::exists(row.argv[0])) {
+                row.failed = true;
+                continue;
+            }
+            ChildCommand c;
+            c.argv = row.argv;
+            c.stdin_path = row.stdin_path;
+            if (on_stdout(row)) c.stdout_path = row.output;
+            // A fresh file every run: ext4 flushes a file truncated on opening to the disk when
+            // it is closed, which would put a disk write of the previous round's output into
+            // the timed run (up to 0.15 s, as much as a tenth of a 15-thread row).
+            fs::remove(row.output, ec);
+            row.Add(RunChild(c));
+            after(row);
+        }
+    }
+}
+
+bool Ours(const Row& row) {
+    return row.name.starts_with("Decompress") || row.name.starts_with("brima");
+}
+
 double FileMegabytesOf(const std::string& path) {
     std::error_code ec;
     const auto n = fs::file_size(path, ec);
@@ -85,12 +121,38 @@ double FileMegabytesOf(const std::string& path) {
 }  // namespace
 
 bool IsParallelChildCall(int argc, char** argv) {
-    return argc == 5 && std::string_view(argv[1]) == CHILD_FLAG;
+    return argc == 5 && (std::string_view(argv[1]) == CHILD_FLAG ||
+                         std::string_view(argv[1]) == RESTORE_CHILD_FLAG);
 }
+
+namespace {
+
+// brima_bench --decompress-parallel-child SOURCE DESTINATION THREADS|single
+int RestoreChildMain(char** argv) {
+    Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
+    if (files.in == nullptr || files.out == nullptr) return 1;
+    std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
+    brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
+    if (!work) return 1;
+    uint32_t result = 0;
+    if (std::string_view(argv[4]) == SINGLE) {
+        result = brima::DecompressStream(ReadFiles, WriteFiles, work.get(), &files);
+    } else {
+        const auto threads = static_cast<uint32_t>(std::atoi(argv[4]));
+        result = brima::DecompressStreamParallel(ReadFiles, WriteFiles, work.get(), &files,
+                                                 threads);
+    }
+    const bool closed = std::fclose(files.out) == 0;
+    std::fclose(files.in);
+    return result == brima::RESULT_OK && closed ? 0 : 1;
+}
+
+}  // namespace
 
 // brima_bench --compress-parallel-child SOURCE DESTINATION THREADS|single
 int ParallelChildMain(int argc, char** argv) {
     if (!IsParallelChildCall(argc, argv)) return 2;
+    if (std::string_view(argv[1]) == RESTORE_CHILD_FLAG) return RestoreChildMain(argv);
     Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
     if (files.in == nullptr || files.out == nullptr) return 1;
     std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
@@ -143,23 +205,8 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
 
     const std::string load_before = LoadAverage();
     std::fprintf(stderr, "  parallel runs on %.0f MB, %d rounds\n", mb, options.file_repetitions);
-    for (int round = 0; round < options.file_repetitions; ++round) {
-        for (Row& row : rows) {
-            if (!fs::exists(row.argv[0])) {
-                row.failed = true;
-                continue;
-            }
-            ChildCommand c;
-            c.argv = row.argv;
-            c.stdin_path = row.stdin_path;
-            if (!row.stdin_path.empty()) c.stdout_path = row.output;
-            // A fresh file every run: ext4 flushes a file truncated on opening to the disk when
-            // it is closed, which would put a disk write of the previous round's output into
-            // the timed run (up to 0.15 s, as much as a tenth of a 15-thread row).
-            fs::remove(row.output, ec);
-            row.Add(RunChild(c));
-        }
-    }
+    RunRounds(rows, options.file_repetitions,
+              [](const Row& row) { return !row.stdin_path.empty(); }, [](Row&) {});
     const std::string load_after = LoadAverage();
     for (Row& row : rows) {
         if (row.name == "CompressStreamParallel")
@@ -194,6 +241,145 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
     std::printf("  goal: CompressStreamParallel 6x with 8 threads, 10x with 15\n");
     for (const Row& row : rows) fs::remove(row.output);
     fs::remove(source);
+}
+
+namespace {
+
+// The restore's own figures from one in-process call on the compressed file: how many tokens
+// a chunk's worker decoded before its chunk met the one before, and past its end until then.
+void DiscardOutput(uint8_t*, uint32_t*, void*) {}
+
+void PrintMeetings(const std::string& compressed) {
+    std::ifstream in(compressed, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    MemoryStreams m;
+    m.input = bytes;
+    brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
+    brima::ParallelDecompressShape shape;
+    shape.threads = 15;
+    brima::ParallelDecompressStats st;
+    if (!work || brima::DecompressStreamParallelShaped(ReadFromMemory, DiscardOutput, work.get(), &m,
+                                                       shape, nullptr, &st) != brima::RESULT_OK)
+        return;
+    const double chunks = st.chunks > 1 ? static_cast<double>(st.chunks - 1) : 1.0;
+    std::printf("  meetings (15 threads, chunks of %u KiB): %llu chunks, %llu taken from the "
+                "meeting; tokens dropped before it %.1f a chunk (most %llu), decoded past a "
+                "chunk's end until it %.1f a chunk (most %llu); tokens the caller's thread "
+                "decoded itself %llu\n",
+                shape.chunk_bytes >> 10, static_cast<unsigned long long>(st.chunks),
+                static_cast<unsigned long long>(st.taken),
+                static_cast<double>(st.dropped_tokens) / chunks,
+                static_cast<unsigned long long>(st.dropped_max),
+                static_cast<double>(st.overrun_tokens) / chunks,
+                static_cast<unsigned long long>(st.overrun_max),
+                static_cast<unsigned long long>(st.own_tokens));
+}
+
+}  // namespace
+
+void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) {
+    std::error_code ec;
+    fs::create_directories(options.scratch_dir, ec);
+    const std::string source = options.scratch_dir + "/restore.txt";
+    const std::string packed = source + ".brm";
+    const std::string packed_cmp = source + ".cmp";  // with the CRC header, for the command
+    if (text.bytes.empty() || !WriteRepeated(source, text.bytes, options.end_to_end_bytes)) {
+        std::printf("parallel restore runs skipped: cannot write %s\n", source.c_str());
+        return;
+    }
+    // The compressed files, untimed: ours, pigz's and zstd's.
+    RunChild({{"/proc/self/exe", CHILD_FLAG, source, packed, "0"}, "", "", {}});
+    RunChild({{(fs::read_symlink("/proc/self/exe", ec).parent_path() / "brima").string(), "-c",
+               source},
+              "", packed_cmp, {}});
+    RunChild({{"/usr/bin/pigz", "-6", "-c"}, source, source + ".gz", {}});
+    RunChild({{"/usr/bin/zstd", "-3", "-q", "-c"}, source, source + ".zst", {}});
+    const double mb = static_cast<double>(options.end_to_end_bytes) / 1e6;
+
+    std::vector<Row> rows;
+    const std::string out = source + ".out";
+    rows.push_back({"DecompressStream", 1, {"/proc/self/exe", RESTORE_CHILD_FLAG, packed, out,
+                                            SINGLE}, "", out});
+    for (uint32_t t : THREAD_COUNTS) {
+        if (t == 1) continue;  // one thread is DecompressStream itself
+        rows.push_back({"DecompressStreamParallel", t,
+                        {"/proc/self/exe", RESTORE_CHILD_FLAG, packed, out, std::to_string(t)},
+                        "", out});
+    }
+    // The command as users run it: the file job reads ahead and writes behind on threads of
+    // its own, so the writes leave the restoring thread.
+    const std::string command =
+        (fs::read_symlink("/proc/self/exe", ec).parent_path() / "brima").string();
+    for (uint32_t t : THREAD_COUNTS) {
+        rows.push_back({"brima -d", t, {command, "-d", "-c", "-T", std::to_string(t), packed_cmp},
+                        "", out});
+    }
+    for (uint32_t t : PEER_THREAD_COUNTS) {
+        const std::string n = std::to_string(t);
+        rows.push_back({"pigz -d", t, {"/usr/bin/pigz", "-d", "-p", n, "-c"}, source + ".gz",
+                        out});
+    }
+    for (uint32_t t : PEER_THREAD_COUNTS) {
+        const std::string n = std::to_string(t);
+        rows.push_back({"zstd -d", t, {"/usr/bin/zstd", "-d", "-q", "-T" + n, "-c"},
+                        source + ".zst", out});
+    }
+    // What the page cache allows: cat copies in the kernel (copy_file_range), dd through
+    // read and write of 1 MiB as a restore must.
+    rows.push_back({"cat", 1, {"/bin/cat", source}, "", out});
+    rows.push_back({"dd bs=1M", 1, {"/bin/dd", "if=" + source, "of=" + out, "bs=1M",
+                                    "status=none"}, "", out});
+
+    const std::string load_before = LoadAverage();
+    std::fprintf(stderr, "  parallel restore runs on %.0f MB, %d rounds\n", mb,
+                 options.file_repetitions);
+    // Every row writes the same output file, checked after each run.
+    RunRounds(
+        rows, options.file_repetitions,
+        [](const Row& row) {
+            return !row.stdin_path.empty() || row.name == "cat" || row.name == "brima -d";
+        },
+        [&source](Row& row) {
+            if (Ours(row)) row.same = row.same && FilesIdentical(source, row.output);
+        });
+    const std::string load_after = LoadAverage();
+
+    std::printf("\none large file restored on many cores: %zu MiB (%.1f MB) of %s corpus "
+                "repeated, compressed %.1f MB, file to file, best of %d\n",
+                options.end_to_end_bytes / MIB, mb, text.name.c_str(), FileMegabytesOf(packed),
+                options.file_repetitions);
+    std::printf("  load average (1, 5, 15 min) before: %s, after: %s\n", load_before.c_str(),
+                load_after.c_str());
+    std::printf("  %-24s %7s %8s %9s %9s %10s %9s %s\n", "restorer", "threads", "wall s", "MB/s",
+                "speed-up", "vs single", "peak MiB", "output");
+    const double single = rows[0].failed ? 0 : rows[0].best;
+    double base = single;
+    for (const Row& row : rows) {
+        if (row.threads == 1) base = row.failed ? 0 : row.best;
+        if (row.failed) {
+            std::printf("  %-24s %7u FAILED\n", row.name.c_str(), row.threads);
+            continue;
+        }
+        const bool ours = Ours(row);
+        std::printf("  %-24s %7u %8.3f %9.1f %8.2fx %9.2fx %9.1f %s\n", row.name.c_str(),
+                    row.threads, row.best, mb / row.best, base > 0 ? base / row.best : 0.0,
+                    ours && single > 0 ? single / row.best : 0.0,
+                    static_cast<double>(row.peak_kib) / 1024.0,
+                    ours ? (row.same ? "identical" : "DIFFERS") : "");
+    }
+    std::printf("  speed-up: to the same restorer's 1-thread row (DecompressStreamParallel: to "
+                "DecompressStream); vs single: to DecompressStream, whose child writes on the "
+                "restoring thread (brima -d writes behind it); output: ours against the source, "
+                "byte for byte\n");
+    brima::ParallelDecompressShape fifteen;
+    fifteen.threads = 15;
+    std::printf("  goal: DecompressStreamParallel 4x with 8 threads and 6x with 15, or cat's "
+                "time; at most 64 MiB at 15 threads (its allocations' bound: %.1f MiB)\n",
+                static_cast<double>(brima::ParallelDecompressMemory(fifteen)) / MIB);
+    PrintMeetings(packed);
+    fs::remove(out, ec);
+    for (const char* suffix : {".brm", ".cmp", ".gz", ".zst", ""}) fs::remove(source + suffix, ec);
 }
 
 }  // namespace bench

@@ -25,17 +25,15 @@ namespace brima_cli {
 namespace {
 
 constexpr uint32_t CRC_READ_BLOCK = 64 * 1024;
-// Threads for one file's compression: with several files -T counts files at once (each on
-// one thread); with one, -T N gives N threads, and without -T a large regular file gets one
-// per core (0).
+
+}  // namespace
+
 uint32_t ThreadsForFile(const Options& o, const Input& in) {
     if (o.files.size() > 1) return 1;
     if (o.threads_given) return o.threads;
     // The input's own stat: the stream the job reads is the history's, with no descriptor.
     return brima::WorthThreads(in.st) ? 0 : 1;
 }
-
-}  // namespace
 
 Report CompressFile(const Options& o, const std::string& file, bool progress_allowed) {
     Report r;

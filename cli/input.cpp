@@ -23,6 +23,7 @@ struct InputState {
     std::vector<char> history = std::vector<char>(HISTORY_SIZE);
     uint64_t taken = 0;               // bytes read from below, all of them into history
     uint64_t pending = 0;             // the last `pending` of them are to be delivered again
+    uint64_t floor = 0;               // history holds no byte below this (after a seek back)
     int read_error = 0;               // errno of a failed read below
 };
 
@@ -97,9 +98,23 @@ uint64_t Buffered(std::FILE* f) {
 uint64_t Input::Consumed() const { return state->taken - state->pending - Buffered(file); }
 
 bool Input::Unread(uint64_t count) {
-    const uint64_t held = std::min<uint64_t>(state->taken, HISTORY_SIZE);
+    const uint64_t held = std::min<uint64_t>(state->taken - state->floor, HISTORY_SIZE);
     const uint64_t buffered = Buffered(file);
-    if (state->pending + buffered + count > held) return false;
+    const uint64_t back = state->pending + buffered + count;
+    if (back > held) {
+        // Further back than the history (a restore on threads reads far ahead): a regular
+        // file is read again from there.
+        if (!S_ISREG(st.st_mode) || back > state->taken) return false;
+        if (fseeko(state->below, -static_cast<off_t>(back), SEEK_CUR) != 0) return false;
+        __fpurge(file);
+        // Below the last HISTORY_SIZE bytes taken so far, the history's places hold later bytes.
+        state->floor = state->taken > HISTORY_SIZE ? state->taken - HISTORY_SIZE : 0;
+        state->taken -= back;
+        state->floor = std::min(state->floor, state->taken);
+        state->pending = 0;
+        std::clearerr(file);
+        return true;
+    }
     // The buffer's bytes go back to the history with the others: read again from there.
     __fpurge(file);
     state->pending += buffered + count;

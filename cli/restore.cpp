@@ -155,8 +155,9 @@ bool DecodeMembers(const Options& o, const std::string& shown, const std::string
     for (int member = 0;; ++member) {
         const uint64_t member_start = in->Consumed();
         if (member == 0) *traits = PeekTraits(in, o.with_header);
-        const brima::DecompressJobOutcome outcome = brima::DecompressFileJob(
-            in->file, brima::JobDestination{out_name, out}, o.with_header, observer);
+        const brima::DecompressJobOutcome outcome =
+            brima::DecompressFileJob(in->file, brima::JobDestination{out_name, out},
+                                     o.with_header, observer, ThreadsForFile(o, *in));
         const std::string detail = " (restored data " + outcome.computed_text + ", header " +
                                    outcome.header_crc_text + ")";
         if (!ReportOutcome(outcome.result, outcome.error, detail, shown, out_shown, r))

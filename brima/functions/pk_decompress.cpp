@@ -7,11 +7,13 @@
 // call (40). The destination is opened by the job only once the header (with the flag) and the
 // stream's first bytes were found valid, so results 1 to 3 leave an existing destination as it
 // was. It is complete and closed before any stem variable is set, so a CRC mismatch leaves the
-// restored file in place.
+// restored file in place. A large source may be restored on several threads (compress_threads.h),
+// to the same bytes.
 #include <string>
 #include <vector>
 
 #include "brima/jobs/call_results.h"
+#include "brima/jobs/compress_threads.h"
 #include "brima/jobs/crc_header.h"
 #include "brima/jobs/file_jobs.h"
 #include "brima/functions/function_table.h"
@@ -36,8 +38,9 @@ REXX_ENTRY APIRET PKDecompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXST
     if (fileio::OpenSource(source.view(), &in) != 0)
         return rexx::Answer(result, RexxText(FileResult::SourceFailed));
     fileio::File out;
-    DecompressJobOutcome outcome =
-        DecompressFileJob(in.stream, {destination.view(), &out}, with_header);
+    DecompressJobOutcome outcome = DecompressFileJob(in.stream, {destination.view(), &out},
+                                                     with_header, {},
+                                                     PkDecompressThreads(fileno(in.stream)));
     in.Close();
     FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
     if (outcome.result != FileResult::Ok && outcome.result != FileResult::CrcMismatch)

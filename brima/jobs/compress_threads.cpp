@@ -1,4 +1,5 @@
-// PKCompressFile's thread count from the environment (compress_threads.h).
+// PKCompressFile's and PKDecompressFile's thread count from the environment
+// (compress_threads.h).
 #include "brima/jobs/compress_threads.h"
 
 #include <charconv>
@@ -10,6 +11,10 @@
 namespace brima {
 
 uint32_t PkCompressThreads(int source_fd) {
+    return PkDecompressThreads(source_fd);  // one rule for both
+}
+
+uint32_t PkDecompressThreads(int source_fd) {
     const char* text = std::getenv(THREADS_VARIABLE);
     if (text == nullptr || *text == '\0') return 1;
     uint32_t n = 0;

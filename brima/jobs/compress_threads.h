@@ -1,4 +1,5 @@
-// How many threads one file's compression runs on, for PKCompressFile and the `brima` command.
+// How many threads one file's compression or restoring runs on, for PKCompressFile,
+// PKDecompressFile and the `brima` command.
 //
 // Both write the single thread's stream whatever the count (CompressStreamParallel), so the
 // count is a matter of speed and memory only: a few MiB on one thread, about 2 MiB more per
@@ -29,5 +30,9 @@ inline bool WorthThreads(const struct stat& source) {
 // source worth threads, what BRIMA_THREADS names (0: one per processor). A value that is no
 // number in range is ignored.
 uint32_t PkCompressThreads(int source_fd);
+
+// The same for PKDecompressFile's compressed source, restored on that many threads by
+// DecompressStreamParallel (the same bytes and results as on one).
+uint32_t PkDecompressThreads(int source_fd);
 
 }  // namespace brima

@@ -185,7 +185,8 @@ CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination
 }
 
 DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destination,
-                                       bool with_header, ReadObserver observer) {
+                                       bool with_header, ReadObserver observer,
+                                       uint32_t threads) {
     DecompressJobOutcome outcome{FileResult::Ok, 0, 0, {}, {}, 0};
     if (with_header) {
         errno = 0;
@@ -210,8 +211,15 @@ DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destina
 
     JobContext job = StartJob(source, destination, 0, observer);
     StageSourceOf(&job);
-    const uint32_t code =
-        DecompressStreamCounted(JobRead, JobWrite, work.get(), &job, &outcome.stream_bytes);
+    uint32_t code;
+    if (threads != 1) {
+        ParallelDecompressShape shape;
+        shape.threads = threads;
+        code = DecompressStreamParallelShaped(JobRead, JobWrite, work.get(), &job, shape,
+                                              &outcome.stream_bytes, nullptr);
+    } else {
+        code = DecompressStreamCounted(JobRead, JobWrite, work.get(), &job, &outcome.stream_bytes);
+    }
     work.reset();
     // A stream that was found valid creates its destination even when it holds no data.
     if (code == RESULT_OK || code == RESULT_TRUNCATED) DestinationReady(&job);

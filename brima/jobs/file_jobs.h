@@ -88,9 +88,13 @@ struct DecompressJobOutcome {
 // Restores the stream at source's position into the destination. With with_header the source
 // starts with a CRC header: one that ends inside its 12 bytes is ShortInput, one whose words
 // are not 12 and 9 is BadMode (not this format), either way before anything is written; after
-// the restore the CRC texts are compared.
+// the restore the CRC texts are compared. threads other than 1 (0: one per core) runs
+// DecompressStreamParallel, which writes the same bytes with the same result, but reads the
+// source ahead of the stream: up to about 100 KiB per thread of what follows the stream may
+// have been read (stream_bytes says where it ended).
 DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destination,
-                                       bool with_header, ReadObserver observer = {});
+                                       bool with_header, ReadObserver observer = {},
+                                       uint32_t threads = 1);
 
 // Turns a result into DestinationFailed, with close_error as its errno, when the destination's
 // close failed (close_error not 0), unless the job had already failed on the source, on its

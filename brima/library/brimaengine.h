@@ -106,6 +106,15 @@ BRIMA_API int brima_compress_stream(brima_read_fn read, brima_write_fn write,
  * BRIMA_SHORT_INPUT means that the input ended before 4 bytes. */
 BRIMA_API int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
                                       brima_decompress_work *work, void *user);
+/* brima_decompress_stream on `threads` threads (0: one per processor; 1: the call above):
+ * the same result and the same bytes in the same writes, for damaged streams too. The
+ * functions are called on the calling thread only, but the input is read ahead of the
+ * decoding, up to about 100 KiB per thread past the stream's end (bytes after it are
+ * ignored). It allocates a few MiB per thread while it runs; without them, or for a stream
+ * of under 64 KiB, it is the call above. */
+BRIMA_API int brima_decompress_stream_parallel(brima_read_fn read, brima_write_fn write,
+                                               brima_decompress_work *work, void *user,
+                                               unsigned threads);
 
 /* The best compressor: the same stream format (every decoder reads it), the fewest bits the
  * fixed codes allow, several times slower than brima_compress_stream. mode may be

@@ -163,6 +163,14 @@ int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
         brima::DecompressStream(ReadFillingFirst, WritePassing, EngineWork(work), &fill));
 }
 
+int brima_decompress_stream_parallel(brima_read_fn read, brima_write_fn write,
+                                     brima_decompress_work* work, void* user, unsigned threads) {
+    if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
+    FirstReadFill fill{read, write, user, false};  // as the one-thread call reads
+    return static_cast<int>(brima::DecompressStreamParallel(ReadFillingFirst, WritePassing,
+                                                            EngineWork(work), &fill, threads));
+}
+
 uint32_t brima_crc32(uint32_t crc, const void* data, size_t size) {
     if (data == nullptr) return crc;
     return ~brima::Crc32Update(static_cast<const uint8_t*>(data), size, ~crc);

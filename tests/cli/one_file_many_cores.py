@@ -1,6 +1,7 @@
 """One file on many cores, and the best compressor. A single large file is compressed on
 every core by default, and -T N gives it N threads: the file written is the very file of one
-thread (-T 1), and PKCompressFile's. -9/--best writes a smaller stream of the same format,
+thread (-T 1), and PKCompressFile's. A large compressed file is restored on every core, to
+the bytes and status of one thread, members, trailing garbage and cut files included. -9/--best writes a smaller stream of the same format,
 which brima -d and PKDecompressFile restore; it chooses mode and dictionary size unless -b or
 -D name them."""
 
@@ -65,16 +66,21 @@ check.equal('the default run writes what PKCompressFile writes', env.brima('-c',
 
 # PKCompressFile: one thread unless BRIMA_THREADS names a count (0: one per processor); the
 # file is the same whatever the count.
-def pk_threads(value):
+def pk_run(value, verb, source, out, expected, what):
+    """Runs the REXX program with BRIMA_THREADS=value (None: unset); checks that it wrote the
+    expected file and returns how many threads it started (None under a sanitizer)."""
     extra = {} if value is None else {'BRIMA_THREADS': value}
-    out = os.path.join(folder, 'threads.pk')
-    count_file = os.path.join(folder, 'pk-threads')
+    count_file = out + '.threads'
     if not env.sanitized:
         extra.update({'LD_PRELOAD': env.thread_shim, 'BRIMA_THREAD_COUNT_FILE': count_file})
-    result = env.rexx(rexx, 'c', big, out, env_extra=extra)
-    check.equal('BRIMA_THREADS=%s: PKCompressFile writes the one-thread file' % value,
-                (result.returncode, read(out)), (0, read(pk)))
+    result = env.rexx(rexx, verb, source, out, env_extra=extra)
+    check.equal('BRIMA_THREADS=%s: %s' % (value, what), (result.returncode, read(out) == expected),
+                (0, True))
     return None if env.sanitized else int(read(count_file))
+
+def pk_threads(value):
+    return pk_run(value, 'c', big, os.path.join(folder, 'threads.pk'), read(pk),
+                  'PKCompressFile writes the one-thread file')
 
 counts = {value: pk_threads(value) for value in (None, '1', '0', '3', str(os.cpu_count()),
                                                  'x', '-2', '999999')}
@@ -85,6 +91,61 @@ if not env.sanitized:
                 counts[str(os.cpu_count())])
     check.holds('BRIMA_THREADS=3: more threads than one', counts['3'] > counts[None],
                 (counts['3'], counts[None]))
+
+# Restoring on many cores: a compressed file of 4 MiB or more.
+restore_folder = fresh_folder('restore')
+original = sample('mixed', 7 * 1024 * 1024, 4) + BIG
+source = os.path.join(restore_folder, 'big.bin')
+write(source, original)
+check.equal('the restore sample compresses', env.brima('-k', source).returncode, OK)
+packed = read(source + '.cmp')
+check.holds('the restore sample is large enough for threads', len(packed) >= 4 * 1024 * 1024,
+            len(packed))
+small_member = env.brima('-c', input=b'a second member\n').stdout
+cases = {
+    'one member': (packed, OK),
+    # The first member's restore on threads reads far into the second.
+    'two members': (packed + packed + small_member, OK),
+    'trailing garbage': (packed + b'not a member' * 100, 2),
+    'cut': (packed[:-5000], 1),
+}
+for name, (data, status) in cases.items():
+    path = os.path.join(restore_folder, 'case.cmp')
+    write(path, data)
+    one = env.brima('-d', '-c', '-T', '1', path)
+    check.equal('-d -T 1, %s: status %d' % (name, status), one.returncode, status)
+    for threads in (None, '3', '0'):
+        given = ['-T', threads] if threads else []
+        many = env.brima('-d', '-c', *given, path)
+        check.equal('-d %s, %s: the bytes and status of one thread' % (' '.join(given) or
+                                                                       'no -T', name),
+                    (many.returncode, many.stdout), (one.returncode, one.stdout))
+two = os.path.join(restore_folder, 'two.cmp')
+write(two, packed + packed + small_member)
+check.equal('-d: three members restore to the three files\' bytes',
+            env.brima('-d', '-c', two).stdout, original + original + b'a second member\n')
+
+if not env.sanitized:
+    check.equal('-d, no -T on a large file: a thread per processor',
+                threads_started('-d', '-c', source + '.cmp'),
+                threads_started('-d', '-c', '-T', cores, source + '.cmp'))
+    check.equal('-d, no -T on a pipe: one thread', threads_started('-d', '-c', input=packed),
+                threads_started('-d', '-c', '-T', '1', input=packed))
+    if os.cpu_count() > 1:
+        check.holds('-d -T %s starts more threads than -T 1' % cores,
+                    threads_started('-d', '-c', '-T', cores, source + '.cmp') >
+                    threads_started('-d', '-c', '-T', '1', source + '.cmp'))
+
+# PKDecompressFile: BRIMA_THREADS as for PKCompressFile, the same file whatever the count.
+restore_counts = {value: pk_run(value, 'd', source + '.cmp',
+                                os.path.join(restore_folder, 'restored.bin'), original,
+                                'PKDecompressFile restores the file, CRC checked')
+                  for value in (None, '0', '3')}
+if not env.sanitized:
+    check.holds('BRIMA_THREADS=3: PKDecompressFile on more threads than one',
+                restore_counts['3'] > restore_counts[None], restore_counts)
+    check.equal('BRIMA_THREADS=0: one thread per processor, as compressing',
+                restore_counts['0'], counts['0'])
 
 # The best compressor.
 text = sample('text', 300000, 5)

@@ -183,12 +183,13 @@ struct Collected {
     const Bytes* input;
     size_t position = 0;
     Bytes output;
+    size_t piece = 777;  // the most a read hands out
 };
 
 uint32_t ReadCollected(uint8_t* buffer, uint32_t* size, void* user) {
     auto* c = static_cast<Collected*>(user);
     // Hand out small pieces: the engine asks again for the rest of a block.
-    size_t count = std::min<size_t>({*size, c->input->size() - c->position, 777});
+    size_t count = std::min<size_t>({*size, c->input->size() - c->position, c->piece});
     std::memcpy(buffer, c->input->data() + c->position, count);
     c->position += count;
     return static_cast<uint32_t>(count);
@@ -239,6 +240,33 @@ TEST(LibraryStreams, MatchTheOneShotCallsWithCallerSuppliedWorkAreas) {
     brima_decompress_work_free(nullptr);
     EXPECT_EQ(brima_compress_stream(nullptr, WriteCollected, nullptr, nullptr, 1, 4096),
               BRIMA_BAD_ARGUMENT);
+}
+
+// The restore on threads gives the one-thread call's result and bytes, for a sound stream
+// and for a cut one, read in pieces or a byte at a time, and refuses what the one-thread call
+// refuses.
+TEST(LibraryStreams, RestoreOnThreadsGivesTheOneThreadResultAndBytes) {
+    const Bytes whole = Compress(SomeText(400000), BRIMA_MODE_TEXT, 4096);
+    const Bytes cut(whole.begin(), whole.end() - 1000);
+    brima_decompress_work* work = brima_decompress_work_create();
+    ASSERT_NE(work, nullptr);
+    for (const Bytes* stream : {&whole, &cut}) {
+        for (size_t piece : {size_t{777}, size_t{1}}) {
+            Collected one{stream, 0, {}, piece};
+            const int expected =
+                brima_decompress_stream(ReadCollected, WriteCollected, work, &one);
+            for (unsigned threads : {0u, 1u, 3u}) {
+                Collected many{stream, 0, {}, piece};
+                EXPECT_EQ(brima_decompress_stream_parallel(ReadCollected, WriteCollected, work,
+                                                           &many, threads),
+                          expected);
+                EXPECT_EQ(many.output, one.output);
+            }
+        }
+    }
+    EXPECT_EQ(brima_decompress_stream_parallel(ReadCollected, nullptr, work, nullptr, 2),
+              BRIMA_BAD_ARGUMENT);
+    brima_decompress_work_free(work);
 }
 
 // The best compressor's streams restore through the same call and are never larger.

@@ -1,0 +1,112 @@
+// Fuzz target: the parallel decompressor on 2 to 5 threads against DecompressStream.
+//
+// Input: two control bytes, then the rest. Control byte 0: the chunk size, 1 to 64 bytes (its
+// low 6 bits), so that short inputs cross many chunk starts; bit 7 set: the rest is data,
+// compressed here (bit 6 the mode) into the stream that is restored, else the rest is the
+// stream itself, as damaged or as garbage as the fuzzer makes it. Control byte 1: the thread
+// count (low 2 bits, plus 2); its high 4 bits cut that many bytes off a compressed stream's
+// end, and bit 2 flips a bit in its middle.
+//
+// Checked: the same result, the same bytes in the same writes (size words in order) and the
+// same end of the stream (DecompressStreamCounted's count) as DecompressStream; no read after
+// one that returned 0.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "brima/engine/brima_engine.h"
+#include "fuzz/fuzz_check.h"
+
+using namespace brima;
+
+namespace {
+
+struct Io {
+    const std::vector<uint8_t>* input;
+    std::size_t pos = 0;
+    bool ended = false;  // a read returned 0
+    std::vector<uint32_t> write_sizes;
+    std::vector<uint8_t> output;
+};
+
+uint32_t Read(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* io = static_cast<Io*>(user_param);
+    FUZZ_CHECK(*size == DECOMPRESS_INPUT_BLOCK && !io->ended);
+    const std::size_t n = std::min<std::size_t>(*size, io->input->size() - io->pos);
+    if (n > 0) std::memcpy(buffer, io->input->data() + io->pos, n);
+    io->pos += n;
+    if (n == 0) io->ended = true;
+    return static_cast<uint32_t>(n);
+}
+
+void Write(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* io = static_cast<Io*>(user_param);
+    io->write_sizes.push_back(*size);
+    io->output.insert(io->output.end(), buffer, buffer + *size);
+}
+
+struct Collect {
+    const uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    std::vector<uint8_t> stream;
+};
+
+uint32_t ReadData(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* c = static_cast<Collect*>(user_param);
+    const std::size_t n = std::min<std::size_t>(*size, c->size - c->pos);
+    if (n > 0) std::memcpy(buffer, c->data + c->pos, n);
+    c->pos += n;
+    return static_cast<uint32_t>(n);
+}
+
+void WriteStream(uint8_t* buffer, uint32_t* size, void* user_param) {
+    auto* c = static_cast<Collect*>(user_param);
+    c->stream.insert(c->stream.end(), buffer, buffer + *size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const uint8_t control = data[0];
+    const uint8_t shape_byte = data[1];
+    data += 2;
+    size -= 2;
+
+    std::vector<uint8_t> stream;
+    if (control & 0x80) {
+        Collect c{data, size, 0, {}};
+        WorkPtr<CompressWork> work(CreateCompressWork());
+        const uint32_t mode = (control & 0x40) ? MODE_TEXT : MODE_BINARY;
+        const uint32_t dict = 4096;
+        FUZZ_CHECK(CompressStream(ReadData, WriteStream, work.get(), &c, &mode, &dict) ==
+                   RESULT_OK);
+        stream = std::move(c.stream);
+        const std::size_t cut = std::min<std::size_t>(shape_byte >> 4, stream.size());
+        stream.resize(stream.size() - cut);
+        if ((shape_byte & 4) && stream.size() > 4) stream[2 + (stream.size() - 2) / 2] ^= 0x08;
+    } else {
+        stream.assign(data, data + size);
+    }
+
+    WorkPtr<DecompressWork> work(CreateDecompressWork());
+    Io one{&stream, 0, false, {}, {}};
+    uint64_t one_end = 0;
+    const uint32_t expected = DecompressStreamCounted(Read, Write, work.get(), &one, &one_end);
+
+    ParallelDecompressShape shape;
+    shape.threads = 2 + (shape_byte & 3);
+    shape.chunk_bytes = 1 + (control & 0x3F);
+    Io many{&stream, 0, false, {}, {}};
+    uint64_t many_end = 0;
+    const uint32_t got = DecompressStreamParallelShaped(Read, Write, work.get(), &many, shape,
+                                                        &many_end, nullptr);
+    FUZZ_CHECK(got == expected);
+    FUZZ_CHECK(many.write_sizes == one.write_sizes);
+    FUZZ_CHECK(many.output == one.output);
+    FUZZ_CHECK(many_end == one_end);
+    return 0;
+}

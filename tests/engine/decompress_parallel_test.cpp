@@ -1,0 +1,273 @@
+// The parallel decompressor against DecompressStream: for every input it must give the same
+// result, write the same bytes in the same write calls (4096 bytes each, then one last write)
+// and report the same end of the stream, whatever the thread count, the chunk size (from a
+// byte, where nearly every chunk start falls inside a token, to larger than the input) and the
+// pieces the read function hands out; for compressed corpora, for streams with copies reaching
+// before the output, for damaged, cut and garbage input, and for output too large for a
+// chunk's buffer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "brima/engine/brima_engine.h"
+#include "tests/engine/compress_harness.h"
+#include "tests/engine/compress_inputs.h"
+#include "tests/engine/stream_builder.h"
+
+namespace brima::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Outcome {
+    uint32_t result = 0;
+    std::vector<uint32_t> write_sizes;
+    Bytes output;
+    uint64_t stream_bytes = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+// Hands out the input in pieces of up to `piece` bytes (0: as much as asked), or of random
+// sizes from 1 to 2048 with random_pieces; records every write.
+struct MemoryIo {
+    const Bytes* input;
+    std::size_t pos = 0;
+    uint32_t piece = 0;
+    std::mt19937 rng{7};
+    bool random_pieces = false;
+    Outcome* out;
+
+    static uint32_t Read(uint8_t* buffer, uint32_t* size, void* param) {
+        auto* io = static_cast<MemoryIo*>(param);
+        std::size_t n = std::min<std::size_t>(*size, io->input->size() - io->pos);
+        if (io->random_pieces) n = std::min<std::size_t>(n, 1 + io->rng() % DECOMPRESS_INPUT_BLOCK);
+        if (io->piece != 0) n = std::min<std::size_t>(n, io->piece);
+        if (n > 0) std::memcpy(buffer, io->input->data() + io->pos, n);
+        io->pos += n;
+        *size = 0xDEADBEEF;
+        return static_cast<uint32_t>(n);
+    }
+    static void Write(uint8_t* buffer, uint32_t* size, void* param) {
+        auto* io = static_cast<MemoryIo*>(param);
+        io->out->write_sizes.push_back(*size);
+        io->out->output.insert(io->out->output.end(), buffer, buffer + *size);
+        *size = 0xDEADBEEF;
+    }
+};
+
+Outcome OneThread(const Bytes& input) {
+    Outcome out;
+    MemoryIo io{&input, 0, 0, std::mt19937{7}, false, &out};
+    WorkPtr<DecompressWork> work(CreateDecompressWork());
+    out.result = DecompressStreamCounted(MemoryIo::Read, MemoryIo::Write, work.get(), &io,
+                                         &out.stream_bytes);
+    return out;
+}
+
+Outcome Parallel(const Bytes& input, const ParallelDecompressShape& shape,
+                 ParallelDecompressStats* stats, bool random_pieces = false) {
+    Outcome out;
+    MemoryIo io{&input, 0, 0, std::mt19937{7}, false, &out};
+    io.random_pieces = random_pieces;
+    WorkPtr<DecompressWork> work(CreateDecompressWork());
+    out.result = DecompressStreamParallelShaped(MemoryIo::Read, MemoryIo::Write, work.get(), &io,
+                                                shape, &out.stream_bytes, stats);
+    return out;
+}
+
+// Same outcome as one thread; returns what the parallel call saw.
+ParallelDecompressStats ExpectSame(const Bytes& input, uint32_t threads, uint32_t chunk,
+                                   const std::string& what, bool random_pieces = false) {
+    SCOPED_TRACE(what + ": input " + std::to_string(input.size()) + " threads " +
+                 std::to_string(threads) + " chunk " + std::to_string(chunk) +
+                 (random_pieces ? " random pieces" : ""));
+    const Outcome single = OneThread(input);
+    ParallelDecompressStats stats;
+    const Outcome parallel = Parallel(input, {threads, chunk}, &stats, random_pieces);
+    EXPECT_EQ(parallel.result, single.result);
+    EXPECT_EQ(parallel.stream_bytes, single.stream_bytes);
+    EXPECT_EQ(parallel.write_sizes, single.write_sizes);
+    EXPECT_EQ(parallel.output.size(), single.output.size());
+    EXPECT_TRUE(parallel.output == single.output);
+    // An input of more than one chunk runs in parallel, and a one-thread call never does.
+    EXPECT_EQ(stats.parallel, threads != 1 && input.size() > chunk && input.size() >= 4 &&
+                                  input[1] >= 4 && input[1] <= 6 && input[0] <= 1);
+    return stats;
+}
+
+Bytes Compress(const Bytes& data, uint32_t mode, uint32_t dict) {
+    const CompressRun run = RunCompressor(CompressStream, data, mode, dict);
+    EXPECT_EQ(run.result, RESULT_OK);
+    return run.stream;
+}
+
+const uint32_t kDictSizes[] = {1024, 2048, 4096};
+
+uint32_t Below(std::mt19937& rng, uint32_t n) { return static_cast<uint32_t>(rng() % n); }
+
+// Chunk sizes from one byte (every chunk start inside a token, meetings within the room past
+// a chunk's end) to larger than most streams here.
+const uint32_t kChunkSizes[] = {1, 2, 3, 5, 8, 13, 64, 257, 1000, 4096, 20000, 131072};
+
+TEST(ParallelRestore, CorporaGiveOneThreadsBytesOnEveryChunkSize) {
+    const InputShape shapes[] = {InputShape::Text,     InputShape::Binary, InputShape::Runs,
+                                 InputShape::Periodic, InputShape::Random,
+                                 InputShape::SmallAlphabet};
+    uint32_t seed = 1;
+    for (InputShape shape : shapes) {
+        for (uint32_t mode : {MODE_TEXT, MODE_BINARY}) {
+            for (uint32_t dict : kDictSizes) {
+                const Bytes data = MakeInput(shape, 150000, seed++);
+                const Bytes stream = Compress(data, mode, dict);
+                // The tiniest chunks on a shorter stream: each chunk costs a hand-over.
+                const Bytes short_stream =
+                    Compress(Bytes(data.begin(), data.begin() + 6000), mode, dict);
+                for (uint32_t chunk : kChunkSizes) {
+                    const Bytes& in = chunk < 64 ? short_stream : stream;
+                    const std::string what = std::string(ShapeName(shape)) + " mode " +
+                                             std::to_string(mode) + " dict " +
+                                             std::to_string(dict);
+                    ExpectSame(in, 3, chunk, what);
+                }
+            }
+        }
+    }
+}
+
+TEST(ParallelRestore, ThreadCountsAndReadPiecesDoNotChangeTheOutput) {
+    const Bytes stream = Compress(MakeInput(InputShape::Text, 400000, 11), MODE_TEXT, 4096);
+    for (uint32_t threads : {1u, 2u, 4u, 9u, 0u})
+        for (uint32_t chunk : {700u, 9000u})
+            for (bool pieces : {false, true}) ExpectSame(stream, threads, chunk, "text", pieces);
+}
+
+// The worker's decoding is taken from where it meets the chunk before: on compressed text
+// nearly every chunk is, after a few tokens, rather than restored by the caller's thread.
+TEST(ParallelRestore, ChunksAreTakenFromTheirMeetingNotDecodedAlone) {
+    const Bytes stream = Compress(MakeInput(InputShape::Text, 2000000, 5), MODE_TEXT, 4096);
+    const ParallelDecompressStats stats = ExpectSame(stream, 4, 16384, "text");
+    ASSERT_GT(stats.chunks, 20u);
+    EXPECT_GE(stats.taken, stats.chunks);
+    EXPECT_LT(stats.own_tokens, 100u);
+    EXPECT_LE(stats.dropped_max, 64u);
+}
+
+// Copies that reach before the first output byte read zero bytes, in every chunk's markers.
+TEST(ParallelRestore, CopiesBeforeTheOutputReadZeroBytes) {
+    std::mt19937 rng(3);
+    for (uint8_t mode = 0; mode <= 1; ++mode) {
+        for (uint8_t dict = 4; dict <= 6; ++dict) {
+            StreamBuilder sb(mode, dict);
+            for (int t = 0; t < 6000; ++t) {
+                if (Below(rng, 3) == 0)
+                    sb.Literal(static_cast<uint8_t>(rng()));
+                else {
+                    const uint32_t length = 2 + Below(rng, 40);
+                    sb.Copy(length, 1 + Below(rng, MaxDistance(length, dict)));
+                }
+            }
+            const Bytes stream = sb.End().Bytes();
+            for (uint32_t chunk : {1u, 9u, 100u, 2000u}) ExpectSame(stream, 3, chunk, "reaching");
+        }
+    }
+}
+
+// A chunk whose output outgrows its buffer (long runs: 518 bytes from 24 bits) stops there,
+// and the caller's thread restores on from that token.
+TEST(ParallelRestore, OutputBeyondAChunksBufferIsRestoredByTheCaller) {
+    const Bytes zeros(6u << 20, 0);
+    const Bytes stream = Compress(zeros, MODE_BINARY, 4096);
+    const ParallelDecompressStats stats = ExpectSame(stream, 3, 8192, "zeros");
+    EXPECT_GT(stats.own_tokens, 0u);
+}
+
+// Damage anywhere: flipped bits, cuts, garbage after the stream or instead of it, false end
+// codes before the true one. Same result, and the same bytes written before it.
+Bytes Damaged(Bytes in, int round, std::mt19937& rng) {
+    switch (round % 6) {
+        case 0:  // cut
+            in.resize(3 + rng() % (in.size() - 3));
+            break;
+        case 1:  // flipped bits
+            for (int k = 0; k < 1 + round % 5; ++k)
+                in[2 + rng() % (in.size() - 2)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            break;
+        case 2:  // garbage behind the stream
+            for (int k = 0; k < 5000; ++k) in.push_back(static_cast<uint8_t>(rng()));
+            break;
+        case 3:  // garbage with a sound header
+            for (std::size_t k = 2; k < in.size(); ++k) in[k] = static_cast<uint8_t>(rng());
+            break;
+        case 4:  // a stretch of zero bytes, or of 0xFF bytes (end codes), inside
+            std::memset(in.data() + 2 + rng() % (in.size() / 2), round % 4 ? 0xFF : 0, 300);
+            break;
+        default:  // cut, then flipped
+            in.resize(in.size() / 2 + rng() % (in.size() / 2));
+            in[2 + rng() % (in.size() - 2)] ^= 0x10;
+    }
+    return in;
+}
+
+TEST(ParallelRestore, DamagedStreamsGiveOneThreadsResultAndBytesWritten) {
+    const char* const kinds[] = {"cut", "flipped", "trailing", "garbage", "stretch", "cut+flip"};
+    // Tiny chunks on short streams: each chunk costs a hand-over between threads.
+    const Bytes streams[2][2] = {
+        {Compress(MakeInput(InputShape::Text, 120000, 21), MODE_TEXT, 2048),
+         Compress(MakeInput(InputShape::Binary, 120000, 22), MODE_BINARY, 4096)},
+        {Compress(MakeInput(InputShape::Text, 5000, 23), MODE_TEXT, 1024),
+         Compress(MakeInput(InputShape::Binary, 5000, 24), MODE_BINARY, 4096)}};
+    std::mt19937 rng(99);
+    for (int round = 0; round < 60; ++round) {
+        for (uint32_t chunk : {1u, 7u, 300u, 4096u, 50000u}) {
+            const Bytes in = Damaged(streams[chunk < 64][round % 2], round, rng);
+            ExpectSame(in, 3, chunk, kinds[round % 6]);
+        }
+    }
+}
+
+// The header is DecompressStream's to refuse, and a short input its to restore.
+TEST(ParallelRestore, RefusedHeadersAndShortInputsAreOneThreads) {
+    const Bytes cases[] = {
+        {},                                           // nothing
+        {0x00, 0x06, 0x01},                           // under 4 bytes
+        {0x00, 0x03, 0x01, 0xFF, 0x00, 0x00},         // dictionary-size byte 3
+        {0x00, 0x07, 0x01, 0xFF, 0x00, 0x00},         // 7
+        {0x02, 0x06, 0x01, 0xFF, 0x00, 0x00},         // mode 2
+        {0x00, 0x06, 0x01, 0xFF},                     // the empty stream
+        {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01},         // one byte
+        {0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83, 0x80, 0x7F},  // two literals and a copy
+    };
+    for (const Bytes& in : cases)
+        for (uint32_t chunk : {1u, 2u, 4096u}) ExpectSame(in, 3, chunk, "header");
+}
+
+// Random token streams of both modes and all dictionaries, cut at random places, on random
+// chunk sizes: the exact bits where the stream ends decide, against chunks of any size.
+TEST(ParallelRestore, RandomStreamsCutAnywhereOnRandomChunks) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 40; ++round) {
+        const auto dict = static_cast<uint8_t>(4 + round % 3);
+        StreamBuilder sb(static_cast<uint8_t>(round % 2), dict);
+        const uint32_t tokens = 200 + Below(rng, 4000);
+        for (uint32_t t = 0; t < tokens; ++t) {
+            if (Below(rng, 2))
+                sb.Literal(static_cast<uint8_t>(Below(rng, 3) ? 'a' + Below(rng, 26) : rng()));
+            else {
+                const uint32_t length = Below(rng, 8) ? 2 + Below(rng, 12) : 2 + Below(rng, 517);
+                sb.Copy(length, 1 + Below(rng, MaxDistance(length, dict)));
+            }
+        }
+        Bytes in = sb.End().Bytes();
+        if (round % 3 == 1) in.resize(in.size() - 1 - Below(rng, 3));
+        if (round % 3 == 2) in.resize(4 + Below(rng, static_cast<uint32_t>(in.size() - 4)));
+        ExpectSame(in, 2 + round % 4, 1 + Below(rng, 600), "random");
+    }
+}
+
+}  // namespace
+}  // namespace brima::test
