@@ -7,6 +7,12 @@
 //   windows        WINDOWS top-level frames made, enumerated once, and destroyed, first in the
 //                  order they were made, then a second set newest first; reported as the time
 //                  of each step and windows per second.
+//   late items     LATE_ITEMS items registered one by one under one title while F frames are
+//                  open (F = 1, 10), each going into every open frame as it is registered, as
+//                  LUMARExAddMenuItem does; reported as microseconds per item; then a new
+//                  frame filled with all of them. The frames' bars hold the 1000 titles of the
+//                  fills above: each item's fill reads the bar once, and reading one of its
+//                  items finds it by id, so this is the case of a bar with very many titles.
 //
 // Everything runs in this process on the library's own code (lumarex_core and the platform
 // library), without the interpreter. Each figure is the best of ROUNDS runs.
@@ -24,6 +30,7 @@ namespace {
 
 constexpr int ITEMS_PER_TITLE = 2;
 constexpr int WINDOWS = 40000;
+constexpr int LATE_ITEMS = 10000;
 constexpr int ROUNDS = 3;
 constexpr double MIN_SECONDS_PER_FIGURE = 0.5;
 
@@ -116,6 +123,32 @@ WindowTimes TimeWindows() {
     return best;
 }
 
+struct LateItems {
+    double microsecondsPerItem;
+    double newFrameMilliseconds;
+};
+
+LateItems TimeLateItems(int openFrames, const std::string& title) {
+    std::vector<HWND> frames;
+    for (int i = 0; i < openFrames; ++i) {
+        frames.push_back(NewEditorFrame());
+        lumarex::AddItemsToFrame(frames.back());
+    }
+    Clock::time_point start = Clock::now();
+    for (int k = 0; k < LATE_ITEMS; ++k) {
+        lumarex::AddMenuEntry(title, "Late " + std::to_string(k + 1), "/* */");
+        lumarex::AddNewItemsToOpenFrames();
+    }
+    LateItems times{Seconds(start) * 1e6 / LATE_ITEMS, 0};
+    start = Clock::now();
+    const HWND fresh = NewEditorFrame();
+    lumarex::AddItemsToFrame(fresh);
+    times.newFrameMilliseconds = Seconds(start) * 1000.0;
+    WinDestroyWindow(fresh);
+    for (HWND frame : frames) WinDestroyWindow(frame);
+    return times;
+}
+
 }  // namespace
 
 int main() {
@@ -140,5 +173,11 @@ int main() {
     std::printf("  %-22s  %10s  %14s\n", "step", "ms", "windows/s");
     for (const auto& row : rows)
         std::printf("  %-22s  %10.2f  %14.0f\n", row.step, row.seconds * 1000.0, WINDOWS / row.seconds);
+    std::printf("Late items, %d registered under one title while frames are open:\n", LATE_ITEMS);
+    std::printf("  %12s  %12s  %26s\n", "open frames", "us/item", "new frame filled, ms (all)");
+    for (int open : {1, 10}) {
+        const LateItems late = TimeLateItems(open, "Late " + std::to_string(open));
+        std::printf("  %12d  %12.2f  %26.2f\n", open, late.microsecondsPerItem, late.newFrameMilliseconds);
+    }
     return 0;
 }

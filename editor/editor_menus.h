@@ -1,6 +1,6 @@
-// The editor's own menu bar as the host core builds it into every frame: File, Edit, View and
-// Help.
-// LUMAREX puts a new submenu in front of the bar's last item, so its submenus come after Edit
+// The editor's own menu bar as the host core builds it into every frame: File, Edit, View,
+// Macros (Stop halts the window's running macros, Output shows its macro output pane) and Help.
+// LUMAREX puts a new submenu in front of the bar's last item, so its submenus come after Macros
 // and before Help. The command ids are the ones WM_COMMAND brings back to the editor.
 #pragma once
 
@@ -30,6 +30,8 @@ enum EditorCommand : USHORT {
     COMMAND_WORD_WRAP = 402,
     COMMAND_CURRENT_LINE = 403,
     COMMAND_ABOUT = 301,
+    COMMAND_STOP_MACROS = 501,
+    COMMAND_SHOW_MACRO_OUTPUT = 502,
 };
 
 host::MenuTable EditorMenus();

@@ -109,16 +109,27 @@ void SetSensitive(EditorWindow& window, USHORT id, bool sensitive) {
     if (found != window.items.end()) gtk_widget_set_sensitive(found->second, sensitive);
 }
 
+void UpdateUndoItems(EditorWindow& window) {
+    GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
+    const bool onText = UndoActsOnText(window);
+    SetSensitive(window, COMMAND_UNDO, onText && gtk_source_buffer_can_undo(buffer));
+    SetSensitive(window, COMMAND_REDO, onText && gtk_source_buffer_can_redo(buffer));
+}
+
+void CheckDisk(EditorWindow& window);
+
 void OnModifiedChanged(GtkTextBuffer*, gpointer data) {
     auto& window = *static_cast<EditorWindow*>(data);
     UpdateTitle(window);
     UpdateItems(window);
+    if (gtk_widget_get_visible(window.infoBar)) CheckDisk(window);  // what Reload would drop
 }
 
 void OnChanged(GtkTextBuffer*, gpointer data) {
     auto& window = *static_cast<EditorWindow*>(data);
     gtk_label_set_text(GTK_LABEL(window.message), "");
     UpdatePosition(window);
+    UpdateUndoItems(window);  // from the search bar, they depend on who changed the text last
 }
 
 void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer data) {
@@ -126,6 +137,7 @@ void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer 
 }
 
 void OnItemsMayChange(GObject*, GParamSpec*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
+void OnFocusMoved(GtkWindow*, GtkWidget*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
 void OnSearchTextChanged(GtkEditable*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
 
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
@@ -139,13 +151,14 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 void CheckDisk(EditorWindow& window) {
     if (window.file.empty()) return;
     const DiskIdentity now = ReadDiskIdentity(window.file);
-    if (now == window.disk || (window.keptOver.exists && now == window.keptOver)) {
+    if (now == window.disk || (window.keptOver && now == *window.keptOver)) {
         gtk_widget_hide(window.infoBar);
         return;
     }
     const std::string name = DisplayBaseName(window.file);
-    const std::string text = now.exists ? name + " was changed on disk by another program."
-                                        : name + " was deleted from disk; Save writes it again.";
+    std::string text = now.exists ? name + " was changed on disk by another program."
+                                  : name + " was deleted from disk; Save writes it again.";
+    if (now.exists && IsModified(window)) text += " Reload drops the changes made here.";
     gtk_label_set_text(GTK_LABEL(window.infoLabel), text.c_str());
     gtk_widget_set_visible(window.reloadButton, now.exists);
     gtk_widget_show(window.infoBar);
@@ -338,7 +351,9 @@ void BuildWidgets(EditorWindow& window) {
     OwnItemHooks hooks;
     hooks.isCheckItem = IsCheckCommand;
     hooks.made = [&window, accelerators](USHORT id, GtkWidget* item) { OnOwnItem(window, id, item, accelerators); };
-    gtk_box_pack_start(GTK_BOX(box), MirrorMenuBar(window.frame, EditorMenus(), accelerators, hooks), FALSE, FALSE, 0);
+    window.menuBar = MirrorMenuBar(window.frame, EditorMenus(), accelerators, hooks);
+    gtk_box_pack_start(GTK_BOX(box), window.menuBar, FALSE, FALSE, 0);
+    SetSensitive(window, COMMAND_STOP_MACROS, false);  // until a macro of the window runs
     g_object_unref(accelerators);
     BuildInfoBar(window, box);
 
@@ -358,6 +373,7 @@ void BuildWidgets(EditorWindow& window) {
     gtk_box_pack_start(GTK_BOX(box), scrolled, TRUE, TRUE, 0);
     window.panes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(box), window.panes, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(window.panes), BuildMacroPane(window), TRUE, TRUE, 0);
     BuildStatusLine(window, box);
     gtk_container_add(GTK_CONTAINER(window.window), box);
 
@@ -377,6 +393,7 @@ void Connect(EditorWindow& window) {
     g_signal_connect(window.buffer, "notify::can-redo", G_CALLBACK(OnItemsMayChange), &window);
     g_signal_connect(window.buffer, "notify::has-selection", G_CALLBACK(OnItemsMayChange), &window);
     g_signal_connect(window.search.entry, "changed", G_CALLBACK(OnSearchTextChanged), &window);
+    g_signal_connect_after(window.window, "set-focus", G_CALLBACK(OnFocusMoved), &window);
 }
 
 // A file that has a window already: the same file on disk, or the same name when it is new.
@@ -425,6 +442,8 @@ EditorWindow* OpenEditorWindow(const std::string& file, std::string& error, int 
     GtkSourceBuffer* probe = gtk_source_buffer_new(nullptr);
     GtkSourceFile* probeSource = gtk_source_file_new();
     gtk_source_buffer_set_implicit_trailing_newline(probe, FALSE);
+    // Taken before reading: a change made while the file is read shows as a change on disk.
+    const DiskIdentity read = ReadDiskIdentity(file);
     const bool readable = file.empty() || LoadFile(probe, probeSource, file, error);
     std::string text;
     if (readable) {
@@ -460,7 +479,7 @@ EditorWindow* OpenEditorWindow(const std::string& file, std::string& error, int 
     gtk_text_buffer_set_modified(window.buffer, FALSE);
     gtk_source_buffer_set_language(buffer, GuessLanguage(file, text));
     gtk_source_buffer_set_highlight_matching_brackets(buffer, TRUE);
-    window.disk = ReadDiskIdentity(file);
+    window.disk = read;
     if (window.disk.exists) Remember(file);
     Connect(window);
     UpdateTitle(window);
@@ -520,6 +539,15 @@ std::string SelectedText(const EditorWindow& window) {
 
 bool IsModified(const EditorWindow& window) { return gtk_text_buffer_get_modified(window.buffer); }
 
+GtkWidget* FocusedEntry(const EditorWindow& window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.window));
+    return focus != nullptr && GTK_IS_ENTRY(focus) ? focus : nullptr;
+}
+
+bool UndoActsOnText(const EditorWindow& window) {
+    return FocusedEntry(window) == nullptr || window.search.changedTextLast;
+}
+
 void SetStatus(EditorWindow& window, std::string_view text) {
     // One line, whatever the text holds: line ends and other controls shown as spaces.
     std::string line(text);
@@ -533,7 +561,7 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
     const bool renamed = file != window.file;
     window.file = file;
     window.disk = ReadDiskIdentity(file);
-    window.keptOver = {};
+    window.keptOver.reset();
     gtk_widget_hide(window.infoBar);
     gtk_text_buffer_set_modified(window.buffer, FALSE);
     if (renamed) {
@@ -547,13 +575,14 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
 }
 
 bool ReloadWindow(EditorWindow& window, std::string& error) {
-    if (!ReadDiskIdentity(window.file).exists) {  // gone since the info bar offered it
+    const DiskIdentity read = ReadDiskIdentity(window.file);  // before reading, as at opening
+    if (!read.exists) {  // gone since the info bar offered it
         error = DisplayName(window.file) + ": the file is no longer there";
         return false;
     }
     if (!LoadFile(GTK_SOURCE_BUFFER(window.buffer), window.source, window.file, error)) return false;
-    window.disk = ReadDiskIdentity(window.file);
-    window.keptOver = {};
+    window.disk = read;
+    window.keptOver.reset();
     gtk_widget_hide(window.infoBar);
     UpdateEncoding(window);
     UpdateTitle(window);
@@ -562,9 +591,7 @@ bool ReloadWindow(EditorWindow& window, std::string& error) {
 }
 
 void UpdateItems(EditorWindow& window) {
-    GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
-    SetSensitive(window, COMMAND_UNDO, gtk_source_buffer_can_undo(buffer));
-    SetSensitive(window, COMMAND_REDO, gtk_source_buffer_can_redo(buffer));
+    UpdateUndoItems(window);
     // A deleted file may be written again, and an unnamed text saved under a name.
     SetSensitive(window, COMMAND_SAVE,
                  IsModified(window) || window.file.empty() || !ReadDiskIdentity(window.file).exists);
@@ -599,6 +626,8 @@ void CloseEditorWindow(EditorWindow* window) {
         g_file_monitor_cancel(record->monitor);
         g_clear_object(&record->monitor);
     }
+    // Its focus moves while its widgets go: nothing may look at the items by then.
+    g_signal_handlers_disconnect_by_func(record->window, reinterpret_cast<gpointer>(OnFocusMoved), record.get());
     gtk_widget_destroy(record->window);
     ReleaseSearchBar(record->search);
     g_clear_object(&record->source);

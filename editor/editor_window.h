@@ -14,10 +14,12 @@
 #include <gtksourceview/gtksource.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/macro_pane.h"
 #include "editor/search_bar.h"
 #include "editor/window_files.h"
 #include "platform/pm.h"
@@ -32,6 +34,8 @@ struct EditorWindow {
     GtkTextBuffer* buffer = nullptr;
     GtkSourceFile* source = nullptr;  // the file's location, encoding and line ends
     GtkWidget* panes = nullptr;   // a vertical box below the text
+    GtkWidget* menuBar = nullptr;  // the mirrored menu bar (menu_mirror.h)
+    MacroPane pane;                // the macro output pane, in `panes` (macro_pane.h)
     GtkWidget* infoBar = nullptr;
     GtkWidget* infoLabel = nullptr;
     GtkWidget* reloadButton = nullptr;
@@ -42,7 +46,7 @@ struct EditorWindow {
     std::map<USHORT, GtkWidget*> items;  // the editor's own menu items by command
     std::string file;                 // the file as named when opened or saved; "" for none
     DiskIdentity disk;                // the file when it was last read or written
-    DiskIdentity keptOver;            // the file on disk the user chose to keep their text over
+    std::optional<DiskIdentity> keptOver;  // the file on disk (or its absence) the user kept their text over
     GFileMonitor* monitor = nullptr;
     int dialogsOpen = 0;              // modal dialogs running over the window: it stays open
 };
@@ -60,6 +64,12 @@ void ReplaceWindowText(EditorWindow& window, std::string_view text);
 void InsertWindowText(EditorWindow& window, std::string_view text);
 std::string SelectedText(const EditorWindow& window);
 bool IsModified(const EditorWindow& window);
+// The search bar's entry that has the keyboard, or null when the keyboard is in the text (or
+// elsewhere): the clipboard commands act there.
+GtkWidget* FocusedEntry(const EditorWindow& window);
+// Whether Undo and Redo act on the text: with the keyboard in the text, or in the search bar
+// when the text's last change was the bar's own Replace (not a change out of the user's sight).
+bool UndoActsOnText(const EditorWindow& window);
 // Shows a message in the status line, on one line whatever it holds; the next edit clears it.
 void SetStatus(EditorWindow& window, std::string_view text);
 

@@ -21,6 +21,7 @@
 #include "editor/editor_menus.h"
 #include "editor/editor_window.h"
 #include "editor/gtk_window_service.h"
+#include "editor/macro_pane.h"
 #include "editor/main_thread.h"
 #include "editor/recovery.h"
 #include "editor/window_commands.h"
@@ -110,14 +111,21 @@ std::vector<std::string> DefaultProfiles() {
     return {profile.string()};
 }
 
+// A profile that stops early is reported on the standard error and in the macro output pane,
+// since the menu items it had not added yet are missing.
 void RunProfiles(const std::vector<std::string>& profiles) {
     for (const std::string& profile : profiles) {
         const host::ProgramRun run = host::RunProgram(profile);
+        std::string problem;
         if (run.interpreterResult != 0)
-            std::fprintf(stderr, "lumar: profile %s did not run to its end (interpreter error %ld)\n",
-                         profile.c_str(), static_cast<long>(run.interpreterResult));
+            problem = "did not run to its end (interpreter error " +
+                      std::to_string(static_cast<long>(run.interpreterResult)) +
+                      "): the menu items it had not added yet are missing";
         else if (run.returnCode != 0)
-            std::fprintf(stderr, "lumar: profile %s returned %d\n", profile.c_str(), run.returnCode);
+            problem = "returned " + std::to_string(run.returnCode);
+        if (problem.empty()) continue;
+        std::fprintf(stderr, "lumar: profile %s %s\n", profile.c_str(), problem.c_str());
+        host::TellProfileOutput(profile, rexx::OutputKind::TRACE, "the profile " + problem);
     }
 }
 
@@ -170,7 +178,9 @@ int main(int argc, char** argv) {
     }
     g_set_application_name("lumar");
     editor::MarkMainThread();
-    host::SetFrameSetup({editor::EditorMenus(), editor::QueueHostCommand});
+    host::FrameSetup setup{editor::EditorMenus(), editor::QueueHostCommand};
+    editor::ListenToMacros(setup);
+    host::SetFrameSetup(setup);
     host::SetWindowService(editor::ServeWindowRequest);
     host::OfferHostFunctions();
     if (host::CreateServerWindow(lumarex::SERVER_CLASS_NAME) == NULLHANDLE) {

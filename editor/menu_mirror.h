@@ -1,9 +1,14 @@
 // A GTK menu bar that mirrors a frame's platform menu bar, read back through the menu
-// messages as it stands: the editor's own submenus and LUMAREX's, in the platform's order,
-// with their separators. Choosing an item sends WM_COMMAND with its id to the frame, from
-// the menu, through the platform; so LUMAREX's frame procedure takes its items (and starts
-// their macros) and passes the editor's own commands on. Titles keep their mnemonics ("~"
-// becomes GTK's "_"). Commands of the editor's table get their accelerators.
+// messages: the editor's own submenus and LUMAREX's, in the platform's order, with their
+// separators. Choosing an item sends WM_COMMAND with its id to the frame, from the menu,
+// through the platform; so LUMAREX's frame procedure takes its items (and starts their macros)
+// and passes the editor's own commands on. Titles keep their mnemonics ("~" becomes GTK's
+// "_"). Commands of the editor's table get their accelerators.
+//
+// The editor's own rows are built with the bar; the registry's items (LUMAREX's submenus, and
+// items it added to the editor's submenus) when their submenu is first shown, so a window
+// opens at the same speed whatever the number of items. SyncMenuBar brings the mirror up to
+// date after LUMAREX changed the platform menus (items registered after the window opened).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -24,5 +29,6 @@ struct OwnItemHooks {
 
 GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators,
                          const OwnItemHooks& hooks = {});
+void SyncMenuBar(GtkWidget* bar);
 
 }  // namespace editor

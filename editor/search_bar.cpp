@@ -50,6 +50,11 @@ void OnSearchChanged(GtkEditable*, gpointer data) {
         bar.report("Not found: " + text);
 }
 
+void OnTextChanged(GtkTextBuffer*, gpointer data) {
+    auto& bar = *static_cast<SearchBar*>(data);
+    bar.changedTextLast = bar.changingText;
+}
+
 void OnActivate(GtkEntry*, gpointer data) { FindNext(*static_cast<SearchBar*>(data), false); }
 void OnNext(GtkButton*, gpointer data) { FindNext(*static_cast<SearchBar*>(data), false); }
 void OnPrevious(GtkButton*, gpointer data) { FindNext(*static_cast<SearchBar*>(data), true); }
@@ -104,6 +109,7 @@ void BuildSearchBar(SearchBar& bar, GtkSourceView* view, std::function<void(cons
     gtk_text_buffer_get_start_iter(bar.buffer, &start);
     bar.matchStart = gtk_text_buffer_create_mark(bar.buffer, nullptr, &start, TRUE);
     bar.matchEnd = gtk_text_buffer_create_mark(bar.buffer, nullptr, &start, FALSE);
+    g_signal_connect(bar.buffer, "changed", G_CALLBACK(OnTextChanged), &bar);
 
     bar.bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_widget_set_margin_start(bar.bar, 4);
@@ -193,7 +199,10 @@ void ReplaceMatch(SearchBar& bar) {
     Iters(bar, start, end);
     const std::string with = gtk_entry_get_text(GTK_ENTRY(bar.replaceEntry));
     // Replaces only when the marks still hold a match (the text may have changed under them).
-    if (!gtk_source_search_context_replace(bar.context, &start, &end, with.c_str(), -1, nullptr)) {
+    bar.changingText = true;
+    const gboolean replaced = gtk_source_search_context_replace(bar.context, &start, &end, with.c_str(), -1, nullptr);
+    bar.changingText = false;
+    if (!replaced) {
         FindNext(bar, false);
         return;
     }
@@ -208,7 +217,9 @@ void ReplaceAll(SearchBar& bar) {
     if (text.empty()) return;
     gtk_source_search_settings_set_search_text(bar.settings, text.c_str());
     const std::string with = gtk_entry_get_text(GTK_ENTRY(bar.replaceEntry));
+    bar.changingText = true;
     const guint count = gtk_source_search_context_replace_all(bar.context, with.c_str(), -1, nullptr);
+    bar.changingText = false;
     bar.report(count == 0 ? "Not found: " + text : "Replaced " + std::to_string(count));
 }
 

@@ -26,6 +26,8 @@ struct SearchBar {
     GtkTextView* view = nullptr;
     GtkTextBuffer* buffer = nullptr;
     std::function<void(const std::string&)> report;  // a message for the status line
+    bool changingText = false;  // while the bar changes the text (a Replace, or Undo from the bar)
+    bool changedTextLast = false;  // the text's last change came from the bar
 };
 
 // Builds the bar for `view` (hidden; the caller packs bar.bar).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/editor_menus.h"
+#include "editor/macro_pane.h"
 
 namespace editor {
 
@@ -64,7 +65,7 @@ bool SaveTo(EditorWindow& window, const std::string& file) {
     }
     if (file == window.file) {
         const DiskIdentity now = ReadDiskIdentity(file);
-        const bool changed = now.exists && !(now == window.disk) && !(window.keptOver.exists && now == window.keptOver);
+        const bool changed = now.exists && !(now == window.disk) && !(window.keptOver && now == *window.keptOver);
         if (changed && !Confirm(window, GTK_MESSAGE_WARNING,
                                 shown + " was changed on disk since it was read. Save over it? What the other "
                                         "program wrote is then lost.",
@@ -101,19 +102,28 @@ void About(EditorWindow& window) {
 
 // The clipboard commands act where the keyboard is: the text, or an entry of the search bar.
 void EmitOnFocus(EditorWindow& window, const char* signal) {
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.window));
-    g_signal_emit_by_name(focus != nullptr && GTK_IS_ENTRY(focus) ? focus : window.view, signal);
+    GtkWidget* entry = FocusedEntry(window);
+    g_signal_emit_by_name(entry != nullptr ? entry : window.view, signal);
 }
 
 void SelectAll(EditorWindow& window) {
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window.window));
-    if (focus != nullptr && GTK_IS_ENTRY(focus)) {
-        gtk_editable_select_region(GTK_EDITABLE(focus), 0, -1);
+    if (GtkWidget* entry = FocusedEntry(window); entry != nullptr) {
+        gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
         return;
     }
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(window.buffer, &start, &end);
     gtk_text_buffer_select_range(window.buffer, &start, &end);
+}
+
+// Undone from the search bar, a Replace may be redone and undone again from there.
+void UndoOrRedo(EditorWindow& window, bool redo) {
+    GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
+    if (!UndoActsOnText(window) || !(redo ? gtk_source_buffer_can_redo(buffer) : gtk_source_buffer_can_undo(buffer)))
+        return;
+    window.search.changingText = FocusedEntry(window) != nullptr;
+    redo ? gtk_source_buffer_redo(buffer) : gtk_source_buffer_undo(buffer);
+    window.search.changingText = false;
 }
 
 void RunCommand(EditorWindow& window, USHORT id) {
@@ -129,13 +139,7 @@ void RunCommand(EditorWindow& window, USHORT id) {
         case COMMAND_CLOSE: AskToClose(window); break;
         case COMMAND_QUIT: AskToQuit(); break;
         case COMMAND_UNDO:
-            if (gtk_source_buffer_can_undo(GTK_SOURCE_BUFFER(window.buffer)))
-                gtk_source_buffer_undo(GTK_SOURCE_BUFFER(window.buffer));
-            break;
-        case COMMAND_REDO:
-            if (gtk_source_buffer_can_redo(GTK_SOURCE_BUFFER(window.buffer)))
-                gtk_source_buffer_redo(GTK_SOURCE_BUFFER(window.buffer));
-            break;
+        case COMMAND_REDO: UndoOrRedo(window, id == COMMAND_REDO); break;
         case COMMAND_CUT: EmitOnFocus(window, "cut-clipboard"); break;
         case COMMAND_COPY: EmitOnFocus(window, "copy-clipboard"); break;
         case COMMAND_PASTE: EmitOnFocus(window, "paste-clipboard"); break;
@@ -148,6 +152,8 @@ void RunCommand(EditorWindow& window, USHORT id) {
         case COMMAND_WORD_WRAP:
         case COMMAND_CURRENT_LINE: ApplyViewItems(window); break;
         case COMMAND_ABOUT: About(window); break;
+        case COMMAND_STOP_MACROS: StopWindowMacros(window); break;
+        case COMMAND_SHOW_MACRO_OUTPUT: ShowMacroPane(window); break;
         default: break;  // an id no one took: a LUMAREX item whose entry is gone, say
     }
 }

@@ -125,8 +125,12 @@ bool LoadFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string&
         error = shown + ": holds NUL bytes, which no text holds (a binary file?), so it is left as it is";
         return false;
     } else {
-        candidates = g_slist_append(candidates, (gpointer)gtk_source_encoding_get_utf8());
-        candidates = g_slist_append(candidates, (gpointer)gtk_source_encoding_get_from_charset(FALLBACK_CHARSET));
+        // One candidate, chosen from the whole file: given UTF-8 and ISO-8859-1, the loader
+        // takes a file whose only bytes outside ASCII are near its end ("caf\xe9\n") for UTF-8
+        // cut short, and refuses it.
+        const bool utf8 = g_utf8_validate_len(bytes.data(), bytes.size(), nullptr);
+        candidates = g_slist_append(candidates, (gpointer)(utf8 ? gtk_source_encoding_get_utf8()
+                                                                : gtk_source_encoding_get_from_charset(FALLBACK_CHARSET)));
     }
     // The loader fills the buffer as it reads; a refused file must leave the text as it was.
     // It records the encoding and line ends (which the saver writes back) on the source file.
@@ -181,12 +185,14 @@ bool SaveFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string&
         saved = gtk_source_file_saver_save_finish(saver, operation.result, &failure);
     }
     if (!saved) {
-        if (g_error_matches(failure, GTK_SOURCE_FILE_SAVER_ERROR, GTK_SOURCE_FILE_SAVER_ERROR_INVALID_CHARS))
-            error = DisplayName(file) + ": the text holds characters that " + EncodingName(source) +
-                    " cannot hold; nothing was written";
-        else
-            error = DisplayName(file) + ": " + TakeMessage(failure);
-        g_clear_error(&failure);
+        // The conversion to the file's encoding (GIO's charset converter) meets a character it
+        // has not, a euro sign in ISO-8859-1 say, before the file is written.
+        const bool unencodable =
+            g_error_matches(failure, GTK_SOURCE_FILE_SAVER_ERROR, GTK_SOURCE_FILE_SAVER_ERROR_INVALID_CHARS) ||
+            g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_INVALID_DATA);
+        const std::string message = TakeMessage(failure);
+        error = DisplayName(file) + ": " +
+                (unencodable ? "the text holds characters that " + EncodingName(source) + " cannot hold" : message);
     } else {
         gtk_text_buffer_set_modified(GTK_TEXT_BUFFER(buffer), FALSE);
     }

@@ -30,7 +30,7 @@ FrameList& Frames() {
     return list;
 }
 
-FrameSetup frameSetup{ScriptedHostMenus(), nullptr};
+FrameSetup frameSetup{ScriptedHostMenus()};
 std::atomic<HWND> serverWindow{NULLHANDLE};
 std::atomic<PFNWP> frameClassProc{nullptr};
 
@@ -38,9 +38,16 @@ MRESULT FrameProcFor(FrameRequest kind, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
     if (msg == WM_COMMAND && frameSetup.command != nullptr)
         frameSetup.command(hwnd, kind, SHORT1FROMMP(mp1));
     if (msg == WM_UPDATEFRAME) {
-        std::lock_guard guard(Frames().lock);
-        ++Frames().menuUpdates[hwnd];
+        {
+            std::lock_guard guard(Frames().lock);
+            ++Frames().menuUpdates[hwnd];
+        }
+        if (frameSetup.menuUpdated != nullptr) frameSetup.menuUpdated(hwnd);
     }
+    if (msg == lumarex::MACRO_OUTPUT_MESSAGE && frameSetup.macroOutput != nullptr && mp1 != nullptr)
+        frameSetup.macroOutput(hwnd, *static_cast<const lumarex::MacroOutput*>(PVOIDFROMMP(mp1)));
+    if (msg == lumarex::MACRO_RUNS_MESSAGE && frameSetup.macroRuns != nullptr)
+        frameSetup.macroRuns(hwnd, LONGFROMMP(mp1));
     PFNWP classProc = frameClassProc.load(std::memory_order_acquire);
     return classProc != nullptr ? classProc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -104,6 +111,11 @@ HWND AskForFrame(FrameRequest request, HWND existing) {
     if (server == NULLHANDLE) return NULLHANDLE;
     return HWNDFROMMR(WinSendMsg(server, lumarex::OPEN_FRAME_MESSAGE,
                                  MPFROMLONG(static_cast<ULONG>(request)), MPFROMHWND(existing)));
+}
+
+ULONG HaltFrameMacros(HWND frame) {
+    if (FrameNumber(frame) == 0) return 0;
+    return LONGFROMMR(WinSendMsg(frame, lumarex::HALT_MACROS_MESSAGE, nullptr, nullptr));
 }
 
 bool CloseFrame(HWND frame) {

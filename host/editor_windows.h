@@ -11,17 +11,26 @@
 #include <string>
 
 #include "host/host_menus.h"
+#include "lumarex/host_contract.h"
 #include "platform/pm.h"
 
 namespace host {
 
 enum class FrameRequest : ULONG { EDITOR = 1, VIEWER = 2, BARE = 3, REOPEN = 4 };
 
-// What a front end's frames are made of; set once, before the server window is made.
+// What a front end's frames are made of; set once, before the server window is made. Each
+// listener is called on the thread that sent the message, and may be null.
 struct FrameSetup {
     MenuTable menus;
-    // A command that reached the host's frame procedure, on the thread that sent it; may be null.
-    void (*command)(HWND frame, FrameRequest kind, USHORT id);
+    // A command that reached the host's frame procedure.
+    void (*command)(HWND frame, FrameRequest kind, USHORT id) = nullptr;
+    // LUMAREX changed the frame's menu bar (WM_UPDATEFRAME).
+    void (*menuUpdated)(HWND frame) = nullptr;
+    // A line a macro started from the frame wrote (MACRO_OUTPUT_MESSAGE, on the macro's thread).
+    void (*macroOutput)(HWND frame, const lumarex::MacroOutput& output) = nullptr;
+    // The number of the frame's running macros changed (MACRO_RUNS_MESSAGE); the listener
+    // must not wait for a macro.
+    void (*macroRuns)(HWND frame, ULONG running) = nullptr;
 };
 void SetFrameSetup(const FrameSetup& setup);
 
@@ -32,6 +41,10 @@ HWND ServerWindow();  // NULLHANDLE before CreateServerWindow succeeded
 
 // Sends OPEN_FRAME_MESSAGE to the server window: the frame it answered, or NULLHANDLE.
 HWND AskForFrame(FrameRequest request, HWND existing = NULLHANDLE);
+
+// Asks LUMAREX to halt the macros started from the frame (HALT_MACROS_MESSAGE); answers how
+// many were asked to halt.
+ULONG HaltFrameMacros(HWND frame);
 
 // Destroys an open frame. False for a window that is not an open frame of ours.
 bool CloseFrame(HWND frame);

@@ -10,7 +10,7 @@
 
 #include "host/host_output.h"
 #include "platform/dos.h"
-#include "rexx/process_functions.h"
+#include "rexx/program_runs.h"
 
 namespace host {
 
@@ -19,6 +19,15 @@ namespace {
 constexpr ULONG PROFILE_STACK_BYTES = 0;  // the platform's least, which the interpreter needs
 
 std::atomic<bool> threadFailed{false};
+std::atomic<ProfileOutputListener> outputListener{nullptr};
+
+struct WatchedProfile {
+    const std::string* file;
+};
+
+void ForwardProfileOutput(void* context, rexx::OutputKind kind, std::string_view line) {
+    TellProfileOutput(*static_cast<const WatchedProfile*>(context)->file, kind, line);
+}
 
 VOID APIENTRY ProfileThread(ULONG parameter) {
     auto* file = reinterpret_cast<std::string*>(parameter);
@@ -37,15 +46,24 @@ std::string ProgramPath(const std::string& file) {
 
 }  // namespace
 
+void SetProfileOutputListener(ProfileOutputListener listener) { outputListener.store(listener); }
+
+void TellProfileOutput(const std::string& file, rexx::OutputKind kind, std::string_view line) {
+    if (const ProfileOutputListener listener = outputListener.load()) listener(file, kind, line);
+}
+
 ProgramRun RunProgram(const std::string& file) {
     const std::string program = ProgramPath(file);
+    WatchedProfile watched{&file};
+    rexx::ProgramWatch watch;
+    watch.output = {ForwardProfileOutput, &watched};
     RXSTRING result;
     result.strptr = nullptr;
     result.strlength = 0;
     ProgramRun run;
     std::fflush(stdout);
-    run.interpreterResult = rexx::StartProgram(0, nullptr, program.c_str(), nullptr, rexx::COMMAND_ENVIRONMENT,
-                                               RXCOMMAND, nullptr, &run.returnCode, &result);
+    run.interpreterResult = rexx::StartWatchedProgram(watch, 0, nullptr, program.c_str(), nullptr,
+                                                      rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &run.returnCode, &result);
     std::fflush(stdout);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
     return run;

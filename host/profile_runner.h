@@ -3,8 +3,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "rexx/rexx_api.h"
+#include "rexx/program_runs.h"
 
 namespace host {
 
@@ -13,8 +14,17 @@ struct ProgramRun {
     SHORT returnCode = 0;          // the program's return code, when it ran
 };
 
-// Runs the program to its end. A file named without a folder is looked for in the current
-// folder first.
+// Where the front end shows what profiles write, besides the standard streams: called on the
+// profile's thread with the file as it was named, for each line the profile says, each trace
+// and error line the interpreter writes about it, and each line the host reports about it.
+using ProfileOutputListener = void (*)(const std::string& file, rexx::OutputKind kind, std::string_view line);
+// Set once, before any profile runs; none by default.
+void SetProfileOutputListener(ProfileOutputListener listener);
+// Hands a line about the profile to the listener, if there is one.
+void TellProfileOutput(const std::string& file, rexx::OutputKind kind, std::string_view line);
+
+// Runs the program to its end, watched (rexx/program_runs.h): its lines go to the profile
+// output listener. A file named without a folder is looked for in the current folder first.
 ProgramRun RunProgram(const std::string& file);
 
 // Runs the program and reports "profile FILE returned RC" (or the interpreter's failure).

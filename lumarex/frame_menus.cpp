@@ -1,12 +1,16 @@
 // Menu insertion into editor frames, run by ServerWindowProc on the thread that asked the
 // server window for the frame.
 //
-// The frame is claimed before the fill begins (hooks.h), so two threads handed the same frame
-// at once never both fill it. A menu bar's own item texts are read whole: their length is
-// asked first.
+// Fills run under one lock, so two threads handed the same frame at once, or registering items
+// while it is handed out, never both give it an entry: each fill starts after the frame's last
+// entry (hooks.h) and records where it stopped. The lock is held while the menus are sent
+// their messages (the platform's menu class runs nothing of ours), not while the frame is
+// updated or subclassed. A menu bar's own item texts are read whole: their length is asked
+// first.
 #include "lumarex/frame_menus.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "lumarex/hooks.h"
 #include "lumarex/host_contract.h"
@@ -15,6 +19,11 @@
 namespace lumarex {
 
 namespace {
+
+std::mutex& FillLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 // The longest text MM_QUERYITEMTEXT can hand back, its buffer size being 16 bits with the NUL.
 constexpr std::size_t LONGEST_READABLE_TEXT = 0xfffe;
@@ -119,25 +128,35 @@ HWND FindOrCreateSubmenu(MenuBarFill& fill, std::string_view title) {
 
 void AddItemsToFrame(HWND frame) {
     const HWND menuBar = WinWindowFromID(frame, FID_MENU);
-    if (menuBar == NULLHANDLE || !ClaimFrame(frame)) return;
+    if (menuBar == NULLHANDLE) return;
     bool inserted = false;
-    try {
-        MenuBarFill fill;
-        if (BeginFill(menuBar, fill)) {
-            for (const MenuEntry* entry = FirstMenuEntry(); entry != nullptr; entry = NextMenuEntry(entry)) {
-                const HWND submenu = FindOrCreateSubmenu(fill, entry->menuTitle);
-                if (submenu != NULLHANDLE && InsertEntry(submenu, *entry)) inserted = true;
+    {
+        std::lock_guard fill(FillLock());
+        const MenuEntry* last = nullptr;
+        if (!FrameProgress(frame, last)) return;
+        const MenuEntry* first = last != nullptr ? NextMenuEntry(last) : FirstMenuEntry();
+        if (first == nullptr) return;  // nothing new: the bar is not even read
+        try {
+            MenuBarFill bar;
+            if (BeginFill(menuBar, bar)) {
+                for (const MenuEntry* entry = first; entry != nullptr; entry = NextMenuEntry(entry)) {
+                    const HWND submenu = FindOrCreateSubmenu(bar, entry->menuTitle);
+                    if (submenu != NULLHANDLE && InsertEntry(submenu, *entry)) inserted = true;
+                    last = entry;
+                }
             }
+        } catch (...) {
+            // No memory part way: the items inserted so far stay, and count.
         }
-    } catch (...) {
-        // No memory part way: the items inserted so far stay, and count.
+        SetFrameProgress(frame, last);
     }
-    if (!inserted) {
-        ReleaseFrame(frame);
-        return;
-    }
+    if (!inserted) return;
     WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
     SubclassFrame(frame);
+}
+
+void AddNewItemsToOpenFrames() {
+    for (HWND frame : OpenFrames()) AddItemsToFrame(frame);
 }
 
 }  // namespace lumarex

@@ -1,7 +1,9 @@
 // Menu work on an editor frame: every registered item goes into the submenu of the menu bar
 // that carries its title (made when there is none), then the frame is updated and subclassed
-// so that choosing one of the items runs its macro. A frame is filled once, however often the
-// server window hands it out.
+// so that choosing one of the items runs its macro. Each frame gets each item once: when the
+// server window hands it out it gets the items registered since its last fill (all of them,
+// the first time), and while it is open it gets each new item as the item is registered. Fills
+// run one at a time, on the thread that asked for the frame or registered the item.
 //
 // A fill reads the menu bar once, when it begins: the submenus it has, by title, and the ids
 // its items use. From then on the fill keeps its own record of the bar's submenus up to date
@@ -38,7 +40,12 @@ bool BeginFill(HWND menuBar, MenuBarFill& fill);
 // each title is tried once per fill.
 HWND FindOrCreateSubmenu(MenuBarFill& fill, std::string_view title);
 
-// Fills the frame's menu bar, unless the frame has none or was filled already.
+// Gives the frame's menu bar the items registered since its last fill; nothing for a frame
+// without one.
 void AddItemsToFrame(HWND frame);
+
+// Gives every frame that the server window handed out, and that is still open, the items
+// registered since its last fill. Called after an item was registered.
+void AddNewItemsToOpenFrames();
 
 }  // namespace lumarex

@@ -4,11 +4,13 @@
 // (so two threads never both subclass), and read by the server window's procedure on the
 // host's window thread.
 //
-// The frames' records map each frame that is being filled or was filled to the procedure it
-// had before FrameWindowProc. They are read by the frame procedure on whichever thread sends
-// to a frame, and changed by the menu work and by WM_DESTROY, all under framesLock; the lock
-// is never held while a window procedure runs (the platform's calls made under it run none).
-// A frame's record goes when the frame is destroyed, so the map holds only live frames.
+// The frames' records map each frame that was handed out to the last entry it was given and
+// to the procedure it had before FrameWindowProc (once it got items). They are read by the
+// frame procedure on whichever thread sends to a frame, and changed by the menu work and by
+// WM_DESTROY, all under the table's lock; the lock is never held while a window procedure runs
+// (the platform's calls made under it run none). A subclassed frame's record goes when the
+// frame is destroyed; the record of a frame that never got items (and so never sees
+// FrameWindowProc) goes when OpenFrames finds that the frame is no longer a window.
 #include "lumarex/hooks.h"
 
 #include <mutex>
@@ -32,6 +34,7 @@ std::mutex hookLock;
 
 struct FrameRecord {
     std::atomic<PFNWP> previous{nullptr};  // null until the frame is subclassed
+    const MenuEntry* lastGiven = nullptr;  // the last registry entry the frame was given
 };
 
 struct FrameTable {
@@ -95,14 +98,41 @@ std::int32_t HookServerWindow() {
     return serverHooked.load(std::memory_order_relaxed);
 }
 
-bool ClaimFrame(HWND frame) {
+bool FrameProgress(HWND frame, const MenuEntry*& lastGiven) {
     FrameTable& table = Frames();
     try {
         std::lock_guard guard(table.lock);
-        return table.frames.try_emplace(frame).second;
+        lastGiven = table.frames[frame].lastGiven;
+        return true;
     } catch (...) {
         return false;  // no memory for the record: the frame stays as the host made it
     }
+}
+
+void SetFrameProgress(HWND frame, const MenuEntry* lastGiven) {
+    FrameTable& table = Frames();
+    std::lock_guard guard(table.lock);
+    auto found = table.frames.find(frame);
+    if (found != table.frames.end()) found->second.lastGiven = lastGiven;
+}
+
+std::vector<HWND> OpenFrames() {
+    FrameTable& table = Frames();
+    std::vector<HWND> open;
+    std::lock_guard guard(table.lock);
+    for (auto it = table.frames.begin(); it != table.frames.end();) {
+        if (!WinIsWindow(NULLHANDLE, it->first)) {
+            it = table.frames.erase(it);
+            continue;
+        }
+        try {
+            open.push_back(it->first);
+        } catch (...) {
+            break;  // no memory: the frames listed so far are given the new items
+        }
+        ++it;
+    }
+    return open;
 }
 
 void ReleaseFrame(HWND frame) {
@@ -149,6 +179,7 @@ extern "C" MRESULT EXPENTRY ServerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
 }
 
 extern "C" MRESULT EXPENTRY FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) noexcept {
+    if (msg == lumarex::HALT_MACROS_MESSAGE) return MRFROMLONG(lumarex::HaltMacros(hwnd));
     if (msg == WM_COMMAND) {
         const USHORT command = SHORT1FROMMP(mp1);
         if (command >= lumarex::FIRST_ITEM_ID) {

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "lumarex/registry.h"
 #include "platform/pm.h"
 
 namespace lumarex {
@@ -22,11 +24,18 @@ namespace lumarex {
 // looks again). Safe to call from several REXX threads at once: one of them does the hooking.
 std::int32_t HookServerWindow();
 
-// True for a frame that got LUMAREX's items (and so runs FrameWindowProc); a frame is filled
-// once. ClaimFrame marks a frame as being filled and answers false when it is claimed already;
-// a claim that inserted nothing is given back with ReleaseFrame, a fill that inserted items
-// ends with SubclassFrame.
-bool ClaimFrame(HWND frame);
+// The frames that the server window handed out (with a menu bar), each with the last registry
+// entry it was given, so that it is given each entry once: when it is handed out, the entries
+// registered since its last fill, and, while it is open, each entry as it is registered.
+//
+// FrameProgress finds or makes a frame's record and gives its last entry (null for none yet);
+// false when there was no memory for a record. SetFrameProgress records a fill's last entry.
+// Both are called by the menu work only, which runs one fill at a time (frame_menus.h).
+// OpenFrames lists the frames with records, forgetting those that are no longer windows. A
+// frame that got items is subclassed with SubclassFrame; its record goes when it is destroyed.
+bool FrameProgress(HWND frame, const MenuEntry*& lastGiven);
+void SetFrameProgress(HWND frame, const MenuEntry* lastGiven);
+std::vector<HWND> OpenFrames();
 void ReleaseFrame(HWND frame);
 void SubclassFrame(HWND frame);
 
@@ -46,6 +55,7 @@ MRESULT PassOn(const std::atomic<PFNWP>& saved, HWND hwnd, ULONG msg, MPARAM mp1
 extern "C" MRESULT EXPENTRY ServerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) noexcept;
 
 // The procedure of frames that got items: WM_COMMAND with the id of a registry entry starts
-// that entry's macro and answers 0; every other message, and every other command id, goes to
-// the frame's own previous procedure.
+// that entry's macro and answers 0; HALT_MACROS_MESSAGE halts the frame's running macros and
+// answers how many; every other message, and every other command id, goes to the frame's own
+// previous procedure.
 extern "C" MRESULT EXPENTRY FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) noexcept;

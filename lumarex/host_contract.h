@@ -44,6 +44,35 @@ inline void FormatWindowText(HWND frame, char (&text)[WINDOW_TEXT_LENGTH + 1]) {
 }
 inline constexpr ULONG OPEN_FRAME_MESSAGE = WM_USER + 1;
 
+// Messages at an editor frame about the macros started from it:
+//
+//   MACRO_OUTPUT_MESSAGE  LUMAREX to the frame, on the macro's thread: mp1 a const
+//                         MacroOutput*, valid while the message is sent: a line the macro
+//                         wrote, or the interpreter or LUMAREX wrote about it. Answer ignored.
+//   MACRO_RUNS_MESSAGE    LUMAREX to the frame, whenever the number changes: mp1 the number of
+//                         macros started from the frame that run now. Answer ignored.
+//   HALT_MACROS_MESSAGE   the host to the frame: halt every macro started from the frame that
+//                         runs now (each ends with the HALT condition, or runs its handler for
+//                         it). Answers how many were asked to halt.
+//
+// A frame LUMAREX never subclassed runs no macros: the host's own procedure answers 0.
+inline constexpr ULONG MACRO_OUTPUT_MESSAGE = WM_USER + 2;
+inline constexpr ULONG MACRO_RUNS_MESSAGE = WM_USER + 3;
+inline constexpr ULONG HALT_MACROS_MESSAGE = WM_USER + 4;
+
+enum class MacroOutputKind : ULONG {
+    SAY,    // a line the macro said
+    ERROR,  // the interpreter's error or trace line, or LUMAREX's report that it could not run
+};
+
+struct MacroOutput {
+    const char* menuTitle;  // the chosen item's submenu title and text, as registered
+    const char* itemText;
+    MacroOutputKind kind;
+    const char* text;  // the line, without its line end; not NUL-terminated
+    std::size_t length;
+};
+
 inline constexpr USHORT FIRST_ITEM_ID = 1500;
 inline constexpr USHORT FIRST_SUBMENU_ID = 2000;
 inline constexpr USHORT LAST_SUBMENU_ID = 9999;

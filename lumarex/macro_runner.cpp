@@ -5,6 +5,11 @@
 // program file. The interpreter hands back a result string and, for a program run from
 // storage, its tokenised image; both are its memory and are freed with DosFreeMem.
 //
+// Each macro runs watched (rexx/program_runs.h), in the group of its frame: what it writes
+// goes to the frame as MACRO_OUTPUT_MESSAGE, and HALT_MACROS_MESSAGE at the frame halts it.
+// The number of a frame's running macros goes to the frame as the run table changes, with the
+// table's lock held, so the host's answer to MACRO_RUNS_MESSAGE must not wait for a macro.
+//
 // The thread asks for MACRO_STACK_BYTES of stack; the platform raises that to a size the
 // interpreter can run in. Programs start through the process's function table, so that the
 // names loaded by any program of the process (LUMAREX's own, the host's) resolve here too.
@@ -15,8 +20,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
-#include "rexx/process_functions.h"
+#include "rexx/program_runs.h"
 
 namespace lumarex {
 
@@ -36,9 +42,30 @@ void FreeInterpreterString(RXSTRING& text) {
     text.strptr = nullptr;
 }
 
-void ReportNotRun(const MenuEntry& entry, const char* file) {
+void TellRuns(void* context, std::size_t running) {
+    WinSendMsg(static_cast<const MacroJob*>(context)->hwndFrame, MACRO_RUNS_MESSAGE,
+               MPFROMLONG(static_cast<ULONG>(running)), nullptr);
+}
+
+void SendOutput(const MacroJob& job, MacroOutputKind kind, std::string_view line) {
+    const MacroOutput output{job.entry->menuTitle, job.entry->itemText, kind, line.data(), line.size()};
+    WinSendMsg(job.hwndFrame, MACRO_OUTPUT_MESSAGE, MPFROMP(&output), nullptr);
+}
+
+void ForwardOutput(void* context, rexx::OutputKind kind, std::string_view line) {
+    SendOutput(*static_cast<const MacroJob*>(context),
+               kind == rexx::OutputKind::SAY ? MacroOutputKind::SAY : MacroOutputKind::ERROR, line);
+}
+
+void ReportNotRun(const MacroJob& job, const char* file) {
     std::fprintf(stderr, "lumarex: menu item \"%s\": cannot run %s: program not found or not readable\n",
-                 entry.itemText, file);
+                 job.entry->itemText, file);
+    try {
+        SendOutput(job, MacroOutputKind::ERROR,
+                   std::string("cannot run ") + file + ": program not found or not readable");
+    } catch (...) {
+        // No memory for the line: the standard error has it.
+    }
 }
 
 void RunMacro(const MacroJob& job) {
@@ -53,6 +80,11 @@ void RunMacro(const MacroJob& job) {
     result.strptr = nullptr;
     result.strlength = 0;
     SHORT returnCode = 0;
+    rexx::ProgramWatch watch;
+    watch.group = static_cast<std::uintptr_t>(frame);
+    watch.output = {ForwardOutput, const_cast<MacroJob*>(&job)};
+    watch.runsChanged = TellRuns;
+    watch.runsContext = const_cast<MacroJob*>(&job);
 
     if (std::strncmp(macro, SOURCE_PREFIX, std::strlen(SOURCE_PREFIX)) == 0) {
         RXSTRING inStorage[2];
@@ -60,13 +92,14 @@ void RunMacro(const MacroJob& job) {
         inStorage[0].strlength = std::strlen(macro);
         inStorage[1].strptr = nullptr;
         inStorage[1].strlength = 0;
-        rexx::StartProgram(1, &argument, IN_STORAGE_NAME, inStorage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND,
-                           nullptr, &returnCode, &result);
+        rexx::StartWatchedProgram(watch, 1, &argument, IN_STORAGE_NAME, inStorage, rexx::COMMAND_ENVIRONMENT,
+                                  RXCOMMAND, &returnCode, &result);
         FreeInterpreterString(inStorage[1]);
     } else {
-        const APIRET started = rexx::StartProgram(1, &argument, macro, nullptr, rexx::COMMAND_ENVIRONMENT,
-                                                  RXCOMMAND, nullptr, &returnCode, &result);
-        if (rexx::ProgramNotStarted(started)) ReportNotRun(*job.entry, macro);
+        const APIRET started = rexx::StartWatchedProgram(watch, 1, &argument, macro, nullptr,
+                                                         rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &returnCode,
+                                                         &result);
+        if (rexx::ProgramNotStarted(started)) ReportNotRun(job, macro);
     }
     FreeInterpreterString(result);
 }
@@ -88,5 +121,7 @@ VOID APIENTRY RunMacroThread(ULONG parameter) {
     if (job->macro != nullptr) RunMacro(*job);
     FreeJob(job);
 }
+
+std::size_t HaltMacros(HWND frame) { return rexx::HaltPrograms(static_cast<std::uintptr_t>(frame)); }
 
 }  // namespace lumarex

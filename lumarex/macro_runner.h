@@ -3,10 +3,15 @@
 // so the editor never waits for a macro and several may run at once.
 //
 // What the macro does is its own affair: its errors are the interpreter's to report and its
-// results are not looked at. Only a macro that could not be run at all (its program file not
-// found or not readable) is reported, with one line on the standard error stream naming the
-// menu item and the file.
+// results are not looked at. What it writes, and what the interpreter writes about it, goes to
+// its frame (MACRO_OUTPUT_MESSAGE, host_contract.h) as well as to the standard streams. A
+// macro that could not be run at all (its program file not found or not readable) is reported
+// by LUMAREX, with one line on the standard error stream naming the menu item and the file,
+// and the same report to the frame. The frame learns how many of its macros run
+// (MACRO_RUNS_MESSAGE), and HaltMacros halts them.
 #pragma once
+
+#include <cstddef>
 
 #include "lumarex/registry.h"
 #include "platform/dos.h"
@@ -27,5 +32,8 @@ void StartMacro(HWND frame, const MenuEntry& entry);
 
 // Body of a macro thread; `parameter` is the MacroJob.
 VOID APIENTRY RunMacroThread(ULONG parameter);
+
+// Halts every macro started from the frame that runs now; answers how many were asked to.
+std::size_t HaltMacros(HWND frame);
 
 }  // namespace lumarex

@@ -10,11 +10,13 @@
 // hooks the server window once there is one. The first three arguments must hold text: an
 // omitted or empty one, or one whose first character is a NUL (the registry keeps a text up to
 // its first NUL, so that one would be kept empty), is an incorrect call; the fourth is accepted
-// whatever it holds. An incorrect call leaves the result untouched.
+// whatever it holds. An incorrect call leaves the result untouched. A registered item goes at
+// once into every editor frame that is open (frame_menus.h).
 #include "lumarex/rexx_functions.h"
 
 #include <cstring>
 
+#include "lumarex/frame_menus.h"
 #include "lumarex/hooks.h"
 #include "lumarex/registry.h"
 #include "platform/dos.h"
@@ -72,6 +74,8 @@ REXX_ENTRY APIRET LUMARExAddMenuItem(PCSZ, ULONG argc, PRXSTRING argv, PCSZ,
     const rexx::Arg macro = rexx::GetArg(argc, argv, 2);
     for (const rexx::Arg& required : {title, text, macro})
         if (lumarex::HoldsNoText(required)) return rexx::INCORRECT_CALL;
-    lumarex::SetResultFlag(result, lumarex::AddMenuEntry(title.view(), text.view(), macro.view()));
+    const int added = lumarex::AddMenuEntry(title.view(), text.view(), macro.view());
+    lumarex::SetResultFlag(result, added);
+    if (added != 0) lumarex::AddNewItemsToOpenFrames();
     return rexx::VALID_CALL;
 }

@@ -19,6 +19,7 @@
 #include "host/scripted/memory_windows.h"
 #include "host/host_output.h"
 #include "host/scripted/menu_printer.h"
+#include "host/scripted/output_printer.h"
 #include "host/scripted/window_printer.h"
 #include "host/profile_runner.h"
 #include "lumarex/host_contract.h"
@@ -170,6 +171,39 @@ const Step STEPS[] = {
          host::PrintLine("frame %s closed", a[0].c_str());
          return true;
      }},
+    {"--output", 0, "", "from now on print what programs write and how many macros run",
+     [](const Arguments&) {
+         host::PrintProgramOutput();
+         return true;
+     }},
+    {"--wait-running", 2, "N K", "wait (up to a minute) until K macros of frame N run",
+     [](const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         unsigned long count = 0;
+         if (frame == NULLHANDLE || !ParseNumber(a[1], 100000, count)) return false;
+         if (!host::WaitForRunningMacros(frame, count, 60)) {
+             host::PrintLine("frame %s: not %lu macros running", a[0].c_str(), count);
+             return false;
+         }
+         return true;
+     }},
+    {"--wait-said", 2, "N TEXT", "wait (up to a minute) until a macro of frame N has said TEXT",
+     [](const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         if (frame == NULLHANDLE) return false;
+         if (!host::WaitForSaidLine(frame, a[1], 60)) {
+             host::PrintLine("frame %s: nothing said %s", a[0].c_str(), a[1].c_str());
+             return false;
+         }
+         return true;
+     }},
+    {"--stop", 1, "N", "halt the macros running for frame N (Macros > Stop)",
+     [](const Arguments& a) {
+         const HWND frame = FrameArgument(a[0]);
+         if (frame == NULLHANDLE) return false;
+         host::PrintLine("frame %s: %lu macros asked to halt", a[0].c_str(), host::HaltFrameMacros(frame));
+         return true;
+     }},
     {"--note", 1, "TEXT", "print TEXT (for a demo's headings)",
      [](const Arguments& a) {
          host::PrintLine("%s", a[0].c_str());
@@ -257,7 +291,9 @@ int main(int argc, char** argv) {
         case CommandLine::MISSING_PROGRAM:
             return BAD_COMMAND_LINE;
     }
-    host::SetFrameSetup({host::ScriptedHostMenus(), ReportCommand});
+    host::FrameSetup setup{host::ScriptedHostMenus(), ReportCommand};
+    host::ListenToPrograms(setup);
+    host::SetFrameSetup(setup);
     host::InstallMemoryWindows();
     host::OfferHostFunctions();
     bool ok = true;

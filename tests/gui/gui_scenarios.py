@@ -34,6 +34,10 @@ TEST_ITEMS = [
     ("Open notes.txt", "/* */ parse arg w; call LumarSetStatus w, LumarOpenFile('notes.txt') = w"),
     ("Show the text in hexadecimal", "/* */ parse arg w; call LumarSetStatus w, c2x(LumarQueryText(w))"),
     ("Broken", "/* */ parse arg w; say 'never' +"),
+    ("Says two lines", "/* */ say 'first'; say 'second'"),
+    ("Loop for ever", "/* */ do forever; nop; end"),
+    ("Add an item", "/* */ call LUMARExAddMenuItem 'Later', 'Added later',"
+     " \"/* */ parse arg w; call LumarInsertText w, '[late]'\""),
     ("Set Latin-1 text",
      "/* */ parse arg w; signal on syntax; call LumarSetText w, 'caf' || 'e9'x; exit;"
      " syntax: call LumarSetStatus w, 'refused with error' rc"),
@@ -89,7 +93,7 @@ def scenario_profile_items_in_every_window(run):
     second = session.window("Untitled - lumar")
     check(session.menu(second, "Tools") == EXAMPLE_TOOLS, "Tools in the new window")
     bar = [menu.name for menu in second.getChildAtIndex(0).getChildAtIndex(0)]
-    check(bar == ["File", "Edit", "View", "Tools", "Help"], "menu bar order %r" % bar)
+    check(bar == ["File", "Edit", "View", "Macros", "Tools", "Help"], "menu bar order %r" % bar)
 
 
 def scenario_example_tools_on_a_file(run):
@@ -214,6 +218,7 @@ def scenario_files_not_utf8_open_in_their_encoding_and_save_back(run):
     # (name, encoding shown, Python's codec, the byte-order mark, the text). A mark in the byte
     # order of another machine stays in the text (as a zero-width space), to be written back.
     cases = [("latin1.txt", "ISO-8859-1", "latin-1", b"", "caf\xe9 cr\xe8me\n"),
+             ("latin1-end.txt", "ISO-8859-1", "latin-1", b"", "caf\xe9\n"),  # not UTF-8 only at its end
              ("utf16le.txt", "UTF-16", "utf-16-le", b"\xff\xfe", "caf\xe9 \u20ac\n"),
              ("utf16be.txt", "UTF-16BE", "utf-16-be", b"", "\ufeffcaf\xe9 \u20ac\n"),
              ("utf8.txt", "UTF-8", "utf-8", b"", "caf\xe9\n")]
@@ -242,6 +247,34 @@ def scenario_files_not_utf8_open_in_their_encoding_and_save_back(run):
         expected = mark + (shown + "x").encode(codec)
         check(read_file(run.path(name)) == expected, "%s saved as %r" % (name, read_file(run.path(name))))
     check(read_file(run.path("binary.bin")) == b"a\x00b", "the refused file is unchanged")
+
+
+def scenario_failed_save_is_reported_without_ending_lumar(run):
+    """A save that fails (here: a euro sign in an ISO-8859-1 file, written atomically or in
+    place for a hard-linked file) is reported with its reason; lumar goes on with the text
+    changed, where it ended by a crash, and the file is as it was."""
+    original = b"caf\xe9\n"
+    for name in ("latin1.txt", "linked.txt"):
+        with open(run.path(name), "wb") as out:
+            out.write(original)
+    os.link(run.path("linked.txt"), run.path("other-link.txt"))
+    session = run.start_with_tests(["latin1.txt", "linked.txt"])
+    for name in ("latin1.txt", "linked.txt"):
+        title = name + " - lumar"
+        window = session.window(title)
+        # Through the bus: xdotool types a sign its keymap lacks by remapping a key for a moment,
+        # which a loaded X server may read after the mapping is back.
+        session.type_text(window, len(original.decode("latin-1")), "\u20ac")
+        session.window("*" + title)
+        session.focus("*" + title)
+        session.keys("ctrl+s")
+        message = session.dialog("cannot save")
+        check("ISO-8859-1 cannot hold" in session.dialog_text(message), "the reason %r" % session.dialog_text(message))
+        session.press(message, "Close")
+        check(session.running(), "lumar still runs")
+        session.window("*" + title)
+        check(read_file(run.path(name)) == original, "%s as it was: %r" % (name, read_file(run.path(name))))
+    check(read_file(run.path("other-link.txt")) == original, "the other link as it was")
 
 
 def scenario_read_only_file_is_refused_and_save_as_offered(run):
@@ -297,7 +330,8 @@ def scenario_file_changed_on_disk_is_noticed_and_not_overwritten_unasked(run):
     session.type_keys("mine ")
     session.window("*notes.txt - lumar")
     rewrite(run.path("notes.txt"), "three\n")
-    wait_for("the info bar", lambda: "changed on disk" in (session.info_bar(window) or ""))
+    wait_for("the info bar saying what Reload would drop",
+             lambda: "Reload drops the changes made here" in (session.info_bar(window) or ""))
     session.press(window, "Keep Mine")
     wait_for("the info bar to go", lambda: session.info_bar(window) is None)
     session.wait_text(window, "mine two\n")  # the typing kept
@@ -316,6 +350,17 @@ def scenario_file_changed_on_disk_is_noticed_and_not_overwritten_unasked(run):
 
     os.remove(run.path("notes.txt"))
     wait_for("the info bar", lambda: "deleted" in (session.info_bar(window) or ""))
+    # Keep Mine holds for a deleted file too: the bar stays away when the window is left and
+    # comes back (which checks the disk again).
+    session.press(window, "Keep Mine")
+    wait_for("the info bar to go", lambda: session.info_bar(window) is None)
+    session.keys("ctrl+n")
+    session.window("Untitled - lumar")
+    session.focus("*notes.txt - lumar")
+    session.keys("ctrl+End")
+    session.type_keys("!")
+    wait_for("the typing after the return", lambda: session.text(window).endswith("!"))
+    check(session.info_bar(window) is None, "the bar back after Keep Mine: %r" % session.info_bar(window))
 
 
 def scenario_end_signals_keep_changed_texts_for_the_next_start(run):
@@ -561,8 +606,42 @@ def scenario_search_bar_matches_case_and_replaces(run):
     session.press(window, "Replace All")
     session.wait_text(window, "Apple pear APPLE pear\n")
     session.wait_status(window, lambda text: text == "Replaced 1", "after Replace All")
-    session.keys("ctrl+z")
+    session.keys("ctrl+z")  # from the bar, which made the change
     session.wait_text(window, "Apple pear APPLE apple\n")
+    session.keys("shift+ctrl+z")
+    session.wait_text(window, "Apple pear APPLE pear\n")
+
+
+def scenario_undo_keys_in_the_search_bar_leave_the_text_alone(run):
+    """With the keyboard in the search bar, Ctrl+Z and Shift+Ctrl+Z leave typing in the text
+    alone (Undo and Redo greyed out) where they undid it out of sight (a Replace made from the
+    bar is undone there: see search_bar_matches_case_and_replaces); Ctrl+A and Ctrl+V act in
+    the entry; back in the text, Ctrl+Z undoes there again."""
+    write_file(run.path("notes.txt"), "abc\n")
+    session = run.start_with_tests(["notes.txt"])
+    window = session.window("notes.txt - lumar")
+    session.focus("notes.txt - lumar")
+    session.type_keys("xy ")
+    session.wait_text(window, "xy abc\n")
+    session.keys("Home", "shift+End", "ctrl+c")
+    session.keys("ctrl+f")
+    find = [entry for entry in descendants(window, pyatspi.ROLE_TEXT) if entry.name == "Find"][0]
+
+    def entry_text():
+        return find.queryText().getText(0, -1)
+
+    session.keys("ctrl+a", "BackSpace")
+    session.type_keys("ab")
+    wait_for("the entry to take the typing", lambda: entry_text() == "ab")
+    wait_for("Undo greyed out in the search bar", lambda: not session.enabled(window, "Edit", "Undo"))
+    session.keys("ctrl+z", "shift+ctrl+z", "ctrl+z", "ctrl+a", "ctrl+v")
+    wait_for("Ctrl+V to paste in the entry", lambda: entry_text() == "xy abc")
+    check(session.text(window) == "xy abc\n", "the text after Ctrl+Z in the entry: %r" % session.text(window))
+    session.keys("Escape")
+    wait_for("Undo back in the text", lambda: session.enabled(window, "Edit", "Undo"))
+    session.keys("ctrl+z")
+    wait_for("Ctrl+Z in the text", lambda: session.text(window) != "xy abc\n")
+    check(session.text(window).endswith("abc\n"), "undone in the text: %r" % session.text(window))
 
 
 def scenario_status_line_shows_the_position_and_one_line_messages(run):
@@ -668,6 +747,77 @@ def scenario_files_dropped_on_a_window_open(run):
     finally:
         source.kill()
         source.wait()
+
+
+def scenario_macro_output_pane_shows_lines_and_stop_halts(run):
+    """What macros write shows in their window's pane under the item; Ctrl+. halts a loop there."""
+    session = run.start_with_tests([])
+    window = session.window("Untitled - lumar")
+    check(not session.pane_showing(window), "the pane is hidden before anything is written")
+    check(not session.enabled(window, "Macros", "Stop"), "Stop is greyed out with nothing running")
+
+    session.choose(window, "Tests", "Says two lines")
+    session.wait_pane(window, lambda t: "Tests > Says two lines\n  first\n  second\n" in t, "with the said lines")
+    session.choose(window, "Tests", "Broken")
+    session.wait_pane(window, lambda t: 'Tests > Broken\n  Error 64 running "LUMAREX"' in t, "with the syntax error")
+
+    session.choose(window, "Tests", "Loop for ever")
+    stop = session.button(window, "Stop")
+    wait_for("Stop to be enabled", lambda: stop.getState().contains(pyatspi.STATE_SENSITIVE))
+    check(session.enabled(window, "Macros", "Stop"), "Macros > Stop while the loop runs")
+    session.focus("Untitled - lumar")
+    session.keys("ctrl+period")
+    session.wait_pane(window, lambda t: "Tests > Loop for ever\n" in t and "Program interrupted" in t,
+                      "with the halted loop")
+    session.wait_status(window, lambda s: s == "Halting 1 macro", "after Stop")
+    wait_for("Stop to be greyed out again", lambda: not stop.getState().contains(pyatspi.STATE_SENSITIVE))
+
+    # The pane's own button, clicked, halts too.
+    session.choose(window, "Tests", "Loop for ever")
+    wait_for("Stop to be enabled", lambda: stop.getState().contains(pyatspi.STATE_SENSITIVE))
+    session.click(stop)
+    wait_for("the second halt", lambda: session.pane_text(window).count("Program interrupted") == 2)
+    wait_for("Macros > Stop greyed out once halted", lambda: not session.enabled(window, "Macros", "Stop"))
+    check(session.running(), "lumar still runs")
+    check("Error 64" in session.errors() and "Program interrupted" in session.errors(),
+          "the standard error has the lines too")
+
+
+def scenario_profile_syntax_error_shows_in_the_pane(run):
+    """A profile that does not parse loses its items, and the first window says so, naming it."""
+    write_file(run.path("broken.rexx"),
+               "call RxFuncAdd 'LUMARExLoadFuncs', 'LUMAREX', 'LUMARExLoadFuncs'\n"
+               "call LUMARExLoadFuncs\n"
+               "call LUMARExAddMenuItem 'Mine', 'Item', '/* */'\n"
+               "x = (\n")
+    session = run.start(["--profile", "broken.rexx"])
+    window = session.window("Untitled - lumar")
+    text = session.wait_pane(window, lambda t: "profile broken.rexx\n" in t, "naming the profile")
+    check('Error 36 running "%s", line 4: Unmatched "(" in expression' % run.path("broken.rexx") in text,
+          "the interpreter's message in the pane: %r" % text)
+    check("the profile did not run to its end" in text, "lumar's word on it: %r" % text)
+    check("Mine" not in [menu.name for menu in window.getChildAtIndex(0).getChildAtIndex(0)],
+          "no item of the profile that never ran")
+    check("Error 36" in session.errors(), "the standard error has it too")
+
+
+def scenario_item_registered_later_appears_in_open_windows(run):
+    """An item that a macro registers shows at once in every open window, once, and works."""
+    session = run.start_with_tests([])
+    first = session.window("Untitled - lumar")
+    session.choose(first, "File", "New")
+    wait_for("two windows", lambda: len(session.window_titles()) == 2)
+    session.choose(first, "Tests", "Add an item")
+    windows = [child for child in session.app if child is not None and child.getRole() == pyatspi.ROLE_FRAME]
+    for window in windows:
+        wait_for("the new menu", lambda: "Later" in [menu.name for menu in window.getChildAtIndex(0).getChildAtIndex(0)])
+        check(session.menu(window, "Later") == ["Added later"], "the new item once")
+    session.choose(first, "Tests", "Add an item")
+    last = windows[-1]
+    wait_for("the second item", lambda: session.menu(last, "Later") == ["Added later", "Added later"])
+    session.choose(last, "Later", "Added later")
+    session.wait_text(last, "[late]")
+    check([session.text(window) for window in windows].count("") == 1, "one window got the text")
 
 
 SCENARIOS = {name[len("scenario_"):]: function for name, function in globals().items()

@@ -8,7 +8,8 @@ caller runs inside dbus-run-session, so the session bus, the accessibility bus a
 registry are the test's own and go with it.
 
 Windows are found by title, menu items by their menu's title and their own, the text view by
-its role; every wait is bounded. Standard error is checked for criticals and warnings of GTK
+its role; every wait is bounded. A submenu of registered items is built when first shown, so
+the driver opens it once with a real click before it reads it. Standard error is checked for criticals and warnings of GTK
 and GLib: none may appear, except the two that GTK 3 itself prints when a menu item is
 activated through AT-SPI while its menu is closed (and only in a session that did so).
 """
@@ -157,8 +158,44 @@ class Session:
     def _menu(self, window, title):
         for menu in descendants(window, pyatspi.ROLE_MENU):
             if menu.name == title:
+                if menu.childCount == 0:
+                    self._build_by_opening(window, menu)
                 return [menu.getChildAtIndex(index) for index in range(menu.childCount)]
         raise GuiFailure("no menu " + repr(title) + " in " + repr(window.name))
+
+    def _build_by_opening(self, window, menu):
+        """A submenu of registered items is built when it is first shown: opens it with a real
+        click on its title, as a person would, and closes it again with Escape."""
+        self.bring_to_front(window)
+        self.click(menu)
+        wait_for("menu " + repr(menu.name) + " to open", lambda: menu.childCount > 0 and
+                 menu.getChildAtIndex(0).getState().contains(pyatspi.STATE_SHOWING))
+
+        def closed():
+            if not menu.getChildAtIndex(0).getState().contains(pyatspi.STATE_SHOWING):
+                return True
+            self.xdotool("key", "Escape")
+            return False
+        wait_for("menu " + repr(menu.name) + " to close", closed)
+
+    def bring_to_front(self, window):
+        """Activates the window (told apart from others of its title by where it is)."""
+        x, y, _, _ = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        found = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.lumar.pid), "--name", ".")
+        same = [wid for wid in found.split() if self.xdotool("getwindowname", wid).rstrip("\n") == window.name]
+        if not same:
+            raise GuiFailure("no X window titled " + repr(window.name))
+        wid = min(same, key=lambda w: abs(self.geometry(w)[0] - x) + abs(self.geometry(w)[1] - y))
+        self.xdotool("windowactivate", "--sync", wid)
+        wait_for("the focus on " + repr(window.name), lambda: self.xdotool("getactivewindow").strip() == wid)
+
+    def click(self, accessible):
+        """A real click in the middle of what the accessible shows."""
+        x, y, width, height = wait_for("a place on the screen for " + repr(accessible.name), lambda: (
+            accessible.getState().contains(pyatspi.STATE_SHOWING) and
+            accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)))
+        # Not --sync: it waits for a move that never comes when the pointer is there already.
+        self.xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
 
     def item(self, window, title, item):
         for entry in self._menu(window, title):
@@ -257,6 +294,28 @@ class Session:
     def type_text(self, window, offset, text):
         # The length is in bytes of UTF-8, as the toolkit counts it.
         self._view(window).queryEditableText().insertText(offset, text, len(text.encode()))
+
+    def _pane(self, window):
+        for text in descendants(window, pyatspi.ROLE_TEXT):
+            if text.name == "Macro output":
+                return text
+        raise GuiFailure("no macro output pane in " + repr(window.name))
+
+    def pane_showing(self, window):
+        return self._pane(window).getState().contains(pyatspi.STATE_SHOWING)
+
+    def pane_text(self, window):
+        return self._pane(window).queryText().getText(0, -1)
+
+    def wait_pane(self, window, predicate, what):
+        return wait_for("macro output " + what, lambda: self.pane_showing(window) and
+                        predicate(self.pane_text(window)) and self.pane_text(window))
+
+    def button(self, window, name):
+        for push in descendants(window, pyatspi.ROLE_PUSH_BUTTON):
+            if push.name == name:
+                return push
+        raise GuiFailure("no button " + repr(name) + " in " + repr(window.name))
 
     def _status_part(self, window, part):
         for label in descendants(window, pyatspi.ROLE_LABEL):

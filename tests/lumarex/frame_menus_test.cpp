@@ -162,8 +162,8 @@ TEST_F(MenuBar, LongTitlesAreComparedWhole) {
     }
 }
 
-// Threads handed the same frame at the same moment: one of them fills it, the others leave it.
-TEST(AddItemsToFrame, FrameHandedToManyThreadsAtOnceIsFilledOnce) {
+// Threads handed the same frame at the same moment: the frame gets each item once.
+TEST(AddItemsToFrame, FrameHandedToManyThreadsAtOnceGetsEachItemOnce) {
     constexpr int ITEMS = 50;
     constexpr int THREADS = 4;
     for (int i = 0; i < ITEMS; ++i) ASSERT_EQ(lumarex::AddMenuEntry("Shared", std::to_string(i), "/* */"), 1);
@@ -185,6 +185,48 @@ TEST(AddItemsToFrame, FrameHandedToManyThreadsAtOnceIsFilledOnce) {
     const HWND shared = ItemAt(bar, 0).hwndSubMenu;
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(shared, MM_QUERYITEMCOUNT, nullptr, nullptr)), ITEMS);
     EXPECT_EQ(reinterpret_cast<PFNWP>(WinQueryWindowPtr(frame, QWP_PFNWP)), &FrameWindowProc);
+    WinDestroyWindow(frame);
+}
+
+// Items registered on several threads while the frame is open and handed out again: each
+// reaches it once, and in each submenu in the order of the registry.
+TEST(AddItemsToFrame, ItemsRegisteredWhileTheFrameIsHandedOutArriveOnceInRegistryOrder) {
+    constexpr int ITEMS_PER_THREAD = 200;
+    constexpr int REGISTERING = 3;
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                       nullptr, nullptr);
+    const HWND bar = NewMenu(frame, frame, FID_MENU);
+    lumarex::AddItemsToFrame(frame);  // handed out before any item of these titles
+    std::atomic<bool> registering{true};
+    std::thread reopening([&] {
+        while (registering.load()) lumarex::AddItemsToFrame(frame);
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < REGISTERING; ++t) {
+        threads.emplace_back([t] {
+            const std::string title = "Late " + std::to_string(t);
+            for (int i = 0; i < ITEMS_PER_THREAD; ++i) {
+                ASSERT_EQ(lumarex::AddMenuEntry(title, std::to_string(i), "/* */"), 1);
+                lumarex::AddNewItemsToOpenFrames();
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    registering.store(false);
+    reopening.join();
+    lumarex::AddItemsToFrame(frame);
+    for (int t = 0; t < REGISTERING; ++t) {
+        SCOPED_TRACE(t);
+        const std::string title = "Late " + std::to_string(t);
+        HWND submenu = NULLHANDLE;
+        const std::vector<std::string> titles = Texts(bar);
+        for (SHORT i = 0; i < static_cast<SHORT>(titles.size()); ++i)
+            if (titles[static_cast<std::size_t>(i)] == title) submenu = ItemAt(bar, i).hwndSubMenu;
+        ASSERT_NE(submenu, NULLHANDLE);
+        std::vector<std::string> expected;
+        for (int i = 0; i < ITEMS_PER_THREAD; ++i) expected.push_back(std::to_string(i));
+        EXPECT_EQ(Texts(submenu), expected);
+    }
     WinDestroyWindow(frame);
 }
 

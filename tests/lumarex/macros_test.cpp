@@ -150,3 +150,85 @@ TEST_F(Macros, MacrosSeeTheLoadedFunctionsWithoutLoadingThemUntilTheyAreDropped)
 }
 
 }  // namespace
+
+namespace {
+
+using lumartest::HostRun;
+using lumartest::HostTest;
+using lumartest::ProfileAdding;
+
+class MacroOutput : public HostTest {};
+
+// What a macro writes, and what the interpreter and LUMAREX write about it, reaches the frame
+// it was chosen at, naming the item; the standard streams still get it all.
+TEST_F(MacroOutput, LinesReachTheFrameNamingTheItemAndStillGoToTheStandardStreams) {
+    const std::string missing = Path("no-such-macro.rexx").string();
+    const std::string profile = Write("profile.rexx", ProfileAdding({
+        {"Tools", "Says", "/* */ say 'hello'; say 'world'"},
+        {"Tools", "Does not parse", "/* */ say 'never' +"},
+        {"Tools", "Fails running", "/* */ say 'before'; x = 1 + 'a'"},
+        {"Extras", "Missing", missing},
+    }));
+    const HostRun run = Run({"--profile", profile, "--open", "--open", "--output",
+                             "--command", "2", "1500", "--wait", "--command", "2", "1501", "--wait",
+                             "--command", "2", "1502", "--wait", "--command", "2", "1503", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    for (const char* line : {
+             "frame 2 output from \"Tools\" \"Says\": hello",
+             "frame 2 output from \"Tools\" \"Says\": world",
+             "frame 2 error from \"Tools\" \"Does not parse\": Error 64 running \"LUMAREX\": [Syntax error while parsing]",
+             "frame 2 output from \"Tools\" \"Fails running\": before",
+             "frame 2 error from \"Tools\" \"Fails running\": Error 41 running \"LUMAREX\", line 1: Bad arithmetic conversion",
+         })
+        EXPECT_EQ(run.CountLines(line), 1) << line << "\n" << run.Report();
+    EXPECT_TRUE(run.HasLine("frame 2 error from \"Extras\" \"Missing\": cannot run " + missing +
+                            ": program not found or not readable")) << run.Report();
+    for (const char* said : {"hello", "world", "before"}) EXPECT_TRUE(run.HasLine(said)) << said;
+    for (const char* error : {"Error 64 running \"LUMAREX\"", "Error 41 running \"LUMAREX\", line 1"})
+        EXPECT_NE(run.errors.find(error), std::string::npos) << error << "\n" << run.errors;
+    for (const std::string& line : run.lines) EXPECT_EQ(line.find("frame 1 "), std::string::npos) << line;
+}
+
+// A profile's lines, its syntax error among them, are reported naming the profile.
+TEST_F(MacroOutput, ProfileLinesAndItsSyntaxErrorNameTheProfile) {
+    const std::string good = Write("good.rexx", "say 'profile speaks'\n");
+    const std::string bad = Write("bad.rexx", "say 'first'\n/* a line */\nx = (\n");
+    const HostRun run = Run({"--output", "--profile", good, "--profile", bad});
+    EXPECT_EQ(run.exitCode, 1) << run.Report();
+    EXPECT_TRUE(run.HasLine("profile " + good + " output: profile speaks")) << run.Report();
+    EXPECT_TRUE(run.HasLine("profile " + bad + " error: Error 36 running \"" + bad +
+                            "\", line 3: Unmatched \"(\" in expression")) << run.Report();
+    EXPECT_FALSE(run.HasLine("profile " + bad + " output: first")) << "a program that does not parse never runs";
+}
+
+// Stop at a frame halts the macros chosen there and no others: each ends with the HALT
+// condition, which a macro may trap.
+TEST_F(MacroOutput, StopHaltsTheFramesRunningMacrosWithTheHaltCondition) {
+    const std::string profile = Write("profile.rexx", ProfileAdding({
+        {"Tools", "Loop", "/* */ do forever; nop; end"},
+        {"Tools", "Trapping loop", "/* */ signal on halt; say 'trapping'; do forever; x = 1; end; "
+                                   "halt: call lineout 'trapped.txt', condition('C'); call lineout 'trapped.txt'; exit 2"},
+    }));
+    const HostRun run = Run({"--profile", profile, "--open", "--open", "--output",
+                             "--command", "1", "1500", "--command", "1", "1501", "--command", "2", "1500",
+                             "--wait-running", "1", "2", "--wait-said", "1", "trapping", "--wait-running", "2", "1",
+                             "--stop", "1", "--wait-running", "1", "0", "--wait-running", "2", "1",
+                             "--stop", "2", "--wait", "--stop", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    EXPECT_TRUE(run.HasLine("frame 1: 2 macros asked to halt")) << run.Report();
+    EXPECT_TRUE(run.HasLine("frame 2: 1 macros asked to halt")) << run.Report();
+    EXPECT_TRUE(run.HasLine("frame 1: 0 macros asked to halt")) << "nothing left to halt\n" << run.Report();
+    EXPECT_EQ(Read("trapped.txt"), "HALT\n");
+    // "..., line 1: Program interrupted", or without the line when the halt came before the
+    // macro's first clause.
+    for (int frame : {1, 2}) {
+        const std::string start = "frame " + std::to_string(frame) + " error from \"Tools\" \"Loop\": Error 4 running \"LUMAREX\"";
+        int halts = 0;
+        for (const std::string& line : run.lines)
+            if (line.starts_with(start) && line.ends_with(": Program interrupted")) ++halts;
+        EXPECT_EQ(halts, 1) << run.Report();
+    }
+    EXPECT_EQ(run.CountLines("frame 1 macros running: 0"), 1) << run.Report();
+}
+
+}  // namespace

@@ -101,23 +101,42 @@ TEST_F(Menus, TextsBeginningWithMinusAreSeparatorsInEveryFrame) {
     }
 }
 
-TEST_F(Menus, ItemRegisteredAfterAFrameOpenedOnlyReachesFramesOpenedLater) {
+// An open frame gets each item as it is registered, once: a frame handed out again gets
+// nothing twice, and a frame opened later gets them all in registration order.
+TEST_F(Menus, ItemRegisteredAfterAFrameOpenedReachesItOnce) {
     const HostRun run = Run({"--profile", Write("first.rexx", ProfileAdding({{"Tools", "First"}})), "--open",
                              "--profile", Write("second.rexx", ProfileAdding({{"Tools", "Second"}, {"Extras", "Third"}})),
-                             "--open", "--print", "1", "--print", "2"});
+                             "--reopen", "1", "--open", "--reopen", "1", "--reopen", "2", "--print", "1", "--print", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.Report();
-    const FrameMenu early = run.Menu(1);
-    const FrameMenu later = run.Menu(2);
-    EXPECT_EQ(early.Titles(), (Texts{"~File", "~Edit", "Tools", "~Help"}));
-    ASSERT_NE(early.Submenu("Tools"), nullptr);
-    EXPECT_EQ(ItemTexts(*early.Submenu("Tools")), (Texts{"First"}));
-    EXPECT_EQ(early.updates, 1);
-    EXPECT_EQ(later.Titles(), (Texts{"~File", "~Edit", "Tools", "Extras", "~Help"}));
-    ASSERT_NE(later.Submenu("Tools"), nullptr);
-    EXPECT_EQ(ItemTexts(*later.Submenu("Tools")), (Texts{"First", "Second"}));
+    for (int frame : {1, 2}) {
+        SCOPED_TRACE(frame);
+        const FrameMenu menu = run.Menu(frame);
+        EXPECT_EQ(menu.Titles(), (Texts{"~File", "~Edit", "Tools", "Extras", "~Help"}));
+        ASSERT_NE(menu.Submenu("Tools"), nullptr);
+        EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"First", "Second"}));
+        ASSERT_NE(menu.Submenu("Extras"), nullptr);
+        EXPECT_EQ(ItemTexts(*menu.Submenu("Extras")), (Texts{"Third"}));
+        EXPECT_EQ(menu.Submenus("Tools").size(), 1u);
+    }
+    EXPECT_EQ(run.Menu(1).updates, 3) << "one update for the first fill and one for each later item";
+    EXPECT_EQ(run.Menu(2).updates, 1);
 }
 
-TEST_F(Menus, FrameReturnedTwiceIsFilledOnce) {
+// A frame opened while nothing was registered keeps its own procedure until items come; then
+// it gets them, and choosing one runs its macro there.
+TEST_F(Menus, FrameOpenedBeforeAnyItemGetsLaterItemsAndRunsTheirMacros) {
+    const std::string loads = std::string("/* loads only */\n") + lumartest::LOAD_LUMAREX + "exit 0\n";
+    const HostRun run = Run({"--profile", Write("load.rexx", loads), "--open", "--command", "1", "1500",
+                             "--profile", Write("add.rexx", ProfileAdding({{"Tools", "Run", "/* */ call lineout 'ran.txt', 'ran'"}})),
+                             "--print", "1", "--command", "1", "1500", "--wait"});
+    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_NE(run.Menu(1).Submenu("Tools"), nullptr) << run.Report();
+    EXPECT_EQ(ItemTexts(*run.Menu(1).Submenu("Tools")), (Texts{"Run"}));
+    EXPECT_EQ(run.CountLines("editor procedure: command 1500 at frame 1"), 1) << run.Report();
+    EXPECT_EQ(Read("ran.txt"), "ran\n");
+}
+
+TEST_F(Menus, FrameReturnedTwiceGetsEachItemOnce) {
     const HostRun run = Run({"--profile", Write("profile.rexx", ProfileAdding({{"Tools", "Run"}, {"~file", "Print"}, {"Tools", "-"}})),
                              "--open", "--reopen", "1", "--reopen", "1", "--open", "--reopen", "2",
                              "--print", "1", "--print", "2"});
