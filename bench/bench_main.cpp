@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     if (options.parallel_only) {
         bench::RunParallelFigures(text, options);
         bench::RunParallelRestoreFigures(text, options);
+        bench::RunRunLengthFigures(options);
         return 0;
     }
     // The corpora in table order, each with the name --corpus selects it by.
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     bench::AddReferenceRatios(&rows);
     bench::PrintInMemoryTable(rows);
     bench::PrintSpeedTargets(rows);
+    bench::PrintLevelTable(rows);
     std::fflush(stdout);
 
     if (options.file_runs) {
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
         bench::RunParallelFigures(text, options);
         std::fflush(stdout);
         bench::RunParallelRestoreFigures(text, options);
+        std::fflush(stdout);
+        bench::RunRunLengthFigures(options);
     }
     return 0;
 }

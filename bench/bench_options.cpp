@@ -14,11 +14,12 @@ namespace {
 constexpr const char* USAGE =
     "usage: brima_bench [--quick] [--no-files] [--parallel] [--reps N] [--corpus NAMES]\n"
     "                   [--scratch DIR]\n"
-    "  --quick       end to end on 64 MiB, memory on 1, 16 and 64 MiB (default 256 MiB;\n"
-    "                1 MiB, 64 MiB and 1 GiB); the in-memory corpora stay at 32 MiB each\n"
+    "  --quick       end to end on 64 MiB, memory on 1, 16 and 64 MiB, runs on 256 MiB\n"
+    "                (default 256 MiB; 1 MiB, 64 MiB and 1 GiB; 1 GiB); the in-memory\n"
+    "                corpora stay at 32 MiB each\n"
     "  --no-files    only the in-memory table (no interpreter runs)\n"
     "  --parallel    only the parallel compressor and decompressor on one large file, beside\n"
-    "                pigz, zstd (and cat for restoring)\n"
+    "                pigz, zstd (and cat for restoring), and the compressor on a run of zeros\n"
     "  --reps N      best of at most N repetitions in memory (default 5)\n"
     "  --corpus NAMES  only these in-memory corpora, comma-separated (text, binary, random,\n"
     "                acgt, pieces, 4k, 1b); the file runs are not affected\n"
@@ -46,6 +47,7 @@ bool ParseBenchOptions(int argc, char** argv, BenchOptions* out) {
             o.end_to_end_bytes = 64 * MIB;
             o.file_repetitions = 2;
             o.memory_file_bytes = {1 * MIB, 16 * MIB, 64 * MIB};
+            o.run_bytes = 256 * MIB;
         } else if (arg == "--parallel") {
             o.parallel_only = true;
         } else if (arg == "--no-files") {

@@ -28,6 +28,7 @@ struct BenchOptions {
     int max_repetitions = 5;                  // best of at most this many, in memory
     double row_budget_seconds = 4.0;          // after 3 repetitions, stop once a row took this long
     std::size_t end_to_end_bytes = 256 * MIB;
+    std::size_t run_bytes = 1024 * MIB;  // the run of zeros of the run-length figures
     int file_repetitions = 3;
     std::vector<std::size_t> memory_file_bytes = {1 * MIB, 64 * MIB, 1024 * MIB};
     std::string scratch_dir;

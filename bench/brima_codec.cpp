@@ -21,6 +21,16 @@ std::size_t BrimaCompress(std::span<const uint8_t> input, uint32_t mode, uint32_
     return rc == brima::RESULT_OK ? streams.output_size : 0;
 }
 
+std::size_t BrimaCompressLevel(std::span<const uint8_t> input, uint32_t mode, uint32_t dict_size,
+                               uint32_t level, std::vector<uint8_t>* buffer) {
+    MemoryStreams streams;
+    streams.input = input;
+    streams.output = buffer;
+    const uint32_t rc = brima::CompressStreamAtLevel(ReadFromMemory, WriteToMemory, &streams,
+                                                     &mode, &dict_size, level, 1);
+    return rc == brima::RESULT_OK ? streams.output_size : 0;
+}
+
 std::size_t BrimaDecompress(std::span<const uint8_t> stream, BrimaWorkAreas* work,
                             std::vector<uint8_t>* buffer) {
     MemoryStreams streams;

@@ -23,6 +23,10 @@ struct BrimaWorkAreas {
 // CompressStream over input; the stream's size, or 0 when the engine returned an error.
 std::size_t BrimaCompress(std::span<const uint8_t> input, uint32_t mode, uint32_t dict_size,
                           BrimaWorkAreas* work, std::vector<uint8_t>* buffer);
+// CompressStreamAtLevel (levels 1 to 9, allocating the level's work area per call, as the
+// command and the C library's level calls do); 0 on an error.
+std::size_t BrimaCompressLevel(std::span<const uint8_t> input, uint32_t mode, uint32_t dict_size,
+                               uint32_t level, std::vector<uint8_t>* buffer);
 // DecompressStream over stream; the restored size, or 0 when the engine returned an error.
 std::size_t BrimaDecompress(std::span<const uint8_t> stream, BrimaWorkAreas* work,
                             std::vector<uint8_t>* buffer);

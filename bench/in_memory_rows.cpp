@@ -30,6 +30,10 @@ constexpr uint32_t MAIN_DICTIONARY_SIZE = 4096;
 constexpr double COMPRESS_TARGET = 1.0;
 constexpr double DECOMPRESS_TARGET = 1.3;
 constexpr int REFERENCE_LEVEL = 6;
+// The peers' levels, for the level table beside ours.
+constexpr int LIBDEFLATE_LEVELS[] = {1, 3, REFERENCE_LEVEL, 9, 12};
+constexpr int ZLIB_LEVELS[] = {1, 6, 9};
+constexpr int ZSTD_LEVELS[] = {1, 3, 9};
 
 // Keeps a result alive so the optimiser cannot drop a checksum loop.
 volatile uint32_t g_checksum_sink;
@@ -276,6 +280,23 @@ void AddFileRows(CorpusBench* b, BrimaWorkAreas* work, uint32_t mode) {
         [=] { std::remove(back.c_str()); });
 }
 
+// The level table: every level of ours, in the corpus's mode (binary for the programs, text
+// for the rest), at the main dictionary size; the peers' rows at their own levels follow.
+void AddLevelRows(CorpusBench* b, BrimaWorkAreas* work) {
+    const uint32_t mode = b->corpus_name == "binary" ? brima::MODE_BINARY : brima::MODE_TEXT;
+    const DecompressFn restore = [work](Input s, std::size_t, Bytes* out) {
+        return BrimaDecompress(s, work, out);
+    };
+    for (uint32_t level = brima::LEVEL_LOWEST; level <= brima::LEVEL_HIGHEST; ++level) {
+        AddCompressRow(
+            b, LevelOperation(level), OURS, b->policy,
+            [=](Input in, Bytes* out) {
+                return BrimaCompressLevel(in, mode, MAIN_DICTIONARY_SIZE, level, out);
+            },
+            restore, false);
+    }
+}
+
 // Every row of the table for one corpus, in table order.
 void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     const DecompressFn brima_restore = [work](Input s, std::size_t, Bytes* out) {
@@ -293,8 +314,10 @@ void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     AddChecksumRow(b, "brima Crc32Update", OURS, BrimaCrc32);
     AddFileRows(b, work, brima::MODE_TEXT);
 
+    AddLevelRows(b, work);
+
     SharedOutput libdeflated;
-    for (const int level : {1, REFERENCE_LEVEL, 9}) {
+    for (const int level : LIBDEFLATE_LEVELS) {
         SharedOutput s = AddCompressRow(
             b, "libdeflate -" + std::to_string(level),
             level == REFERENCE_LEVEL ? REFERENCE : PEER, b->policy,
@@ -307,7 +330,7 @@ void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     AddChecksumRow(b, "libdeflate crc32", REFERENCE, LibdeflateCrc32);
 
     SharedOutput deflated;
-    for (const int level : {1, 6}) {
+    for (const int level : ZLIB_LEVELS) {
         SharedOutput s = AddCompressRow(
             b, "zlib deflate -" + std::to_string(level), PEER, b->policy,
             [level](Input in, Bytes* out) { return DeflateRaw(in, level, out); }, InflateRaw,
@@ -322,7 +345,7 @@ void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     AddDecompressRow(b, "lz4 decompress", PEER, lz4_stream, Lz4Decompress);
 
     SharedOutput zstd_stream;
-    for (const int level : {1, 3}) {
+    for (const int level : ZSTD_LEVELS) {
         SharedOutput s = AddCompressRow(
             b, "zstd -" + std::to_string(level), PEER, b->policy,
             [level](Input in, Bytes* out) { return ZstdCompress(in, level, out); },

@@ -40,6 +40,9 @@ struct Row {
     double vs_reference = 0;     // filled by AddReferenceRatios
 };
 
+// The operation name of our level row: "brima -1" to "brima -9".
+inline std::string LevelOperation(uint32_t level) { return "brima -" + std::to_string(level); }
+
 // All rows for one corpus. Progress goes to the standard error stream.
 std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options,
                                BrimaWorkAreas* work);

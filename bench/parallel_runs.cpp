@@ -171,16 +171,14 @@ int ParallelChildMain(int argc, char** argv) {
     return result == brima::RESULT_OK && closed ? 0 : 1;
 }
 
-void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
-    std::error_code ec;
-    fs::create_directories(options.scratch_dir, ec);
-    const std::string source = options.scratch_dir + "/parallel.txt";
-    if (text.bytes.empty() || !WriteRepeated(source, text.bytes, options.end_to_end_bytes)) {
-        std::printf("parallel runs skipped: cannot write %s\n", source.c_str());
-        return;
-    }
-    const double mb = static_cast<double>(options.end_to_end_bytes) / 1e6;
+namespace {
 
+// The rows of one file, interleaved round by round, and their table. `title` says what the
+// file is, `goal` what the rows aim at.
+void RunManyCores(const std::string& source, std::size_t bytes, const std::string& title,
+                  const char* goal, const BenchOptions& options) {
+    std::error_code ec;
+    const double mb = static_cast<double>(bytes) / 1e6;
     std::vector<Row> rows;
     const std::string single_output = source + ".single";
     const Row single{"CompressStream", 1,
@@ -213,9 +211,8 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
             row.same = FilesIdentical(single.output, row.output);
     }
 
-    std::printf("\none large file on many cores: %zu MiB (%.1f MB) file, %s corpus repeated, "
-                "file to file, best of %d\n",
-                options.end_to_end_bytes / MIB, mb, text.name.c_str(), options.file_repetitions);
+    std::printf("\n%s: %zu MiB (%.1f MB), file to file, best of %d\n", title.c_str(),
+                bytes / MIB, mb, options.file_repetitions);
     std::printf("  load average (1, 5, 15 min) before: %s, after: %s\n", load_before.c_str(),
                 load_after.c_str());
     std::printf("  %-24s %7s %8s %9s %9s %9s %10s %9s %s\n", "compressor", "threads", "wall s",
@@ -238,8 +235,42 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
     std::printf("  speed-up: to the same compressor's 1-thread row (ours: CompressStreamParallel "
                 "with 1 thread); vs single: to CompressStream;\n  stream: against "
                 "CompressStream's, byte for byte\n");
-    std::printf("  goal: CompressStreamParallel 6x with 8 threads, 10x with 15\n");
+    std::printf("  goal: %s\n", goal);
     for (const Row& row : rows) fs::remove(row.output);
+}
+
+}  // namespace
+
+void RunParallelFigures(const Corpus& text, const BenchOptions& options) {
+    std::error_code ec;
+    fs::create_directories(options.scratch_dir, ec);
+    const std::string source = options.scratch_dir + "/parallel.txt";
+    if (text.bytes.empty() || !WriteRepeated(source, text.bytes, options.end_to_end_bytes)) {
+        std::printf("parallel runs skipped: cannot write %s\n", source.c_str());
+        return;
+    }
+    RunManyCores(source, options.end_to_end_bytes,
+                 "one large file on many cores (the " + text.name + " corpus repeated)",
+                 "CompressStreamParallel 6x with 8 threads, 10x with 15", options);
+    fs::remove(source);
+}
+
+void RunRunLengthFigures(const BenchOptions& options) {
+    std::error_code ec;
+    fs::create_directories(options.scratch_dir, ec);
+    // A sparse file: its zeros are read without a disk behind them.
+    const std::string source = options.scratch_dir + "/zeros";
+    fs::remove(source, ec);
+    { std::ofstream create(source, std::ios::binary); }
+    fs::resize_file(source, options.run_bytes, ec);
+    if (ec) {
+        std::printf("run-length figures skipped: cannot make %s\n", source.c_str());
+        return;
+    }
+    RunManyCores(source, options.run_bytes, "a run of one byte value (zeros, a sparse file)",
+                 "CompressStream 500 MB/s on one thread; CompressStreamParallel faster with "
+                 "more threads",
+                 options);
     fs::remove(source);
 }
 

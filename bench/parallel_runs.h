@@ -17,6 +17,9 @@ void RunParallelFigures(const Corpus& text, const BenchOptions& options);
 // zstd -d -T and cat.
 void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options);
 
+// The same rows on a run of zeros of options.run_bytes (a sparse file): the run-length figures.
+void RunRunLengthFigures(const BenchOptions& options);
+
 // The child that compresses one file: true when argv asks for it, which main must check first.
 bool IsParallelChildCall(int argc, char** argv);
 int ParallelChildMain(int argc, char** argv);

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "bench/in_memory_rows.h"
 
 namespace bench {
 namespace {
@@ -45,7 +48,99 @@ void PrintVerdict(const std::string& what, double got, double needed, bool at_mo
         std::printf("  %-72s %8.3g  MISSED\n", what.c_str(), got);
 }
 
+// Level 1 against libdeflate's fastest, and its size against the default level's.
+constexpr const char* FASTEST_PEER = "libdeflate -1";
+constexpr double FASTEST_SPEED_TARGET = 1.0;
+constexpr double FASTEST_SIZE_LIMIT = 1.15;
+constexpr const char* LEVEL_TARGET_CORPORA[] = {"text", "binary"};
+// Two levels that do the same work on a corpus (random bytes, where no level finds a match)
+// differ in speed by the machine's noise alone: a level within this share of the one above
+// counts as no slower.
+constexpr double LEVEL_SPEED_NOISE = 0.03;
+// The peers' compressor rows shown in the level table.
+constexpr const char* PEER_PREFIXES[] = {"libdeflate -", "zlib deflate -", "zstd -", "lz4"};
+
+const Row* FindRow(const std::vector<Row>& rows, const std::string& corpus,
+                   const std::string& operation) {
+    for (const Row& r : rows)
+        if (r.corpus == corpus && r.operation == operation) return &r;
+    return nullptr;
+}
+
+bool IsPeerCompressor(const Row& r) {
+    if (r.kind != RowKind::COMPRESS || r.role.ours) return false;
+    for (const char* prefix : PEER_PREFIXES)
+        if (StartsWith(r.operation, prefix)) return true;
+    return false;
+}
+
 }  // namespace
+
+void PrintLevelTable(const std::vector<Row>& rows) {
+    std::vector<std::string> corpora;
+    for (const Row& r : rows)
+        if (r.operation == LevelOperation(brima::LEVEL_LOWEST)) corpora.push_back(r.corpus);
+    if (corpora.empty()) return;
+    std::printf("\nlevels (in memory, the same rounds as the table above; our levels in binary "
+                "mode on the programs, text mode on the rest, dictionary 4096):\n");
+    std::printf("%-7s %-20s %8s %7s %9s %s\n", "corpus", "compressor", "MB/s", "size",
+                "x ldefl-1", "check");
+    for (const std::string& corpus : corpora) {
+        const Row* fastest_peer = FindRow(rows, corpus, FASTEST_PEER);
+        auto print = [&](const Row& r) {
+            char ratio[16] = "-";
+            if (fastest_peer && fastest_peer->megabytes_per_second > 0)
+                std::snprintf(ratio, sizeof ratio, "%.2f",
+                              r.megabytes_per_second / fastest_peer->megabytes_per_second);
+            std::printf("%-7s %-20s %8.1f %6.1f%% %9s %s\n", corpus.c_str(),
+                        (std::string(r.role.ours ? "* " : "  ") + r.operation).c_str(),
+                        r.megabytes_per_second, r.size_percent, ratio, CheckText(r));
+        };
+        for (uint32_t level = brima::LEVEL_LOWEST; level <= brima::LEVEL_HIGHEST; ++level)
+            if (const Row* r = FindRow(rows, corpus, LevelOperation(level))) print(*r);
+        for (const Row& r : rows)
+            if (r.corpus == corpus && IsPeerCompressor(r)) print(r);
+        std::printf("\n");
+    }
+    std::printf("x ldefl-1: MB/s over libdeflate -1 on the same corpus.\n");
+    std::printf("\nlevel checks (each level no slower than the one above, no larger than the one "
+                "below; level 1's targets):\n");
+    for (const std::string& corpus : corpora) {
+        for (uint32_t level = brima::LEVEL_LOWEST; level < brima::LEVEL_HIGHEST; ++level) {
+            const Row* lower = FindRow(rows, corpus, LevelOperation(level));
+            const Row* upper = FindRow(rows, corpus, LevelOperation(level + 1));
+            if (!lower || !upper || upper->megabytes_per_second <= 0 || lower->size_percent <= 0)
+                continue;
+            char what[160];
+            std::snprintf(what, sizeof what, "%s: -%u speed / -%u speed >= %g (noise)",
+                          corpus.c_str(), level, level + 1, 1.0 - LEVEL_SPEED_NOISE);
+            PrintVerdict(what, lower->megabytes_per_second / upper->megabytes_per_second,
+                         1.0 - LEVEL_SPEED_NOISE, false);
+            std::snprintf(what, sizeof what, "%s: -%u size / -%u size <= 1", corpus.c_str(),
+                          level + 1, level);
+            PrintVerdict(what, upper->size_percent / lower->size_percent, 1.0, true);
+        }
+    }
+    for (const char* corpus : LEVEL_TARGET_CORPORA) {
+        const Row* fastest = FindRow(rows, corpus, LevelOperation(brima::LEVEL_LOWEST));
+        const Row* normal = FindRow(rows, corpus, LevelOperation(brima::LEVEL_DEFAULT));
+        const Row* peer = FindRow(rows, corpus, FASTEST_PEER);
+        if (!fastest) continue;
+        char what[160];
+        if (peer && peer->megabytes_per_second > 0) {
+            std::snprintf(what, sizeof what, "%s: -1 >= %gx %s", corpus, FASTEST_SPEED_TARGET,
+                          FASTEST_PEER);
+            PrintVerdict(what, fastest->megabytes_per_second / peer->megabytes_per_second,
+                         FASTEST_SPEED_TARGET, false);
+        }
+        if (normal && normal->size_percent > 0) {
+            std::snprintf(what, sizeof what, "%s: -1 size / -6 size <= %g", corpus,
+                          FASTEST_SIZE_LIMIT);
+            PrintVerdict(what, fastest->size_percent / normal->size_percent, FASTEST_SIZE_LIMIT,
+                         true);
+        }
+    }
+}
 
 void PrintInMemoryTable(const std::vector<Row>& rows) {
     std::printf("%-7s %-44s %8s %8s %7s %4s %7s %7s %s\n", "corpus", "operation", "MB/s",

@@ -15,4 +15,9 @@ void PrintInMemoryTable(const std::vector<Row>& rows);
 // the decompressor against zstd's on text.
 void PrintSpeedTargets(const std::vector<Row>& rows);
 
+// The level table: for each whole corpus, our levels 1 to 9 and the peers' compressors at
+// their levels, speed and size; then the checks that each level is no slower than the one
+// above it and no larger than the one below, and the targets of level 1.
+void PrintLevelTable(const std::vector<Row>& rows);
+
 }  // namespace bench

@@ -4,6 +4,7 @@
 // PKCompressFile writes for the same header, mode and dictionary size. The CRC is the one
 // the compressor computes over its input (the header's CRC), read through the same adapter.
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +26,14 @@ namespace brima_cli {
 namespace {
 
 constexpr uint32_t CRC_READ_BLOCK = 64 * 1024;
+
+// Where a file's stream starts on its output, or -1: standard output may hold other data in
+// front of it, and one opened for appending is written at its end, whatever its position.
+long StreamStart(std::FILE* f) {
+    const int flags = fcntl(fileno(f), F_GETFL);
+    if (flags != -1 && (flags & O_APPEND) != 0 && std::fseek(f, 0, SEEK_END) != 0) return -1;
+    return std::ftell(f);
+}
 
 }  // namespace
 
@@ -51,6 +60,7 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     Destination d;
     if (!OpenDestination(o, target, in, o.with_header, &r, &d)) return r;
 
+    const long start = StreamStart(d.file->stream);
     if (!StartHeader(&d, &in, shown, &r)) {
         AbandonDestination(&d);
         return r;
@@ -61,11 +71,11 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
                   &in, d.file->stream, true);
     const bool job_header = o.with_header && d.header == HeaderWay::BY_JOB;
     brima::CompressJobSettings settings{job_header, o.mode, o.dict_size};
-    if (o.best) {
-        settings.best = true;
+    settings.level = o.level;
+    if (brima::LevelChoosesItself(o.level)) {
         if (!o.mode_given) settings.mode = brima::BEST_MODE_AUTO;
         if (!o.dict_given) settings.dict_size = brima::BEST_DICT_AUTO;
-    } else {
+    } else if (o.level == brima::LEVEL_DEFAULT) {
         settings.threads = ThreadsForFile(o, in);
     }
     const brima::CompressJobOutcome outcome = brima::CompressFileJob(
@@ -73,7 +83,8 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     EndProgress(&progress);
     // The job left the position behind the header it filled; the size is at the end.
     std::FILE* written = d.file->stream;
-    const long compressed = std::fseek(written, 0, SEEK_END) == 0 ? std::ftell(written) : -1;
+    const long end = std::fseek(written, 0, SEEK_END) == 0 ? std::ftell(written) : -1;
+    const long compressed = start >= 0 && end >= start ? end - start : -1;
     if (!ReportOutcome(outcome.result, outcome.error, {}, shown, d.JobShown(), &r) ||
         !EndHeader(&d, outcome.crc, shown, &r)) {
         AbandonDestination(&d);

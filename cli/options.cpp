@@ -18,10 +18,10 @@ namespace brima_cli {
 namespace {
 
 // Long options that have no short form get codes above the character range.
-enum LongOnly : int { OPT_RM = 256, OPT_CRC, OPT_BEST };
+enum LongOnly : int { OPT_RM = 256, OPT_CRC, OPT_BEST, OPT_FAST };
 
 // A leading ':' makes getopt report a missing value as ':' rather than '?'.
-constexpr const char SHORT_OPTIONS[] = ":bcdD:fhklno:qrS:tT:vV9";
+constexpr const char SHORT_OPTIONS[] = ":123456789bcdD:fhklno:qrS:tT:vV";
 
 const option LONG_OPTIONS[] = {
     {"binary", no_argument, nullptr, 'b'},
@@ -46,6 +46,7 @@ const option LONG_OPTIONS[] = {
     {"rm", no_argument, nullptr, OPT_RM},
     {"crc", no_argument, nullptr, OPT_CRC},
     {"best", no_argument, nullptr, OPT_BEST},
+    {"fast", no_argument, nullptr, OPT_FAST},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -94,8 +95,8 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
         case 'V': o->info = Info::VERSION; return true;
         case OPT_RM: o->remove_source = true; return true;
         case OPT_CRC: o->action = Action::CRC; return true;
-        case '9':
-        case OPT_BEST: o->best = true; return true;
+        case OPT_FAST: o->level = brima::LEVEL_LOWEST; return true;
+        case OPT_BEST: o->level = brima::LEVEL_HIGHEST; return true;
         case 'o':
             if (*value == '\0') {
                 o->error = "option " + spelled + " needs a file name";
@@ -134,6 +135,11 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
             o->threads_given = true;
             return true;
         }
+    }
+    if (code >= '0' + static_cast<int>(brima::LEVEL_LOWEST) &&
+        code <= '0' + static_cast<int>(brima::LEVEL_HIGHEST)) {
+        o->level = static_cast<uint32_t>(code - '0');
+        return true;
     }
     o->error = "unknown option " + spelled;
     return false;

@@ -37,10 +37,10 @@ struct Options {
     int verbosity = 1;                // 0 with -q, 2 with -v
     bool with_header = true;          // -n clears it
     uint32_t mode = brima::MODE_TEXT; // -b: MODE_BINARY
-    bool mode_given = false;          // -b was given (else --best chooses the mode)
+    bool mode_given = false;          // -b was given (else levels 7-9 choose the mode)
     uint32_t dict_size = 4096;        // -D: 1024, 2048 or 4096
-    bool dict_given = false;          // -D was given (else --best chooses the size)
-    bool best = false;                // -9, --best: the optimal-parse compressor
+    bool dict_given = false;          // -D was given (else levels 7-9 choose the size)
+    uint32_t level = brima::LEVEL_DEFAULT;  // -1..-9 (--fast -1, --best -9)
     std::string suffix = DEFAULT_SUFFIX;
     unsigned threads = 1;             // -T: files worked on at once, or threads on one file
     bool threads_given = false;       // -T was given (else a large single file uses every core)

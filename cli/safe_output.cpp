@@ -23,11 +23,13 @@ std::set<std::string> registry;
 mode_t creation_mode = 0644;
 
 // Every signal whose default action ends the process and that can be caught, except those the
-// kernel raises for a fault of the thread itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP,
-// SIGSYS), which no other thread can take. The real-time signals follow.
-const int WATCHED_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGABRT, SIGPIPE, SIGALRM,
-                               SIGTERM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM,
-                               SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
+// kernel raises for a fault of the thread itself (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGSYS):
+// blocked, such a fault would lose the handler a sanitizer or a seccomp filter's trap has put
+// there. SIGTRAP, which only a debugger's breakpoint raises so (and a debugger takes it
+// first), is watched. The real-time signals follow.
+const int WATCHED_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGPIPE,   SIGALRM,
+                               SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,   SIGVTALRM,
+                               SIGPROF, SIGIO,   SIGTRAP, SIGSTKFLT, SIGPWR};
 
 // The signals being watched: those the process was not started with ignored (a shell starts
 // background work with SIGINT ignored, and then it should stay so).

@@ -25,12 +25,14 @@
 #include "brima/engine/compress/compress_best.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
-#include "tests/engine/reference/decode_reference.h"
+#include "fuzz/stream_checks.h"
 
 using namespace brima;
 using brima::fuzz::FuzzInput;
 using brima::fuzz::PieceSchedule;
 using brima::fuzz::SplitFuzzInput;
+using brima::fuzz::CheckStreamRestores;
+using brima::fuzz::Structured;
 
 namespace {
 
@@ -95,39 +97,6 @@ std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedul
     return io.stream;
 }
 
-std::vector<uint8_t> Structured(const uint8_t* bytes, std::size_t size) {
-    std::vector<uint8_t> out(bytes, bytes + size);
-    if (size == 0) return out;
-    const std::size_t target = std::size_t{2100} << (bytes[0] % 8u);
-    for (uint32_t round = 1; out.size() < target; ++round) {
-        out.insert(out.end(), round * 37 % 700, static_cast<uint8_t>(bytes[round % size]));
-        const std::size_t copy = out.size();
-        out.insert(out.end(), bytes, bytes + size);
-        for (std::size_t j = 0; j < 1 + size / 50; ++j)
-            out[copy + (round * 131 + j * 977) % size] += static_cast<uint8_t>(round);
-    }
-    return out;
-}
-
-struct StreamReader {
-    const std::vector<uint8_t>* stream = nullptr;
-    std::size_t pos = 0;
-    std::vector<uint8_t> output;
-};
-
-uint32_t ReadStream(uint8_t* buffer, uint32_t* size, void* user_param) {
-    auto* r = static_cast<StreamReader*>(user_param);
-    const std::size_t n = std::min<std::size_t>(*size, r->stream->size() - r->pos);
-    if (n != 0) std::memcpy(buffer, r->stream->data() + r->pos, n);
-    r->pos += n;
-    return static_cast<uint32_t>(n);
-}
-
-void WriteRestored(uint8_t* buffer, uint32_t* size, void* user_param) {
-    auto* r = static_cast<StreamReader*>(user_param);
-    r->output.insert(r->output.end(), buffer, buffer + *size);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) {
@@ -153,27 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
         return 0;
     }
 
-    auto* work = static_cast<DecompressWork*>(std::malloc(DecompressWorkSize()));
-    FUZZ_CHECK(work != nullptr);
-    StreamReader reader;
-    reader.stream = &stream;
-    FUZZ_CHECK(DecompressStream(ReadStream, WriteRestored, work, &reader) == RESULT_OK);
-    std::free(work);
-    FUZZ_CHECK(reader.output == data);
-
-    const reference::Decoding ref = reference::Decode(stream);
-    FUZZ_CHECK(ref.result == RESULT_OK);
-    FUZZ_CHECK(ref.output == data);
-    FUZZ_CHECK(stream.size() - 2 == (ref.end_bit + 7) / 8);
-    if (ref.end_bit % 8 != 0) FUZZ_CHECK((stream.back() >> (ref.end_bit % 8)) == 0);
-    std::size_t produced = 0;
-    for (const reference::DecodedToken& t : ref.tokens) {
-        if (t.copy) {
-            FUZZ_CHECK(t.length >= 2 && t.length <= BEST_MAX_COPY);
-            FUZZ_CHECK(t.distance >= 1 && t.distance <= reach && t.distance <= produced);
-            FUZZ_CHECK(t.length > 2 || t.distance <= BEST_MAX_SHORT_DISTANCE);
-        }
-        produced += t.length;
-    }
+    CheckStreamRestores(stream, data, reach);
     return 0;
 }

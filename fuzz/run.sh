@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 max_len() {
     case $1 in
         decompress) echo 8192 ;;
-        compress_roundtrip | compress_best | compress_parallel | decompress_parallel) echo 16384 ;;
+        compress_roundtrip | compress_best | compress_fast | compress_parallel | decompress_parallel) echo 16384 ;;
         *) echo 4096 ;;
     esac
 }

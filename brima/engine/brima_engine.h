@@ -1,11 +1,13 @@
 // The compression engine's one public interface: the read and write callback types, the
 // result codes and modes, the work areas (their sizes, creation and release; their layouts are
 // the engine's own), and every entry point: the decompressor and its parallel form, the
-// compressor and its parallel form, and the best compressor.
+// compressor and its parallel form, the best compressor, the fast ones, and the compression
+// levels over them.
 //
-// The engine does no file I/O, and allocates only in the parallel compressor and decompressor
-// and in the Create* functions. A caller owns a work area (from Create*, or as many bytes of its own
-// memory as the matching *WorkSize() says, aligned as malloc aligns; it may be uninitialised),
+// The engine does no file I/O, and allocates only in the parallel compressor and decompressor,
+// in CompressStreamAtLevel and in the Create* functions. A caller owns a work area (from
+// Create*, or as many bytes of its own memory as the matching *WorkSize() says, aligned as
+// malloc aligns; it may be uninitialised),
 // passes its own read and write functions and an opaque parameter that is handed back to
 // them, and gets a result code. Everything a call needs lives in the work area, so calls on
 // different work areas may run on different threads at once.
@@ -53,6 +55,7 @@ inline constexpr uint32_t COMPRESS_OUTPUT_BLOCK = 2048;
 struct DecompressWork;
 struct CompressWork;
 struct CompressBestWork;
+struct LevelWork;  // a level's, below
 
 size_t DecompressWorkSize();
 DecompressWork* CreateDecompressWork();
@@ -69,6 +72,7 @@ struct DestroyWork {
     void operator()(DecompressWork* work) const { DestroyDecompressWork(work); }
     void operator()(CompressWork* work) const { DestroyCompressWork(work); }
     void operator()(CompressBestWork* work) const { DestroyCompressBestWork(work); }
+    void operator()(LevelWork* work) const;
 };
 template <typename Work>
 using WorkPtr = std::unique_ptr<Work, DestroyWork>;
@@ -237,5 +241,63 @@ uint32_t CompressStreamBest(ReadFunc read_fn, WriteFunc write_fn, CompressBestWo
 // The mode (MODE_BINARY or MODE_TEXT) and dictionary size (1024, 2048 or 4096) that the last
 // CompressStreamBest call on this work area wrote its stream with.
 void CompressBestChoice(const CompressBestWork* work, uint32_t* mode, uint32_t* dict_size);
+
+// Levels 7 and 8: CompressStreamBest with a shallower search (fewer nodes of its match finder
+// per position, and shorter matches taken as they stand), between CompressStream and
+// CompressStreamBest in size and time; level 9 (or above) is CompressStreamBest itself. Same
+// arguments and results as CompressStreamBest.
+inline constexpr uint32_t BEST_LEVEL_LOWEST = 7;
+inline constexpr uint32_t BEST_LEVEL_HIGHEST = 9;
+uint32_t CompressStreamBestLevel(ReadFunc read_fn, WriteFunc write_fn, CompressBestWork* work,
+                                 void* user_param, const uint32_t* mode,
+                                 const uint32_t* dict_size, uint32_t level);
+
+// CompressStreamFast: the quicker compressors, levels 1 to 5. The same stream format (every
+// decoder reads it), smaller as the level rises and slower: a hash of the first bytes instead
+// of an exhaustive search, a cap on the candidates looked at, a "good enough" length at which
+// the search stops, and a greedy parse.
+// Driven like CompressStream; the input is asked for in pieces of at most 4096 bytes and the
+// stream written in blocks of 2048 bytes, then one last write of what remains (0 to 2048
+// bytes, as CompressStream's bit writer leaves it). Like the best compressor it
+// sends distance 1, the full reach of the dictionary and copies of 517 and 518 bytes.
+// *mode and *dict_size are read once; returns RESULT_OK, RESULT_BAD_DICTIONARY_SIZE or
+// RESULT_BAD_MODE (tested in that order; then neither function is called).
+struct CompressFastWork;
+inline constexpr uint32_t FAST_LEVEL_LOWEST = 1;
+inline constexpr uint32_t FAST_LEVEL_HIGHEST = 5;
+uint32_t CompressStreamFast(ReadFunc read_fn, WriteFunc write_fn, CompressFastWork* work,
+                            void* user_param, const uint32_t* mode, const uint32_t* dict_size,
+                            uint32_t level);
+
+// The compression levels 1 to 9, as gzip and zstd users name them, over the three
+// compressors, all of one stream format (every decoder reads every level):
+//   1-5  CompressStreamFast;
+//   6    CompressStream, the default: byte for byte PKCompressFile's stream (on several
+//        threads CompressStreamParallel, the same stream);
+//   7-8  CompressStreamBestLevel;
+//   9    CompressStreamBest, the smallest stream.
+inline constexpr uint32_t LEVEL_LOWEST = 1;
+inline constexpr uint32_t LEVEL_DEFAULT = 6;
+inline constexpr uint32_t LEVEL_HIGHEST = 9;
+
+// Whether the level's compressor can choose the mode and dictionary size itself (levels 7 to
+// 9 take BEST_MODE_AUTO and BEST_DICT_AUTO; the others need them given).
+inline bool LevelChoosesItself(uint32_t level) { return level >= BEST_LEVEL_LOWEST; }
+
+// The work area of a level's compressor, for a caller that must have it before it starts
+// anything else (null when there is no memory); CompressStreamAtLevelWith then runs the level
+// it was created for, with the same arguments and results as CompressStreamAtLevel.
+LevelWork* CreateLevelWork(uint32_t level);
+void DestroyLevelWork(LevelWork* work);
+uint32_t CompressStreamAtLevelWith(ReadFunc read_fn, WriteFunc write_fn, LevelWork* work,
+                                   void* user_param, const uint32_t* mode,
+                                   const uint32_t* dict_size, uint32_t threads);
+
+// A level's result beside the compressors': its work area could not be allocated.
+inline constexpr uint32_t LEVEL_NO_WORK_AREA = 0xFFFFFFFFu;
+
+uint32_t CompressStreamAtLevel(ReadFunc read_fn, WriteFunc write_fn, void* user_param,
+                               const uint32_t* mode, const uint32_t* dict_size, uint32_t level,
+                               uint32_t threads);
 
 }  // namespace brima

@@ -146,15 +146,9 @@ RunStatus StatusAfterRun(JobContext* job, uint32_t code) {
 
 CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
                                    const CompressJobSettings& settings, ReadObserver observer) {
-    // One work area, of the compressor the settings name.
-    WorkPtr<CompressWork> work;
-    WorkPtr<CompressBestWork> best_work;
-    if (settings.best) {
-        best_work.reset(CreateCompressBestWork());
-    } else {
-        work.reset(CreateCompressWork());
-    }
-    if (!work && !best_work) return {FileResult::NoWorkArea, 0, 0};
+    // The work area of the level's compressor, before anything is read or written.
+    const WorkPtr<LevelWork> work(CreateLevelWork(settings.level));
+    if (!work) return {FileResult::NoWorkArea, 0, 0};
 
     JobContext job = StartJob(source, destination, 1, observer);
     if (settings.with_header) {
@@ -162,18 +156,10 @@ CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination
         job.preamble_size = CRC_HEADER_PLACEHOLDER.size();
     }
     StageSourceOf(&job);
-    const uint32_t* mode = &settings.mode;
-    const uint32_t* dict_size = &settings.dict_size;
-    const uint32_t code =
-        best_work               ? CompressStreamBest(JobRead, JobWrite, best_work.get(), &job, mode,
-                                                     dict_size)
-        : settings.threads != 1 ? CompressStreamParallel(JobRead, JobWrite, work.get(), &job,
-                                                         mode, dict_size, settings.threads)
-                                : CompressStream(JobRead, JobWrite, work.get(), &job, mode,
-                                                 dict_size);
+    const uint32_t code = CompressStreamAtLevelWith(JobRead, JobWrite, work.get(), &job,
+                                                    &settings.mode, &settings.dict_size,
+                                                    settings.threads);
     EndStaging(&job.file);
-    work.reset();
-    best_work.reset();
     const uint32_t crc = ~job.file.crc;
     if (code == RESULT_OK && settings.with_header && !ReadFailed(job) &&
         !job.file.write_failed && DestinationReady(&job)) {

@@ -51,13 +51,14 @@ struct JobDestination {
 
 struct CompressJobSettings {
     bool with_header;    // write the 12-byte CRC header in front of the stream
-    uint32_t mode;       // MODE_TEXT or MODE_BINARY (with best, also BEST_MODE_AUTO)
-    uint32_t dict_size;  // checked by the engine: 1024, 2048, 4096 (with best, BEST_DICT_AUTO)
-    // Which compressor: by default CompressStream, which PKCompressFile runs. threads other
-    // than 1 (0: one per core) runs CompressStreamParallel, whose stream is the same byte for
-    // byte; best runs CompressStreamBest, whose stream is smaller and not the same.
+    uint32_t mode;       // MODE_TEXT or MODE_BINARY (levels 7-9: also BEST_MODE_AUTO)
+    uint32_t dict_size;  // checked by the engine: 1024, 2048, 4096 (levels 7-9: BEST_DICT_AUTO)
+    // Which compressor: by default (level 6) CompressStream, which PKCompressFile runs.
+    // threads other than 1 (0: one per core) runs CompressStreamParallel, whose stream is the
+    // same byte for byte. Other levels (1 to 9, CompressStreamAtLevelWith) run on one thread and
+    // write other streams: faster and larger below 6, smaller and slower above (9: the best).
     uint32_t threads = 1;
-    bool best = false;
+    uint32_t level = 6;
 };
 
 struct CompressJobOutcome {

@@ -7,7 +7,8 @@
  * areas may run on different threads at once.
  *
  *  - One-shot calls: brima_compress / brima_decompress between two memory buffers, with
- *    brima_compress_bound giving the largest stream that n bytes can take.
+ *    brima_compress_bound giving the largest stream that n bytes can take; brima_compress_level
+ *    and brima_compress_stream_level compress at a level from 1 (fastest) to 9 (smallest).
  *  - Streaming calls: brima_compress_stream / brima_decompress_stream pull input through a
  *    read function and push output through a write function, as the engine itself does
  *    (input and output move in blocks of at most 4096 bytes).
@@ -52,7 +53,8 @@ enum brima_result {
     BRIMA_CRC_MISMATCH = 7,        /* the data's CRC differs from the header's */
     BRIMA_NO_MEMORY = 8,           /* a work area could not be allocated */
     BRIMA_BAD_ARGUMENT = 9,        /* a NULL pointer where a buffer is needed */
-    BRIMA_OVERLAPPING_BUFFERS = 10 /* a one-shot call's input and output share bytes */
+    BRIMA_OVERLAPPING_BUFFERS = 10, /* a one-shot call's input and output share bytes */
+    BRIMA_BAD_LEVEL = 11           /* a compression level not from 1 to 9 */
 };
 
 /* Literal modes: plain 8-bit literals, or the fixed literal code tuned for text. */
@@ -63,6 +65,13 @@ enum brima_result {
  * stream (decided on the first 256 KiB of the input). */
 #define BRIMA_MODE_AUTO 0xFFFFFFFFu
 #define BRIMA_DICTIONARY_AUTO 0u
+
+/* Compression levels, as gzip names them: 1 the fastest and largest stream, 9 the smallest
+ * and slowest. Level 6, the default, is brima_compress's stream byte for byte (and
+ * PKCompressFile's); 9 is the best compressor's. Every decoder reads every level. */
+#define BRIMA_LEVEL_FASTEST 1
+#define BRIMA_LEVEL_DEFAULT 6
+#define BRIMA_LEVEL_BEST 9
 
 /* Length of the CRC header; a header-carrying file is this header followed by a stream. */
 #define BRIMA_HEADER_SIZE 12u
@@ -124,6 +133,19 @@ BRIMA_API int brima_compress_best_stream(brima_read_fn read, brima_write_fn writ
                                          brima_best_work *work, void *user, unsigned mode,
                                          unsigned dictionary_size);
 
+/* Any level from BRIMA_LEVEL_FASTEST to BRIMA_LEVEL_BEST (else BRIMA_BAD_LEVEL):
+ *   1-5  a greedy search capped at fewer candidates the lower the level: faster than the
+ *        default, larger streams;
+ *   6    brima_compress_stream's stream, byte for byte;
+ *   7-8  the best compressor's optimal parse over a shallower search: between 6 and 9;
+ *   9    brima_compress_best_stream's stream.
+ * mode may be BRIMA_MODE_AUTO and dictionary_size BRIMA_DICTIONARY_AUTO at levels 7 to 9 only.
+ * The call allocates the work area of its level (about 1 MiB at 7 to 9, under 512 KiB below)
+ * and frees it before it returns; BRIMA_NO_MEMORY when it cannot be had (then neither function
+ * is called). */
+BRIMA_API int brima_compress_stream_level(brima_read_fn read, brima_write_fn write, void *user,
+                                          unsigned mode, unsigned dictionary_size, int level);
+
 /* The largest stream that brima_compress writes for size input bytes in the given mode
  * (the stream of incompressible input is all literals); 0 when that does not fit a size_t.
  * BRIMA_MODE_TEXT gives the larger bound, so it covers both modes. */
@@ -147,6 +169,12 @@ BRIMA_API int brima_compress(const void *in, size_t in_size, void *out, size_t o
 BRIMA_API int brima_compress_best(const void *in, size_t in_size, void *out,
                                   size_t out_capacity, size_t *out_size, unsigned mode,
                                   unsigned dictionary_size, brima_best_work *work);
+
+/* brima_compress at any level (see brima_compress_stream_level);
+ * brima_compress_bound(in_size, BRIMA_MODE_TEXT) is always enough. */
+BRIMA_API int brima_compress_level(const void *in, size_t in_size, void *out,
+                                   size_t out_capacity, size_t *out_size, unsigned mode,
+                                   unsigned dictionary_size, int level);
 
 /* One-shot restoration of the stream in in[0..in_size) into out. On BRIMA_OK, *out_size is
  * the number of bytes restored. When they do not fit, BRIMA_OUTPUT_TOO_SMALL, and *out_size

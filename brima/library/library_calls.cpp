@@ -26,6 +26,8 @@ static_assert(BRIMA_TRUNCATED == brima::RESULT_TRUNCATED);
 static_assert(BRIMA_MODE_BINARY == brima::MODE_BINARY && BRIMA_MODE_TEXT == brima::MODE_TEXT);
 static_assert(BRIMA_MODE_AUTO == brima::BEST_MODE_AUTO);
 static_assert(BRIMA_DICTIONARY_AUTO == brima::BEST_DICT_AUTO);
+static_assert(BRIMA_LEVEL_FASTEST == brima::LEVEL_LOWEST &&
+              BRIMA_LEVEL_DEFAULT == brima::LEVEL_DEFAULT && BRIMA_LEVEL_BEST == brima::LEVEL_HIGHEST);
 static_assert(std::is_same_v<brima_read_fn, brima::ReadFunc>);
 static_assert(std::is_same_v<brima_write_fn, brima::WriteFunc>);
 
@@ -56,6 +58,7 @@ constexpr ResultText RESULT_TEXTS[] = {
     {BRIMA_NO_MEMORY, "out of memory for a work area"},
     {BRIMA_BAD_ARGUMENT, "null pointer argument"},
     {BRIMA_OVERLAPPING_BUFFERS, "input and output buffers overlap"},
+    {BRIMA_BAD_LEVEL, "compression level not from 1 to 9"},
 };
 
 // The engine takes a first read of fewer than SHORTEST_STREAM bytes for an input too short to
@@ -153,6 +156,18 @@ int brima_compress_best_stream(brima_read_fn read, brima_write_fn write, brima_b
     const uint32_t engine_size = dictionary_size;
     return static_cast<int>(brima::CompressStreamBest(read, write, EngineWork(work), user,
                                                       &engine_mode, &engine_size));
+}
+
+int brima_compress_stream_level(brima_read_fn read, brima_write_fn write, void* user,
+                                unsigned mode, unsigned dictionary_size, int level) {
+    if (read == nullptr || write == nullptr) return BRIMA_BAD_ARGUMENT;
+    if (level < BRIMA_LEVEL_FASTEST || level > BRIMA_LEVEL_BEST) return BRIMA_BAD_LEVEL;
+    const uint32_t engine_mode = mode;
+    const uint32_t engine_size = dictionary_size;
+    const uint32_t result =
+        brima::CompressStreamAtLevel(read, write, user, &engine_mode, &engine_size,
+                                     static_cast<uint32_t>(level), 1);
+    return result == brima::LEVEL_NO_WORK_AREA ? BRIMA_NO_MEMORY : static_cast<int>(result);
 }
 
 int brima_decompress_stream(brima_read_fn read, brima_write_fn write,

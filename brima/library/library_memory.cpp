@@ -135,6 +135,22 @@ int brima_compress_best(const void* in, size_t in_size, void* out, size_t out_ca
                             });
 }
 
+int brima_compress_level(const void* in, size_t in_size, void* out, size_t out_capacity,
+                         size_t* out_size, unsigned mode, unsigned dictionary_size, int level) {
+    if ((in == nullptr && in_size > 0) || out == nullptr || out_size == nullptr) {
+        return BRIMA_BAD_ARGUMENT;
+    }
+    if (Overlap(in, in_size, out, out_capacity)) return BRIMA_OVERLAPPING_BUFFERS;
+    MemoryPipe pipe{static_cast<const uint8_t*>(in), in_size, 0, static_cast<uint8_t*>(out),
+                    out_capacity};
+    const int result = brima_compress_stream_level(ReadMemory, WriteMemory, &pipe, mode,
+                                                   dictionary_size, level);
+    if (result != BRIMA_OK) return result;
+    if (pipe.overflow) return BRIMA_OUTPUT_TOO_SMALL;
+    *out_size = pipe.out_size;
+    return BRIMA_OK;
+}
+
 int brima_decompress(const void* in, size_t in_size, void* out, size_t out_capacity,
                      size_t* out_size, brima_decompress_work* work) {
     if ((in == nullptr && in_size > 0) || (out == nullptr && out_capacity > 0) ||

@@ -206,8 +206,8 @@ cases = [
          {'a.txt': A}, {'a.txt': A}, err=['many', "Try 'brima --help'"]),
     case('-o with two files', ['-o', 'x', 'a.txt', 'b.txt'], ERROR,
          {'a.txt': A, 'b.txt': B}, {'a.txt': A, 'b.txt': B}, err=['-o', "Try 'brima --help'"]),
-    case('an unknown option', ['--fast', 'a.txt'], ERROR, {'a.txt': A}, {'a.txt': A},
-         err=['--fast', "Try 'brima --help'"]),
+    case('an unknown option', ['--fastest', 'a.txt'], ERROR, {'a.txt': A}, {'a.txt': A},
+         err=['--fastest', "Try 'brima --help'"]),
     case('-r with -o: a folder has no one output', ['-r', '-o', 'x', 'sub'], ERROR,
          {'sub': 'DIR'}, {'sub': 'DIR'}, err=['-o', '-r', "Try 'brima --help'"]),
 ]

@@ -52,7 +52,7 @@ check.holds('all spellings give the same bytes', all(o == outputs[0] for o in ou
 write('in.txt.cmp', b'old\n')
 usage_errors = [
     ('unknown short option', ['-x', 'in.txt'], '-x'),
-    ('unknown long option', ['--fast', 'in.txt'], '--fast'),
+    ('unknown long option', ['--fastest', 'in.txt'], '--fastest'),
     ('ambiguous abbreviation', ['--t', 'in.txt'], '--t'),
     ('dictionary without value', ['in.txt', '--dictionary'], '--dictionary'),
     ('dictionary not a number', ['-D', '4k', 'in.txt'], '4k'),

@@ -39,6 +39,18 @@ r = subprocess.run(['sh', '-c', 'cat data.bin | "$0" | "$0" -d | cmp - data.bin'
                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
 check.equal('cat | brima | brima -d gives the data back', (r.returncode, r.stderr), (0, b''))
 
+# -v counts each file's own stream, not what standard output held before it: the share saved
+# is the one of a named output, behind other data, appended to, and for each of two files.
+saved = env.brima('-v', '-f', '-o', 'verbose.cmp', 'data.bin').stderr.split(b' -- ')[0]
+for what, mode, files in (('behind other data', 'r+b', 1), ('appended to', 'ab', 1),
+                          ('two files, behind other data', 'r+b', 2)):
+    write('verbose-out', b'data that was there before\n' * 1000)
+    with open('verbose-out', mode) as out:
+        out.seek(0, os.SEEK_END)
+        r = env.brima('-v', '-c', *['data.bin'] * files, stdout=out)
+    check.equal('-v to standard output %s: the share of a named output' % what,
+                (r.returncode, r.stderr.splitlines()), (0, [saved] * files))
+
 # A pipe into a pipe needs the spool, in $TMPDIR; when it cannot be made the run fails before
 # writing anything, and without the header no spool is needed.
 missing_tmp = {'TMPDIR': os.path.join(os.getcwd(), 'no-such-folder')}

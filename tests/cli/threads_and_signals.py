@@ -89,6 +89,7 @@ SIGNALS = [(sig, (1, 3)) for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHU
 SIGNALS += [(sig, (1,)) for sig in (signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2,
                                     signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF,
                                     signal.SIGIO, signal.SIGABRT, signal.SIGPWR,
+                                    signal.SIGTRAP,
                                     signal.SIGRTMIN, signal.SIGRTMAX)]
 for sig, counts in SIGNALS:
     for count in counts:

@@ -20,6 +20,7 @@
 #include "brima/engine/compress/compress_best_tree.h"
 #include "brima/engine/compress/compress_work.h"
 #include "brima/engine/decompress/decompress_work.h"
+#include "tests/engine/memory_io.h"
 #include "tests/engine/reference/decode_reference.h"
 
 namespace {
@@ -30,34 +31,9 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes FromText(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-struct Io {
-    const Bytes* input = nullptr;
-    std::size_t pos = 0;
-    uint32_t piece = 0;  // bytes per read at most (0: as many as wanted)
-    bool ended = false;
-    bool read_after_end = false;
-    std::vector<uint32_t> read_wants;
-    std::vector<uint32_t> write_sizes;
-    Bytes output;
-};
-
-uint32_t ReadInput(uint8_t* buffer, uint32_t* size, void* user) {
-    auto* io = static_cast<Io*>(user);
-    if (io->ended) io->read_after_end = true;
-    io->read_wants.push_back(*size);
-    std::size_t n = std::min<std::size_t>(*size, io->input->size() - io->pos);
-    if (io->piece != 0) n = std::min<std::size_t>(n, io->piece);
-    if (n != 0) std::memcpy(buffer, io->input->data() + io->pos, n);
-    io->pos += n;
-    if (n == 0) io->ended = true;
-    return static_cast<uint32_t>(n);
-}
-
-void WriteOutput(uint8_t* buffer, uint32_t* size, void* user) {
-    auto* io = static_cast<Io*>(user);
-    io->write_sizes.push_back(*size);
-    io->output.insert(io->output.end(), buffer, buffer + *size);
-}
+using Io = test::MemoryIo;
+using test::ReadInput;
+using test::WriteOutput;
 
 struct BestRun {
     uint32_t result = 0;
@@ -419,6 +395,7 @@ TEST(CompressBestTree, MatchesSurviveTheRebaseOfTreePositions) {
         std::memcpy(w->window, in.data(), in.size());
         std::memset(w->window + in.size(), 0, BEST_WORD_ROOM);
         w->data_end = static_cast<uint32_t>(in.size());
+        w->tree_depth = best::BEST_TREE_DEPTH;
         best::ResetTree(w);
     }
     plain->window_origin = best::TREE_FIRST_ORIGIN;

@@ -108,6 +108,31 @@ TEST(CompressEquivalence, WritesDueAtEveryBlockEndComeBeforeTheNextRead) {
     }
 }
 
+// Runs of one byte value far longer than a dictionary, whose offsets are linked in a row as
+// counts: a run after another of the same value (its first offsets linked to the older run),
+// runs of other values back to back, runs ending at many places in a block, text between
+// them that repeats across a run, and a run over the wrap of positions round 2^16.
+TEST(CompressEquivalence, LongRunsOfOneByteGiveTheReferenceStream) {
+    const std::vector<uint8_t> text = MakeInput(InputShape::Text, 3000, 12);
+    for (uint32_t round = 0; round < 6; ++round) {
+        std::vector<uint8_t> input;
+        for (uint32_t part = 0; part < 5; ++part) {
+            const std::size_t n = 5000 + (round * 7919 + part * 104729) % 30000;
+            input.insert(input.end(), n, static_cast<uint8_t>(part % 3 == 2 ? 0x41 : 0x00));
+            const std::size_t between = part % 2 == 0 ? 0 : 1 + (round * 31 + part) % 2999;
+            input.insert(input.end(), text.begin(),
+                         text.begin() + static_cast<std::ptrdiff_t>(between));
+        }
+        ExpectSameAsReference(input, round % 2, kDictSizes[round % 3], {}, "runs");
+    }
+    std::vector<uint8_t> wrapping(65536 - 3000);
+    for (std::size_t k = 0; k < wrapping.size(); ++k)
+        wrapping[k] = text[k % text.size()];
+    wrapping.insert(wrapping.end(), 20000, 0x00);
+    wrapping.insert(wrapping.end(), text.begin(), text.end());
+    ExpectSameAsReference(wrapping, MODE_TEXT, 4096, {}, "run over the wrap");
+}
+
 // Long inputs, where positions wrap round 2^16 many times: a byte sequence that turns up again
 // just after (or before) a multiple of 65536 bytes must not be taken for a near one, and a
 // pair or triple that has not been seen for a long time must not lead a search astray.

@@ -115,6 +115,44 @@ TEST(CompressParallel, ParsesThatNeverMeetStillGiveTheSingleThreadedStream) {
     }
 }
 
+// Long runs of one byte value: where a run holds a chunk's entry, the stitching side sends the
+// run's copies as counted and takes up the parse near its end, where the worker marked its
+// tokens. The runs end at many phases of their copies and of the chunks: after text, before
+// text, back to back with a run of another value, just short of a dictionary, and at the end
+// of the input.
+TEST(CompressParallel, LongRunsAcrossChunksGiveTheSingleThreadedStream) {
+    const std::vector<uint8_t> text = MakeInput(InputShape::Text, 9000, 7);
+    auto append_text = [&](std::vector<uint8_t>* in, std::size_t n) {
+        in->insert(in->end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    auto append_run = [](std::vector<uint8_t>* in, uint8_t value, std::size_t n) {
+        in->insert(in->end(), n, value);
+    };
+    uint32_t turn = 0;
+    for (const std::size_t run : {std::size_t{16900}, std::size_t{30001}, std::size_t{45000},
+                                  std::size_t{61439}, std::size_t{90000}}) {
+        for (const std::size_t lead : {std::size_t{0}, std::size_t{700}, std::size_t{5555}}) {
+            std::vector<uint8_t> in;
+            append_text(&in, lead);
+            append_run(&in, 0x00, run);
+            append_text(&in, 3000);
+            append_run(&in, 0x41, run / 2 + 1);
+            append_run(&in, 0x42, 4000);  // shorter than a dictionary and a copy
+            append_text(&in, 2000);
+            append_run(&in, 0xFF, run);  // the input ends in a run
+            for (const uint32_t chunk_blocks : {5u, 9u}) {
+                const uint32_t mode = kModes[turn % 2];
+                const uint32_t dict = kDictSizes[turn % 3];
+                ++turn;
+                ExpectSameAsSingleThreaded(in, mode, dict, {},
+                                           {kThreadCounts[1 + turn % 2], chunk_blocks},
+                                           "run " + std::to_string(run) + " lead " +
+                                               std::to_string(lead));
+            }
+        }
+    }
+}
+
 // Inputs of many default chunks (256 KiB each, the first of each thread a quarter of that),
 // where the defaults themselves are at work.
 TEST(CompressParallel, InputsOfManyDefaultChunksGiveTheSingleThreadedStream) {

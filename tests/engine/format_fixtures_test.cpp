@@ -7,6 +7,7 @@
 // manifest says the compressor has no choice, compressing the bytes gives the stream exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "brima/engine/brima_engine.h"
 #include "tests/engine/compress_harness.h"
 #include "tests/engine/decompress_harness.h"
+#include "tests/engine/memory_io.h"
 #include "tests/engine/reference/decode_reference.h"
 
 namespace brima::test {
@@ -93,6 +95,29 @@ TEST(FormatFixtures, CompressingAForcedFixtureGivesItsStream) {
         const CompressRun run = RunCompress(f.raw, mode, dict_size);
         EXPECT_EQ(run.result, RESULT_OK);
         EXPECT_TRUE(run.stream == f.stream);
+    }
+}
+
+// Every level's stream of every fixture's bytes (every literal, every length group, every
+// distance code) restores through the engine's decompressor and the reference decoder.
+TEST(FormatFixtures, EveryLevelsStreamOfEachFixturesBytesRestores) {
+    for (const Fixture& f : LoadFixtures()) {
+        const uint32_t mode = f.stream[0];
+        const uint32_t dict_size = 1u << (f.stream[1] + 6);
+        for (uint32_t level = LEVEL_LOWEST; level <= LEVEL_HIGHEST; ++level) {
+            SCOPED_TRACE(f.name + " level " + std::to_string(level));
+            MemoryIo io;
+            io.input = &f.raw;
+            ASSERT_EQ(CompressStreamAtLevel(ReadInput, WriteOutput, &io, &mode, &dict_size, level,
+                                            1),
+                      RESULT_OK);
+            const DecompressRun run = RunDecompress(&DecompressStream, io.output, IoPlan{});
+            EXPECT_EQ(run.result, RESULT_OK);
+            EXPECT_TRUE(run.output == f.raw) << "engine";
+            const reference::Decoding ref = reference::Decode(io.output);
+            EXPECT_EQ(ref.result, RESULT_OK);
+            EXPECT_TRUE(ref.output == f.raw) << "reference decoder";
+        }
     }
 }
 

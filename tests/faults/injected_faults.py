@@ -15,7 +15,10 @@ failing with EIO, and once more with ENOSPC. After every run:
   overwritten with -f keeps its bytes) or complete and right, and no temporary file is left;
   for the REXX functions and standard output, written in place, as it was or a prefix of the
   right result (a listing: the lines of the files that were read), and a BRIMA file cut
-  short keeps the placeholder CRC FF FF FF FF.
+  short keeps the placeholder CRC FF FF FF FF; a pipe holds what went out before the failure,
+  a prefix of the right stream.
+Before them, one run without renameat2's flags (the link way of putting a result in place)
+has an output appear while brima works: it is kept, and the result refused.
 
   python3 injected_faults.py --brima B --regina R --lib L --injector I --scratch D"""
 
@@ -27,6 +30,7 @@ import random
 import shutil
 import subprocess
 import sys
+import time
 
 parser = argparse.ArgumentParser(description=__doc__)
 for option in ('brima', 'regina', 'lib', 'injector', 'scratch'):
@@ -80,12 +84,14 @@ say 'result' r
 """)
 
 
-def run(command, cwd, env_extra=None, stdout=subprocess.PIPE):
+def run(command, cwd, env_extra=None, stdout=subprocess.PIPE, fed=None):
+    """Runs the command; `fed`, when given, comes through a pipe on standard input."""
     env = dict(os.environ)
     env['LD_LIBRARY_PATH'] = args.lib
     env['BRIMA_THREADS'] = '1'
     env.update(env_extra or {})
-    return subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+    return subprocess.run(command, cwd=cwd, env=env, input=fed,
+                          stdin=subprocess.DEVNULL if fed is None else None, stdout=stdout,
                           stderr=subprocess.PIPE, check=False)
 
 
@@ -118,7 +124,8 @@ class Job:
     """One job: the files it starts from, its command, and what its outcome must be."""
 
     def __init__(self, name, files, command, rexx=False, stdout_name=None, outputs=(),
-                 sources=(), removes_sources=False, failure_results=None, env=None):
+                 sources=(), removes_sources=False, failure_results=None, env=None,
+                 piped=False):
         self.name = name
         self.files = files              # name -> bytes, laid out before each run
         self.command = command          # run in the job's folder
@@ -130,6 +137,9 @@ class Job:
         # REXX: the results a failure of each kind of call may give (any but "0" when absent)
         self.failure_results = failure_results or {}
         self.env = env or {}
+        # Standard input a pipe fed with the first source, standard output a pipe whose bytes
+        # are kept as stdout_name: what went out before a failure cannot be taken back.
+        self.piped = piped
 
 
 def brima_job(name, options, sources, outputs, old=(), stdout_name=None, env=None):
@@ -162,6 +172,9 @@ JOBS = [
               stdout_name='a.txt.cmp'),
     brima_job('restore to standard output', ['-dc'], ('b.txt.cmp',), ('b.txt',),
               stdout_name='b.txt'),
+    # The header's CRC from a pipe into a pipe: through the spool, a file in the job's TMPDIR.
+    Job('compress a pipe into a pipe (the spool)', {'a.txt': REFERENCE['a.txt']}, [args.brima],
+        stdout_name='a.txt.cmp', outputs=('a.txt.cmp',), sources=('a.txt',), piped=True),
     brima_job('compress --rm', ['--rm'], ('a.txt',), ('a.txt.cmp',)),
     brima_job('compress --rm without renameat2 flags', ['--rm'], ('a.txt',), ('a.txt.cmp',),
               env={'FAULT_NO_RENAME_FLAGS': '1'}),
@@ -173,6 +186,8 @@ JOBS = [
     brima_job('compress four files -T 4', ['-T', '4'], ('a.txt', 'b.txt', 'c.txt', 'e.txt'),
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp', 'e.txt.cmp')),
     brima_job('compress one file on 4 threads (-T 4)', ['-T', '4'], ('d.txt',), ('d.txt.cmp',)),
+    brima_job('restore one file on 4 threads (-T 4)', ['-d', '-T', '4'], ('d.txt.cmp',),
+              ('d.txt',)),
     brima_job('restore four files -T 4', ['-d', '-T', '4'],
               ('a.txt.cmp', 'b.txt.cmp', 'c.txt.cmp', 'e.txt.cmp'),
               ('a.txt', 'b.txt', 'c.txt', 'e.txt')),
@@ -205,7 +220,11 @@ def run_job(job, folder, call, at, error):
            'FAULT_ERRNO': error, 'FAULT_SCOPE': folder, 'FAULT_REPORT': report,
            'TMPDIR': folder}  # a spool for standard output is a file of the job too
     env.update(job.env)
-    if job.stdout_name is not None:
+    if job.piped:
+        result = run(job.command, folder, env, fed=job.files[job.sources[0]])
+        with open(os.path.join(folder, job.stdout_name), 'wb') as out:
+            out.write(result.stdout)
+    elif job.stdout_name is not None:
         with open(os.path.join(folder, job.stdout_name), 'wb') as out:
             result = run(job.command, folder, env, stdout=out)
     else:
@@ -291,7 +310,7 @@ def judge(job, result, folder, call, error, injected):
                 faults.append('failed, and the listing holds lines of no file')
         elif job.rexx or job.stdout_name is not None:
             # Written in place: what came before the failure, never a valid-looking CRC.
-            if data is None:
+            if data is None or (job.piped and right.startswith(data)):
                 continue
             if name.endswith('.cmp'):
                 if not keeps_placeholder(data):
@@ -327,6 +346,43 @@ def one_run(job, index, call, at, error):
 SKIPPED = 77
 
 
+def appeared_without_rename_flags():
+    """On a file system without RENAME_NOREPLACE, an output that another program makes while
+    brima works is kept all the same (the link that puts the result in place fails on it), and
+    the result is refused. The faults found, as a list of texts."""
+    folder = os.path.join(scratch, 'appeared')
+    os.makedirs(folder)
+    report = folder + '.report'
+    env = dict(os.environ, LD_LIBRARY_PATH=args.lib, LD_PRELOAD=args.injector,
+               FAULT_NO_RENAME_FLAGS='1', FAULT_CALL='link', FAULT_AT='0', FAULT_SCOPE=folder,
+               FAULT_REPORT=report)
+    data = REFERENCE['a.txt']
+    proc = subprocess.Popen([args.brima, '-o', 'out.cmp'], cwd=folder, env=env,
+                            stdin=subprocess.PIPE, stderr=subprocess.PIPE)
+    proc.stdin.write(data[:len(data) // 2])
+    proc.stdin.flush()
+    while not [n for n in os.listdir(folder) if n.startswith('.')] and proc.poll() is None:
+        time.sleep(0.01)
+    with open(os.path.join(folder, 'out.cmp'), 'wb') as f:
+        f.write(OLD_BYTES)
+    proc.stdin.write(data[len(data) // 2:])
+    proc.stdin.close()
+    err = proc.stderr.read().decode(errors='replace')
+    proc.wait()
+    with open(report) as f:
+        links = int(f.read().split()[0])
+    faults = []
+    if links != 1:
+        faults.append('%d links made, not the one of the other way' % links)
+    if proc.returncode != 1 or 'already exists; not overwritten' not in err:
+        faults.append('status %d, and no refusal: %s' % (proc.returncode, err.strip()))
+    if read_file(folder, 'out.cmp') != OLD_BYTES:
+        faults.append('the output that appeared is replaced')
+    if os.listdir(folder) != ['out.cmp']:
+        faults.append('left behind: %s' % ', '.join(sorted(os.listdir(folder))))
+    return faults
+
+
 def main():
     # A kernel that refuses a seccomp filter leaves nothing to inject with.
     probe = run([args.brima, '--version'], scratch,
@@ -334,6 +390,9 @@ def main():
     if probe.returncode == 125 and b'refused' in probe.stderr:
         print('skipped: ' + probe.stderr.decode(errors='replace').strip())
         sys.exit(SKIPPED)
+    appeared = appeared_without_rename_flags()
+    for fault in appeared:
+        print('FAIL an output that appears meanwhile, without renameat2 flags: ' + fault)
     counts = {}
     for index, job in enumerate(JOBS):
         folder = os.path.join(scratch, 'count', '%02d' % index)
@@ -359,7 +418,7 @@ def main():
                     job.name, call, at, error, '; '.join(faults),
                     result.stderr.decode(errors='replace').strip()[:300]))
     print('%d runs, %d with faults' % (len(tasks), failures))
-    sys.exit(1 if failures else 0)
+    sys.exit(1 if failures or appeared else 0)
 
 
 main()

@@ -50,14 +50,14 @@ TEST(LibraryVersion, TextAndNumberAgreeWithTheHeader) {
 
 TEST(LibraryResults, EveryNumberHasItsOwnTextAndOthersAreUnknown) {
     std::vector<std::string> seen;
-    for (int result = BRIMA_OK; result <= BRIMA_OVERLAPPING_BUFFERS; ++result) {
+    for (int result = BRIMA_OK; result <= BRIMA_BAD_LEVEL; ++result) {
         const std::string text = brima_result_text(result);
         EXPECT_NE(text, "unknown result") << result;
         for (const auto& other : seen) EXPECT_NE(text, other) << result;
         seen.push_back(text);
     }
     EXPECT_STREQ(brima_result_text(-1), "unknown result");
-    EXPECT_STREQ(brima_result_text(BRIMA_OVERLAPPING_BUFFERS + 1), "unknown result");
+    EXPECT_STREQ(brima_result_text(BRIMA_BAD_LEVEL + 1), "unknown result");
 }
 
 // Streams whose every byte the format fixes: the empty input and one byte.
@@ -301,6 +301,101 @@ TEST(LibraryBest, ChoosesItsOwnModeRestoresAndNeverLosesToTheDefault) {
                                   BRIMA_MODE_TEXT, 512, work),
               BRIMA_BAD_DICTIONARY_SIZE);
     brima_best_work_free(work);
+}
+
+// Every level restores through brima_decompress; 6 is brima_compress's stream and 9 the best
+// compressor's, byte for byte; the streaming call writes what the one-shot call does.
+TEST(LibraryLevels, EveryLevelRestoresAndTheDefaultAndBestAreTheirCallsStreams) {
+    const Bytes inputs[] = {{}, SomeText(70000), RandomBytes(9000, 5)};
+    for (const Bytes& input : inputs) {
+        for (int level = BRIMA_LEVEL_FASTEST; level <= BRIMA_LEVEL_BEST; ++level) {
+            for (const unsigned mode : {BRIMA_MODE_BINARY, BRIMA_MODE_TEXT}) {
+                Bytes stream(brima_compress_bound(input.size(), BRIMA_MODE_TEXT));
+                size_t size = 0;
+                ASSERT_EQ(brima_compress_level(input.data(), input.size(), stream.data(),
+                                               stream.size(), &size, mode, 2048, level),
+                          BRIMA_OK)
+                    << level;
+                stream.resize(size);
+                EXPECT_LE(size, brima_compress_bound(input.size(), mode)) << level;
+                Bytes restored(input.size() + 1);
+                size_t restored_size = 0;
+                ASSERT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(),
+                                           restored.size(), &restored_size, nullptr),
+                          BRIMA_OK)
+                    << level;
+                restored.resize(restored_size);
+                EXPECT_EQ(restored, input) << level;
+
+                Collected streaming{&input, 0, {}};
+                ASSERT_EQ(brima_compress_stream_level(ReadCollected, WriteCollected, &streaming,
+                                                      mode, 2048, level),
+                          BRIMA_OK);
+                EXPECT_EQ(streaming.output, stream) << level;
+
+                if (level == BRIMA_LEVEL_DEFAULT) {
+                    EXPECT_EQ(stream, Compress(input, mode, 2048));
+                }
+                if (level == BRIMA_LEVEL_BEST) {
+                    Bytes best(stream.size() + 16);
+                    size_t best_size = 0;
+                    ASSERT_EQ(brima_compress_best(input.data(), input.size(), best.data(),
+                                                  best.size(), &best_size, mode, 2048, nullptr),
+                              BRIMA_OK);
+                    best.resize(best_size);
+                    EXPECT_EQ(stream, best);
+                }
+            }
+        }
+    }
+}
+
+TEST(LibraryLevels, RefusesLevelsAndSettingsItDoesNotTake) {
+    const Bytes input = SomeText(5000);
+    Bytes out(brima_compress_bound(input.size(), BRIMA_MODE_TEXT));
+    size_t size = 0;
+    for (const int level : {0, -1, 10, 100}) {
+        EXPECT_EQ(brima_compress_level(input.data(), input.size(), out.data(), out.size(), &size,
+                                       BRIMA_MODE_TEXT, 4096, level),
+                  BRIMA_BAD_LEVEL)
+            << level;
+    }
+    struct Case {
+        int level;
+        unsigned mode, dictionary_size;
+        int result;
+    };
+    const Case cases[] = {
+        {1, BRIMA_MODE_AUTO, 4096, BRIMA_BAD_MODE},
+        {6, BRIMA_MODE_TEXT, BRIMA_DICTIONARY_AUTO, BRIMA_BAD_DICTIONARY_SIZE},
+        {3, BRIMA_MODE_TEXT, 512, BRIMA_BAD_DICTIONARY_SIZE},
+        {8, 7, 4096, BRIMA_BAD_MODE},
+        {7, BRIMA_MODE_AUTO, BRIMA_DICTIONARY_AUTO, BRIMA_OK},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(brima_compress_level(input.data(), input.size(), out.data(), out.size(), &size,
+                                       c.mode, c.dictionary_size, c.level),
+                  c.result)
+            << c.level;
+    }
+    for (int level = BRIMA_LEVEL_FASTEST; level <= BRIMA_LEVEL_BEST; ++level) {
+        EXPECT_EQ(brima_compress_level(input.data(), input.size(), out.data(), 10, &size,
+                                       BRIMA_MODE_TEXT, 4096, level),
+                  BRIMA_OUTPUT_TOO_SMALL)
+            << level;
+    }
+    EXPECT_EQ(brima_compress_level(nullptr, 1, out.data(), out.size(), &size, BRIMA_MODE_TEXT,
+                                   4096, 1),
+              BRIMA_BAD_ARGUMENT);
+    Bytes shared = input;
+    shared.resize(3 * input.size());
+    EXPECT_EQ(brima_compress_level(shared.data(), input.size(), shared.data() + 100,
+                                   shared.size() - 100, &size, BRIMA_MODE_TEXT, 4096, 1),
+              BRIMA_OVERLAPPING_BUFFERS);
+    EXPECT_TRUE(std::equal(input.begin(), input.end(), shared.begin()));
+    EXPECT_EQ(brima_compress_stream_level(nullptr, WriteCollected, nullptr, BRIMA_MODE_TEXT,
+                                          4096, 1),
+              BRIMA_BAD_ARGUMENT);
 }
 
 TEST(LibraryCrc, IsZlibsCrcCarriedAcrossCalls) {

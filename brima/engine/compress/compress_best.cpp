@@ -76,10 +76,33 @@ CostModel ChooseOnTrialSpan(CompressBestWork* work, const CostModel* models, uin
     return models[chosen];
 }
 
+constexpr uint32_t BEST_LEVEL7_DEPTH = 8;
+constexpr uint32_t BEST_LEVEL7_LONG_COPY = 32;
+constexpr uint32_t BEST_LEVEL8_DEPTH = 16;
+constexpr uint32_t BEST_LEVEL8_LONG_COPY = 64;
+
+// Nodes per position and the length taken as it stands, for levels 7, 8 and 9.
+struct BestLevel {
+    uint32_t tree_depth;
+    uint32_t long_copy;
+};
+constexpr BestLevel BEST_LEVELS[] = {
+    {BEST_LEVEL7_DEPTH, BEST_LEVEL7_LONG_COPY},
+    {BEST_LEVEL8_DEPTH, BEST_LEVEL8_LONG_COPY},
+    {best::BEST_TREE_DEPTH, best::BEST_LONG_COPY},
+};
+
 }  // namespace
 
 uint32_t CompressStreamBest(ReadFunc read_fn, WriteFunc write_fn, CompressBestWork* work,
                             void* user_param, const uint32_t* mode, const uint32_t* dict_size) {
+    return CompressStreamBestLevel(read_fn, write_fn, work, user_param, mode, dict_size,
+                                   BEST_LEVEL_HIGHEST);
+}
+
+uint32_t CompressStreamBestLevel(ReadFunc read_fn, WriteFunc write_fn, CompressBestWork* work,
+                                 void* user_param, const uint32_t* mode,
+                                 const uint32_t* dict_size, uint32_t level) {
     const uint32_t asked_mode = mode ? *mode : BEST_MODE_AUTO;
     const uint32_t asked_size = dict_size ? *dict_size : BEST_DICT_AUTO;
     if (asked_size != BEST_DICT_AUTO && !IsDictionarySize(asked_size))
@@ -87,6 +110,10 @@ uint32_t CompressStreamBest(ReadFunc read_fn, WriteFunc write_fn, CompressBestWo
     if (asked_mode != BEST_MODE_AUTO && asked_mode != MODE_BINARY && asked_mode != MODE_TEXT)
         return RESULT_BAD_MODE;
 
+    const BestLevel& searched =
+        BEST_LEVELS[std::clamp(level, BEST_LEVEL_LOWEST, BEST_LEVEL_HIGHEST) - BEST_LEVEL_LOWEST];
+    work->tree_depth = searched.tree_depth;
+    work->long_copy = searched.long_copy;
     work->read_fn = read_fn;
     work->write_fn = write_fn;
     work->user_param = user_param;

@@ -62,6 +62,11 @@ struct CompressBestWork {
     uint32_t chosen_dict_size;  // 1024, 2048 or 4096
     uint32_t chosen_dict_bits;  // 4, 5 or 6: the stream's dictionary byte
 
+    // The search of the call's level: nodes the match finder looks at per position at most,
+    // and the length from which a match is taken as it stands (compress_best_parse.h).
+    uint32_t tree_depth;
+    uint32_t long_copy;
+
     // Input window, indexed by window offset. parse_next is the first offset not yet parsed,
     // data_end one past the last byte read; after every chunk the window slides so that at
     // most BEST_MAX_DISTANCE bytes of history stay before parse_next. The match finder names

@@ -113,7 +113,7 @@ uint32_t ParseAndWriteChunk(CompressBestWork* work, const CostModel& model, uint
         const uint32_t count = limit >= SHORT_COPY
                                    ? InsertAndFindMatches(work, at, limit, matches)
                                    : 0;
-        if (count != 0 && matches[count - 1].length >= BEST_LONG_COPY &&
+        if (count != 0 && matches[count - 1].length >= work->long_copy &&
             matches[count - 1].distance <= model.dict_size) {
             const Match taken = matches[count - 1];
             WriteTokens(work, base, k);
@@ -152,7 +152,7 @@ void ParseTrials(CompressBestWork* work, const CostModel* models, uint32_t count
         const uint32_t found =
             limit >= SHORT_COPY ? InsertAndFindMatches(work, at, limit, matches) : 0;
         // A long match is offered whole only, as the written parse takes it as it stands.
-        const bool long_copy = found != 0 && matches[found - 1].length >= BEST_LONG_COPY;
+        const bool long_copy = found != 0 && matches[found - 1].length >= work->long_copy;
         for (uint32_t t = 0; t < count; ++t) {
             const RingArrivals row{work->trial_bits[t]};
             const uint32_t reached = row.bits[k];

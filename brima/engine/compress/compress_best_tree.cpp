@@ -54,7 +54,7 @@ uint32_t InsertAndFindMatches(CompressBestWork* work, uint32_t at, uint32_t limi
 
     uint32_t count = 0;
     uint32_t longest = 1;
-    for (uint32_t depth = BEST_TREE_DEPTH;; --depth) {
+    for (uint32_t depth = work->tree_depth;; --depth) {
         const uint32_t distance = pos - node;
         if (distance > BEST_MAX_DISTANCE || depth == 0) {
             *smaller_link = 0;

@@ -156,11 +156,23 @@ inline void LinkRange(CompressWork* work, uint32_t first, uint32_t end) {
     if (p < end) LinkOne<check_rows>(work, at, LoadLittle64(window + p));
 }
 
+// A range of offsets at least this long (what a long copy leaves to link) is linked by
+// LinkLongRange, which fills the links of a run of one byte value at once.
+inline constexpr uint32_t LONG_LINK_RANGE = 64;
+
+// Links the offsets first..end - 1 as LinkRange does. Where the eight bytes at each of many
+// offsets in a row are one byte value (a run), those offsets share their hashes and pair, so
+// each one's links are the offset before it and the one before that: they are stored as
+// counts, without a hash or a load of the head each.
+void LinkLongRange(CompressWork* work, uint32_t first, uint32_t end);
+
 // Links the offsets from chain_linked up to end, excluded.
 inline void LinkOffsetsBelow(CompressWork* work, uint32_t end) {
     const uint32_t first = work->chain_linked;
     if (end <= first) return;
-    if (work->pair_rows_all_ready) {
+    if (end - first >= LONG_LINK_RANGE) [[unlikely]] {
+        LinkLongRange(work, first, end);
+    } else if (work->pair_rows_all_ready) {
         LinkRange<false>(work, first, end);
     } else {
         LinkRange<true>(work, first, end);

@@ -105,6 +105,10 @@ struct Chunk {
     // The worker's parse run on from `exit` into the next chunk's first block: every token
     // start there and the position after the last, their bits following the chunk's own.
     std::vector<TokenMark> overrun;
+    // Where the run of one byte value that holds the chunk's entry ends (the first position
+    // of another byte, or the end of the chunk's data); the entry itself when the chunk does
+    // not start in a long run. Tokens from RUN_MARKS_BEFORE ahead of it are marked too.
+    uint64_t run_end = 0;
     bool done = false;              // guarded by the pool's mutex
 };
 
@@ -114,14 +118,84 @@ uint64_t ChunkEntry(const Chunk& chunk) {
     return uint64_t{chunk.first_block} * COMPRESS_INPUT_BLOCK - COMPRESS_LOOKAHEAD;
 }
 
+// Stream position of the chunk's first block, and one past its last byte of data.
+uint64_t ChunkStart(const Chunk& chunk) { return uint64_t{chunk.first_block} * COMPRESS_INPUT_BLOCK; }
+uint64_t ChunkDataEnd(const Chunk& chunk) {
+    return ChunkStart(chunk) + uint64_t{chunk.blocks - 1} * COMPRESS_INPUT_BLOCK + chunk.last_got;
+}
+// The byte at a stream position from CHUNK_PREFIX before the chunk's start to its data end.
+inline uint8_t ChunkByte(const Chunk& chunk, uint64_t pos) {
+    return chunk.input[CHUNK_PREFIX + (pos - ChunkStart(chunk))];
+}
+// Where the stream's parse leaves the chunk: the first token at or past this is the next
+// chunk's (at the end of the input, the end of the data).
+uint64_t ChunkBoundary(const Chunk& chunk) {
+    if (chunk.input_ended) return ChunkDataEnd(chunk);
+    return ChunkStart(chunk) + uint64_t{chunk.blocks} * COMPRESS_INPUT_BLOCK - COMPRESS_LOOKAHEAD;
+}
+
+// Runs of one byte value. Inside a run that reaches a whole dictionary back and a longest
+// copy ahead of pos, every candidate of pos matches 516 bytes, so the token at pos is the copy
+// of 516 from the farthest of them: the reach itself, distance value S - 2 (S the
+// dictionary size). The chunk's parse and the stream's then send the same copies at
+// different phases, and meet only after the run, if at all: the stitcher sends the stream's
+// copies of the run itself, as counted, and the worker marks its tokens from a little before
+// the run's end, where the stitcher takes up the parse again.
+//
+// A run whose copies are counted rather than parsed is at least this long.
+constexpr uint64_t LONG_RUN = 4 * COMPRESS_INPUT_BLOCK;
+// The worker marks its tokens from this far before the end of its entry's run, and this far
+// past it.
+constexpr uint64_t RUN_MARKS_BEFORE = 2 * COMPRESS_LOOKAHEAD;
+constexpr uint64_t RUN_MARKS_AFTER = COMPRESS_INPUT_BLOCK;
+
+// The end of the run that holds the chunk's entry, or the entry when it is no long run.
+uint64_t EntryRunEnd(const Chunk& chunk) {
+    const uint64_t entry = ChunkEntry(chunk);
+    const uint64_t end = ChunkDataEnd(chunk);
+    if (chunk.first_block < PARALLEL_MIN_CHUNK_BLOCKS || entry >= end) return entry;
+    // Offsets in the chunk's input: the entry lies in the bytes kept before its first block.
+    const uint8_t* input = chunk.input.get();
+    const uint64_t input_start = ChunkStart(chunk) - CHUNK_PREFIX;
+    const uint8_t value = ChunkByte(chunk, entry);
+    uint64_t pos = entry;
+    const uint64_t word = value * 0x0101010101010101ull;
+    while (pos + 8 <= end && LoadLittle64(input + (pos - input_start)) == word) pos += 8;
+    while (pos < end && input[pos - input_start] == value) ++pos;
+    return pos - entry >= LONG_RUN ? pos : entry;
+}
+
+// From the stream position pos, where the stream's parse enters the chunk: sends the copies
+// of 516 that the token choice takes in the run there while it reaches a dictionary back and a
+// longest copy ahead, up to the chunk's boundary, and returns the position after them (pos
+// when there is no such run).
+uint64_t SendRunCopies(const CompressWork* work, TokenBits& tokens, const Chunk& chunk,
+                       uint64_t pos) {
+    const uint32_t dict = work->dict_size;
+    if (chunk.run_end < pos + COMPRESS_LOOKAHEAD) return pos;
+    const uint8_t value = ChunkByte(chunk, pos);
+    // The run holds the chunk's entry, no more than 515 before pos; it must reach back a
+    // dictionary from pos.
+    for (uint64_t back = pos - dict + 1; back < pos; ++back)
+        if (ChunkByte(chunk, back) != value) return pos;
+    const uint64_t boundary = ChunkBoundary(chunk);
+    const uint64_t fitting = (chunk.run_end - pos) / COMPRESS_LOOKAHEAD;
+    const uint64_t before_boundary =
+        (boundary - pos + COMPRESS_LOOKAHEAD - 1) / COMPRESS_LOOKAHEAD;
+    const uint64_t copies = std::min(fitting, before_boundary);
+    for (uint64_t k = 0; k < copies; ++k) tokens.Copy(COMPRESS_LOOKAHEAD, dict - 2);
+    return pos + copies * COMPRESS_LOOKAHEAD;
+}
+
 struct ParseEnd {
     uint64_t pos;  // where the parse stopped
     bool met;      // it stopped because `meet` said so
 };
 
 // Runs the block loop of CompressStream over the chunk, from the stream position `entry`
-// (from the chunk's entry up to 515 beyond it) to the end of the chunk's last block, giving
-// the tokens to the sink. Before each choice, stops if meet(position) says so. The work area
+// (from the chunk's entry up to 515 beyond it, or any position that a later block of the
+// chunk encodes, from its third block on) to the end of the chunk's last block, giving the
+// tokens to the sink. Before each choice, stops if meet(position) says so. The work area
 // needs its dictionary size and code tables set; its window and chains are rebuilt here.
 template <typename Sink, typename Meet>
 ParseEnd ParseChunk(CompressWork* work, const Chunk& chunk, uint64_t entry, Sink& sink,
@@ -129,25 +203,33 @@ ParseEnd ParseChunk(CompressWork* work, const Chunk& chunk, uint64_t entry, Sink
     const uint32_t dict = work->dict_size;
     const uint32_t data = dict + COMPRESS_LOOKAHEAD;  // a block's first offset
     uint8_t* const window = work->window;
+    // The chunk's block whose encoding holds the entry (the last block encodes up to the end
+    // of the data).
+    const uint32_t first = std::min(
+        static_cast<uint32_t>((entry + COMPRESS_LOOKAHEAD) / COMPRESS_INPUT_BLOCK -
+                              chunk.first_block),
+        chunk.blocks - 1);
+    const uint32_t first_block = chunk.first_block + first;
     const uint8_t* const blocks = chunk.input.get() + CHUNK_PREFIX;
 
     // The window as CompressStream has it before the block is read: zero where it has
     // written nothing, the bytes before the block, and past them what the previous block left.
     std::memset(window, 0, sizeof work->window);
-    if (chunk.first_block > 0) {
-        std::memcpy(window, blocks - data, data);
-        std::memcpy(window + data, blocks - COMPRESS_INPUT_BLOCK, COMPRESS_INPUT_BLOCK);
+    if (first_block > 0) {
+        const uint8_t* block = blocks + std::size_t{first} * COMPRESS_INPUT_BLOCK;
+        std::memcpy(window, block - data, data);
+        std::memcpy(window + data, block - COMPRESS_INPUT_BLOCK, COMPRESS_INPUT_BLOCK);
     }
     // Stream position of window offset 0 in the current block (modulo 2^64: in the first
     // block it lies before the stream's start).
-    uint64_t origin = uint64_t{chunk.first_block} * COMPRESS_INPUT_BLOCK - data;
+    uint64_t origin = uint64_t{first_block} * COMPRESS_INPUT_BLOCK - data;
     uint32_t pos = static_cast<uint32_t>(entry - origin);
-    ResetChains(work, chunk.first_block == 0 ? pos : pos - dict);
+    ResetChains(work, first_block == 0 ? pos : pos - dict);
     // A chunk is long: its links go without the pair table's row test from the start.
     ReadyAllPairRows(work, work->chain_offset0 + pos);
 
-    for (uint32_t j = 0; j < chunk.blocks; ++j) {
-        if (j > 0) {
+    for (uint32_t j = first; j < chunk.blocks; ++j) {
+        if (j > first) {
             SlideWindow(work);
             pos -= COMPRESS_INPUT_BLOCK;
             origin += COMPRESS_INPUT_BLOCK;
@@ -199,18 +281,23 @@ struct MarkedTokens {
     uint64_t pos;                   // stream position of the next token
     uint64_t mark_end;              // tokens from here on get no mark
     std::vector<TokenMark>* marks;  // the chunk's marks, then its overrun
+    // Tokens from here up to run_marks_end are marked too (beside the end of a long run).
+    uint64_t run_marks_from = UINT64_MAX;
+    uint64_t run_marks_end = 0;
 
     uint64_t BitsSoFar() const {
         const uint64_t bytes = chunk->bits.size() + tokens.bits.bytes;
         return bytes * 8 + tokens.bits.pending_bits;
     }
     void Mark() {
-        if (pos < mark_end) marks->push_back({pos, BitsSoFar()});
+        if (pos < mark_end || (pos >= run_marks_from && pos < run_marks_end))
+            marks->push_back({pos, BitsSoFar()});
     }
     // From here on every token is marked, in the overrun.
     void EnterOverrun() {
         marks = &chunk->overrun;
         mark_end = UINT64_MAX;
+        run_marks_end = 0;
     }
     void Literal(uint8_t byte) {
         Mark();
@@ -234,6 +321,11 @@ void ParseChunkApart(CompressWork* work, Chunk* chunk) {
     const uint64_t entry = ChunkEntry(*chunk);
     MarkedTokens sink{TokenBits{work, bits}, chunk, entry, entry + COMPRESS_INPUT_BLOCK,
                       &chunk->marks};
+    chunk->run_end = EntryRunEnd(*chunk);
+    if (chunk->run_end != entry) {
+        sink.run_marks_from = chunk->run_end - RUN_MARKS_BEFORE;
+        sink.run_marks_end = chunk->run_end + RUN_MARKS_AFTER;
+    }
     chunk->exit = ParseChunk(work, *chunk, entry, sink, [](uint64_t) { return false; }).pos;
     chunk->bit_count = sink.BitsSoFar();
     if (chunk->next != nullptr) {
@@ -401,7 +493,7 @@ uint64_t ChunkBitBytes(uint32_t blocks) {
         uint64_t{blocks} * COMPRESS_INPUT_BLOCK + OVERRUN_POSITIONS + 2 * COMPRESS_LOOKAHEAD;
     return positions * BIT_BYTES_PER_POSITION + BIT_READ_PAD + 8;
 }
-uint64_t ChunkMarks() { return COMPRESS_INPUT_BLOCK; }
+uint64_t ChunkMarks() { return COMPRESS_INPUT_BLOCK + RUN_MARKS_BEFORE + RUN_MARKS_AFTER; }
 // Every token of the overrun starts before its limit but one (a literal given up for the copy
 // after it), and the position after the last is marked too.
 uint64_t OverrunMarks() { return OVERRUN_POSITIONS + 2; }
@@ -454,7 +546,9 @@ uint64_t StitchChunk(CompressWork* work, BitSink& out, const Chunk& chunk, uint6
         }
         m = 0;
         TokenBits tokens{work, out};
-        const ParseEnd end = ParseChunk(work, chunk, entry, tokens, worker_starts_at);
+        const uint64_t after_run = SendRunCopies(work, tokens, chunk, entry);
+        if (after_run >= ChunkBoundary(chunk)) return after_run;
+        const ParseEnd end = ParseChunk(work, chunk, after_run, tokens, worker_starts_at);
         if (!end.met) return end.pos;
     }
     AppendBits(out, chunk.bits.data(), marks[m].bit, chunk.bit_count);
