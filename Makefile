@@ -141,8 +141,9 @@ uninstall:
 # Debian packages, built by debhelper from debian/ (dpkg-buildpackage -b) in a copy of the
 # source tree in DEB_BUILD/src, so the tree itself stays clean; the packages (.deb, with the
 # -dbgsym ones) and the .buildinfo and .changes are left in DEB_BUILD. The tests are left out
-# of the package build (the nocheck profile): `make test` runs them. What the build needs is
-# installed first when it is missing (apt-get build-dep on debian/control). `make test-deb`
+# of the package build (the nocheck profile): `make test` runs them. debian/rules alone
+# configures it (CMAKE_OPTIONS does not reach it), as it would on a Debian build machine. What
+# the build needs is installed first when it is missing (apt-get build-dep on debian/control). `make test-deb`
 # checks the packages with lintian, installs them on this machine with apt-get, checks that
 # Regina, brima, lumar, pkg-config and a C program find what they installed, purges them and
 # checks that nothing is left; it needs root and changes the machine, so it is not part of
