@@ -138,20 +138,45 @@ install: build
 uninstall:
 	cmake -DMANIFEST=$(abspath $(BUILD))/install_manifest.txt -P cmake/Uninstall.cmake
 
-# Debian packages (brima, brima-dev, and lumar when the editor is built) from a Release build
-# of their own in build-deb, installed under /usr (cmake/Packaging.cmake). `make test-deb`
-# installs them on this machine with apt-get, checks that Regina, brima, pkg-config and a C
-# program find what they installed, removes them and checks that nothing is left; it needs
-# root and changes the machine, so it is not part of `make test` (.ci/run runs it).
+# Debian packages, built by debhelper from debian/ (dpkg-buildpackage -b) in a copy of the
+# source tree in DEB_BUILD/src, so the tree itself stays clean; the packages (.deb, with the
+# -dbgsym ones) and the .buildinfo and .changes are left in DEB_BUILD. The tests are left out
+# of the package build (the nocheck profile): `make test` runs them. debian/rules alone
+# configures it (CMAKE_OPTIONS does not reach it), as it would on a Debian build machine. What
+# the build needs is installed first when it is missing (apt-get build-dep on debian/control). `make test-deb`
+# checks the packages with lintian, installs them on this machine with apt-get, checks that
+# Regina, brima, lumar, pkg-config and a C program find what they installed, purges them and
+# checks that nothing is left; it needs root and changes the machine, so it is not part of
+# `make test` (.ci/run runs it).
 DEB_BUILD    ?= build-deb
-DEB_PACKAGES := dpkg-dev pkg-config
+DEB_PACKAGES := dpkg-dev debhelper
+DEB_OPTIONS  := nocheck parallel=$(JOBS)
 
 deb:
-	$(MAKE) deps PACKAGES="$(PACKAGES) $(DEB_PACKAGES)"
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(DEB_BUILD) -j $(JOBS)
-	cd $(DEB_BUILD) && cpack -G DEB
+	@$(MAKE) deps PACKAGES="$(DEB_PACKAGES)"
+	@dpkg-checkbuilddeps -Pnocheck 2>/dev/null || { \
+	  echo "installing the build dependencies of debian/control"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
+	    $(SUDO) apt-get build-dep -y -qq -Pnocheck ./; }
+	@echo "== building the Debian packages in $(DEB_BUILD)/src"
+	@rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/src
+	@tar -cf - --exclude=./.git --exclude='./build*' --exclude=./debian/.debhelper \
+	  --exclude='./obj-*' --exclude=./fuzz/corpus-work --exclude=__pycache__ . \
+	  | tar -C $(DEB_BUILD)/src -xf -
+	@cd $(DEB_BUILD)/src && DEB_BUILD_OPTIONS="$(DEB_OPTIONS)" \
+	  dpkg-buildpackage -b -us -uc -Pnocheck >../build.log 2>&1 \
+	  || { tail -40 ../build.log; echo "dpkg-buildpackage failed: $(DEB_BUILD)/build.log"; exit 1; }
+	@rm -rf $(DEB_BUILD)/src
+	@# A call that libbrimaengine exports and debian/libbrimaengine1.symbols does not list yet
+	@# (one that is listed but gone fails the build).
+	@! grep -A20 '^dpkg-gensymbols: warning' $(DEB_BUILD)/build.log | grep -E '^(dpkg-gensymbols|\+ )' \
+	  || echo "add the calls marked + to debian/libbrimaengine1.symbols"
 	@ls $(DEB_BUILD)/*.deb
 
+LINT_PACKAGES := lintian
+
 test-deb: deb
-	tests/packages/deb_roundtrip.sh $(CURDIR)/$(DEB_BUILD)
+	@$(MAKE) deps PACKAGES="$(LINT_PACKAGES)"
+	@echo "== lintian on every package"
+	@lintian --fail-on error,warning --info $(DEB_BUILD)/*.deb
+	@tests/packages/deb_roundtrip.sh $(CURDIR)/$(DEB_BUILD)
