@@ -74,24 +74,30 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
         gtk_text_buffer_insert_with_tags_by_name(buffer, &end, line.data(), static_cast<gint>(line.size()),
                                                  HEADING_TAG, nullptr);
         pane.lastHeading = heading;
-        ++pane.lines;
     }
     // A line that is not UTF-8 is shown with its bytes escaped; the text view takes UTF-8 only.
+    // A said text that holds line ends shows as that many lines, each indented under the heading.
     gchar* shown = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string line = std::string("  ") + shown + "\n";
+    std::string line = "  ";
+    for (const gchar* c = shown; *c != '\0'; ++c) {
+        line += *c;
+        if (*c == '\n') line += "  ";
+    }
+    line += "\n";
     g_free(shown);
     if (error)
         gtk_text_buffer_insert_with_tags_by_name(buffer, &end, line.data(), static_cast<gint>(line.size()),
                                                  ERROR_TAG, nullptr);
     else
         gtk_text_buffer_insert(buffer, &end, line.data(), static_cast<gint>(line.size()));
-    ++pane.lines;
-    if (pane.lines > PANE_LINE_LIMIT) {
+    // The buffer's own count (its last line is the empty one after the last line end), so a
+    // said text of several lines counts as all of them.
+    const gint lines = gtk_text_buffer_get_line_count(buffer) - 1;
+    if (lines > PANE_LINE_LIMIT) {
         GtkTextIter start, cut;
         gtk_text_buffer_get_start_iter(buffer, &start);
-        gtk_text_buffer_get_iter_at_line(buffer, &cut, pane.lines - PANE_LINE_LIMIT);
+        gtk_text_buffer_get_iter_at_line(buffer, &cut, lines - PANE_LINE_LIMIT);
         gtk_text_buffer_delete(buffer, &start, &cut);
-        pane.lines = PANE_LINE_LIMIT;
     }
     gtk_widget_show(pane.root);
     gtk_text_buffer_get_end_iter(buffer, &end);
@@ -189,7 +195,6 @@ void OnClearClicked(GtkButton* button, gpointer) {
     if (window == nullptr) return;
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(window->pane.view)), "", 0);
     window->pane.lastHeading.clear();
-    window->pane.lines = 0;
 }
 
 void OnHideClicked(GtkButton* button, gpointer) {

@@ -36,6 +36,8 @@ TEST_ITEMS = [
     ("Broken", "/* */ parse arg w; say 'never' +"),
     ("Says two lines", "/* */ say 'first'; say 'second'"),
     ("Loop for ever", "/* */ do forever; nop; end"),
+    ("Say bad bytes", "/* */ say 'caf' || 'e9ff'x || 'end'; say '00'x || 'nul'"),
+    ("Say lines of two lines", "/* */ do i = 1 to 3000; say 'top' i || '0a'x || 'bottom' i; end"),
     ("Add an item", "/* */ call LUMARExAddMenuItem 'Later', 'Added later',"
      " \"/* */ parse arg w; call LumarInsertText w, '[late]'\""),
     ("Set Latin-1 text",
@@ -781,6 +783,21 @@ def scenario_macro_output_pane_shows_lines_and_stop_halts(run):
     check(session.running(), "lumar still runs")
     check("Error 64" in session.errors() and "Program interrupted" in session.errors(),
           "the standard error has the lines too")
+
+
+def scenario_pane_line_limit_holds_for_said_texts_of_several_lines(run):
+    """The pane keeps its last 5,000 lines also when each say writes two (6,000 lines here),
+    each shown indented under the heading; bytes that are not UTF-8 show, and break nothing."""
+    session = run.start_with_tests([])
+    window = session.window("Untitled - lumar")
+    session.choose(window, "Tests", "Say bad bytes")
+    session.wait_pane(window, lambda t: "Tests > Say bad bytes\n  caf\ufffd\ufffdend\n" in t, "with the bad bytes")
+    session.choose(window, "Tests", "Say lines of two lines")
+    text = session.wait_pane(window, lambda t: t.endswith("  top 3000\n  bottom 3000\n"), "to the last line")
+    lines = text.split("\n")[:-1]
+    check(len(lines) == 5000, "the pane holds %d lines" % len(lines))
+    check(lines[0] == "  top 501" and lines[1] == "  bottom 501", "the first kept lines %r" % lines[:2])
+    check(session.running(), "lumar still runs")
 
 
 def scenario_profile_syntax_error_shows_in_the_pane(run):
