@@ -8,7 +8,9 @@
 // window, or wait for the first window to open.
 #include "editor/macro_pane.h"
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -37,9 +39,19 @@ struct Event {
     ULONG running = 0;        // RUNS
 };
 
+// Lines the pane would show, counting the line ends inside a said text.
+std::size_t LinesOf(const Event& event) {
+    if (event.kind != EventKind::LINE) return 0;
+    return 1 + static_cast<std::size_t>(std::count(event.text.begin(), event.text.end(), '\n'));
+}
+
+// A macro that says for ever writes faster than a pane can show, so the queue holds no more
+// lines for a window than its pane keeps: the oldest waiting line of that window goes, as the
+// pane would cut it anyway (the standard streams have had every line).
 struct EventQueue {
     std::mutex lock;
-    std::vector<Event> events;
+    std::deque<Event> events;
+    std::map<HWND, std::size_t> waitingLines;  // of the events, by window (NULLHANDLE: profiles')
 };
 
 EventQueue& Queue() {
@@ -58,9 +70,21 @@ gboolean DeliverEvents(gpointer);
 void Post(Event event) {
     bool first = false;
     {
-        std::lock_guard guard(Queue().lock);
-        first = Queue().events.empty();
-        Queue().events.push_back(std::move(event));
+        EventQueue& queue = Queue();
+        std::lock_guard guard(queue.lock);
+        first = queue.events.empty();
+        const HWND frame = event.frame;
+        std::size_t& waiting = queue.waitingLines[frame];
+        waiting += LinesOf(event);
+        queue.events.push_back(std::move(event));
+        for (auto oldest = queue.events.begin(); waiting > PANE_LINE_LIMIT && oldest != queue.events.end();) {
+            if (oldest->kind == EventKind::LINE && oldest->frame == frame && waiting - LinesOf(*oldest) > 0) {
+                waiting -= LinesOf(*oldest);
+                oldest = queue.events.erase(oldest);
+            } else {
+                ++oldest;
+            }
+        }
     }
     if (first) g_idle_add(DeliverEvents, nullptr);
 }
@@ -137,10 +161,11 @@ void Deliver(const Event& event) {
 }
 
 gboolean DeliverEvents(gpointer) {
-    std::vector<Event> events;
+    std::deque<Event> events;
     {
         std::lock_guard guard(Queue().lock);
         events.swap(Queue().events);
+        Queue().waitingLines.clear();
     }
     for (const Event& event : events) Deliver(event);
     return G_SOURCE_REMOVE;

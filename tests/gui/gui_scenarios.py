@@ -37,6 +37,7 @@ TEST_ITEMS = [
     ("Says two lines", "/* */ say 'first'; say 'second'"),
     ("Loop for ever", "/* */ do forever; nop; end"),
     ("Say bad bytes", "/* */ say 'caf' || 'e9ff'x || 'end'; say '00'x || 'nul'"),
+    ("Say for ever", "/* */ do i = 1; say 'line' i; end"),
     ("Say lines of two lines", "/* */ do i = 1 to 3000; say 'top' i || '0a'x || 'bottom' i; end"),
     ("Add an item", "/* */ call LUMARExAddMenuItem 'Later', 'Added later',"
      " \"/* */ parse arg w; call LumarInsertText w, '[late]'\""),
@@ -797,6 +798,35 @@ def scenario_pane_line_limit_holds_for_said_texts_of_several_lines(run):
     lines = text.split("\n")[:-1]
     check(len(lines) == 5000, "the pane holds %d lines" % len(lines))
     check(lines[0] == "  top 501" and lines[1] == "  bottom 501", "the first kept lines %r" % lines[:2])
+    check(session.running(), "lumar still runs")
+
+
+def resident_kilobytes(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise GuiFailure("no VmRSS for %d" % pid)
+
+
+def scenario_pane_keeps_up_with_a_macro_that_says_for_ever(run):
+    """A macro saying as fast as it can neither fills lumar's memory with lines waiting for the
+    pane nor keeps the pane so far behind that the halt Ctrl+. brings never shows there."""
+    session = run.start_with_tests([])
+    window = session.window("Untitled - lumar")
+    session.choose(window, "Tests", "Says two lines")
+    session.wait_pane(window, lambda t: "second" in t, "with the first lines")
+    before = resident_kilobytes(session.lumar.pid)
+    session.choose(window, "Tests", "Say for ever")
+    # Lines that the pane would cut at once may never show: wait for a late one.
+    session.wait_pane(window, lambda t: any(line.startswith("  line ") and int(line.split()[1]) >= 100000
+                                            for line in t.split("\n")[-3:-1]), "well into the lines")
+    time.sleep(3)
+    grown = resident_kilobytes(session.lumar.pid) - before
+    check(grown < 100 * 1024, "lumar grew by %d kB while the macro said" % grown)
+    session.focus("Untitled - lumar")
+    session.keys("ctrl+period")
+    session.wait_pane(window, lambda t: t.endswith("Program interrupted\n"), "with the halt")
     check(session.running(), "lumar still runs")
 
 
