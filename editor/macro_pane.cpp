@@ -27,6 +27,7 @@ constexpr int PANE_HEIGHT = 140;
 constexpr const char* PANE_TITLE = "Macro output";
 constexpr const char* ERROR_TAG = "error";
 constexpr const char* HEADING_TAG = "heading";
+constexpr const char* END_MARK = "end";  // stays at the end as lines come
 
 enum class EventKind { LINE, RUNS, MENUS };
 
@@ -89,6 +90,27 @@ void Post(Event event) {
     if (first) g_idle_add(DeliverEvents, nullptr);
 }
 
+bool& ScrollScheduled() {  // main thread only
+    static bool scheduled = false;
+    return scheduled;
+}
+
+// Each pane that got lines shows its last one. Done when the main loop is otherwise idle, once
+// the view has laid the new lines out: a scroll asked for at each line lands near the top when
+// the lines come by thousands and the oldest are cut meanwhile.
+gboolean ScrollPanesToTheirEnds(gpointer) {
+    ScrollScheduled() = false;
+    for (EditorWindow* window : EditorWindows()) {
+        MacroPane& pane = window->pane;
+        if (!pane.scrollToEnd) continue;
+        pane.scrollToEnd = false;
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pane.view));
+        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(pane.view), gtk_text_buffer_get_mark(buffer, END_MARK), 0.0, TRUE,
+                                     0.0, 1.0);
+    }
+    return G_SOURCE_REMOVE;
+}
+
 void Append(MacroPane& pane, const std::string& heading, bool error, const std::string& text) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pane.view));
     GtkTextIter end;
@@ -124,10 +146,11 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
         gtk_text_buffer_delete(buffer, &start, &cut);
     }
     gtk_widget_show(pane.root);
-    gtk_text_buffer_get_end_iter(buffer, &end);
-    GtkTextMark* mark = gtk_text_buffer_create_mark(buffer, nullptr, &end, FALSE);
-    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(pane.view), mark);
-    gtk_text_buffer_delete_mark(buffer, mark);
+    pane.scrollToEnd = true;
+    if (!ScrollScheduled()) {
+        ScrollScheduled() = true;
+        g_idle_add_full(G_PRIORITY_LOW, ScrollPanesToTheirEnds, nullptr, nullptr);
+    }
 }
 
 void ShowRunning(EditorWindow& window, ULONG running) {
@@ -275,6 +298,9 @@ GtkWidget* BuildMacroPane(EditorWindow& window) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pane.view));
     gtk_text_buffer_create_tag(buffer, HEADING_TAG, "weight", PANGO_WEIGHT_BOLD, nullptr);
     gtk_text_buffer_create_tag(buffer, ERROR_TAG, "foreground", "#c01c28", nullptr);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_create_mark(buffer, END_MARK, &end, FALSE);
     gtk_container_add(GTK_CONTAINER(scrolled), pane.view);
     gtk_box_pack_start(GTK_BOX(pane.root), scrolled, TRUE, TRUE, 0);
 

@@ -788,7 +788,8 @@ def scenario_macro_output_pane_shows_lines_and_stop_halts(run):
 
 def scenario_pane_line_limit_holds_for_said_texts_of_several_lines(run):
     """The pane keeps its last 5,000 lines also when each say writes two (6,000 lines here),
-    each shown indented under the heading; bytes that are not UTF-8 show, and break nothing."""
+    each shown indented under the heading, and shows the last; bytes that are not UTF-8 show,
+    and break nothing."""
     session = run.start_with_tests([])
     window = session.window("Untitled - lumar")
     session.choose(window, "Tests", "Say bad bytes")
@@ -798,6 +799,7 @@ def scenario_pane_line_limit_holds_for_said_texts_of_several_lines(run):
     lines = text.split("\n")[:-1]
     check(len(lines) == 5000, "the pane holds %d lines" % len(lines))
     check(lines[0] == "  top 501" and lines[1] == "  bottom 501", "the first kept lines %r" % lines[:2])
+    wait_for("the pane to show its last line", lambda: "  bottom 3000" in session.pane_shown_lines(window))
     check(session.running(), "lumar still runs")
 
 
