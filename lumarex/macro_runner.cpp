@@ -83,8 +83,8 @@ void RunMacro(const MacroJob& job) {
     rexx::ProgramWatch watch;
     watch.group = static_cast<std::uintptr_t>(frame);
     watch.output = {ForwardOutput, const_cast<MacroJob*>(&job)};
-    watch.runsChanged = TellRuns;
-    watch.runsContext = const_cast<MacroJob*>(&job);
+    watch.runs_changed = TellRuns;
+    watch.runs_context = const_cast<MacroJob*>(&job);
 
     if (std::strncmp(macro, SOURCE_PREFIX, std::strlen(SOURCE_PREFIX)) == 0) {
         RXSTRING inStorage[2];

@@ -58,7 +58,7 @@ PLATFORM_API APIRET APIENTRY DosFreeMem(PVOID block);
 
 // Starts proc(parameter) on a new thread and stores its id. Only CREATE_READY is known.
 PLATFORM_API APIRET APIENTRY DosCreateThread(PTID tid, PFNTHREAD proc, ULONG parameter,
-                                             ULONG flags, ULONG stackBytes);
+                                             ULONG flags, ULONG stack_bytes);
 // Waits for the thread *tid to end, or for any started thread when *tid is 0 (then stores the
 // one that ended). ERROR_INVALID_THREADID: no such thread is left to wait for.
 PLATFORM_API APIRET APIENTRY DosWaitThread(PTID tid, ULONG option);

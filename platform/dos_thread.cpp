@@ -36,7 +36,7 @@ struct ThreadRecord {
 
 struct ThreadTable {
     std::mutex lock;
-    std::condition_variable threadEnded;
+    std::condition_variable thread_ended;
     std::map<TID, ThreadRecord> threads;
 };
 
@@ -45,10 +45,10 @@ ThreadTable& Threads() {
     return table;
 }
 
-std::atomic<platform::WaitHook> waitHook{nullptr};
+std::atomic<platform::WaitHook> wait_hook{nullptr};
 
 void AtWaitPoint(platform::WaitPoint point) {
-    if (platform::WaitHook hook = waitHook.load(std::memory_order_acquire)) hook(point);
+    if (platform::WaitHook hook = wait_hook.load(std::memory_order_acquire)) hook(point);
 }
 
 struct StartBlock {
@@ -67,18 +67,18 @@ void* ThreadBody(void* raw) {
         std::lock_guard guard(table.lock);
         table.threads[start.tid].ended = true;
     }
-    table.threadEnded.notify_all();
+    table.thread_ended.notify_all();
     return nullptr;
 }
 
 std::size_t StackBytesFor(ULONG asked) {
-    std::size_t systemDefault = 0;
+    std::size_t system_default = 0;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) == 0) {
-        pthread_attr_getstacksize(&attributes, &systemDefault);
+        pthread_attr_getstacksize(&attributes, &system_default);
         pthread_attr_destroy(&attributes);
     }
-    const std::size_t bytes = std::max<std::size_t>({asked, THREAD_MIN_STACK_BYTES, systemDefault});
+    const std::size_t bytes = std::max<std::size_t>({asked, THREAD_MIN_STACK_BYTES, system_default});
     return (bytes + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
 }
 
@@ -117,7 +117,7 @@ APIRET WaitForAny(PTID tid, ULONG option) {
         }
         if (option == DCWW_NOWAIT) return ERROR_THREAD_NOT_TERMINATED;
         AtWaitPoint(platform::WaitPoint::WAIT_FOR_ANY_SLEEPS);
-        table.threadEnded.wait(lock);
+        table.thread_ended.wait(lock);
     }
 }
 
@@ -132,9 +132,9 @@ APIRET WaitForOne(TID tid, ULONG option) {
     ++record.waiters;
     if (!record.ended) {
         AtWaitPoint(platform::WaitPoint::WAIT_FOR_ONE_SLEEPS);
-        table.threadEnded.wait(lock, [&record] { return record.ended; });
+        table.thread_ended.wait(lock, [&record] { return record.ended; });
     }
-    if (waitHook.load(std::memory_order_acquire) != nullptr) {
+    if (wait_hook.load(std::memory_order_acquire) != nullptr) {
         lock.unlock();
         AtWaitPoint(platform::WaitPoint::WAIT_FOR_ONE_WOKE);
         lock.lock();
@@ -143,7 +143,7 @@ APIRET WaitForOne(TID tid, ULONG option) {
     const pthread_t thread = record.thread;
     table.threads.erase(found);
     lock.unlock();
-    table.threadEnded.notify_all();  // a waiter for any thread may have been waiting on this one
+    table.thread_ended.notify_all();  // a waiter for any thread may have been waiting on this one
     pthread_join(thread, nullptr);
     return NO_ERROR;
 }
@@ -153,7 +153,7 @@ APIRET WaitForOne(TID tid, ULONG option) {
 extern "C" {
 
 APIRET APIENTRY DosCreateThread(PTID tid, PFNTHREAD proc, ULONG parameter, ULONG flags,
-                                ULONG stackBytes) {
+                                ULONG stack_bytes) {
     if (tid == nullptr || proc == nullptr || (flags & ~KNOWN_CREATE_FLAGS) != 0)
         return ERROR_INVALID_PARAMETER;
     ThreadTable& table = Threads();
@@ -165,7 +165,7 @@ APIRET APIENTRY DosCreateThread(PTID tid, PFNTHREAD proc, ULONG parameter, ULONG
     } catch (...) {
         // Collecting is only housekeeping; the next call tries again.
     }
-    if (!ended.empty()) table.threadEnded.notify_all();  // the table may now be empty
+    if (!ended.empty()) table.thread_ended.notify_all();  // the table may now be empty
     JoinAll(ended);
 
     auto* start = new (std::nothrow) StartBlock{proc, parameter, platform::NewThreadId()};
@@ -175,18 +175,18 @@ APIRET APIENTRY DosCreateThread(PTID tid, PFNTHREAD proc, ULONG parameter, ULONG
         delete start;
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    pthread_attr_setstacksize(&attributes, StackBytesFor(stackBytes));
+    pthread_attr_setstacksize(&attributes, StackBytesFor(stack_bytes));
     try {
         // The record is in place before the thread can end and look for it.
         std::lock_guard guard(table.lock);
         ThreadRecord& record = table.threads[start->tid];
-        const TID newTid = start->tid;
+        const TID new_tid = start->tid;
         if (pthread_create(&record.thread, &attributes, ThreadBody, start) != 0) {
-            table.threads.erase(newTid);
+            table.threads.erase(new_tid);
             delete start;
             rc = ERROR_NOT_ENOUGH_MEMORY;
         } else {
-            *tid = newTid;
+            *tid = new_tid;
         }
     } catch (...) {
         delete start;
@@ -210,6 +210,6 @@ APIRET APIENTRY DosWaitThread(PTID tid, ULONG option) {
 
 namespace platform {
 
-void SetWaitHook(WaitHook hook) { waitHook.store(hook, std::memory_order_release); }
+void SetWaitHook(WaitHook hook) { wait_hook.store(hook, std::memory_order_release); }
 
 }  // namespace platform

@@ -7,9 +7,9 @@ namespace platform {
 
 MRESULT EXPENTRY FrameClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_UPDATEFRAME) {
-        const bool wantsMenu = (LONGFROMMP(mp1) & FCF_MENU) != 0;
-        const bool hasMenu = WinWindowFromID(hwnd, FID_MENU) != NULLHANDLE;
-        return MRFROMLONG(!wantsMenu || hasMenu ? TRUE : FALSE);
+        const bool wants_menu = (LONGFROMMP(mp1) & FCF_MENU) != 0;
+        const bool has_menu = WinWindowFromID(hwnd, FID_MENU) != NULLHANDLE;
+        return MRFROMLONG(!wants_menu || has_menu ? TRUE : FALSE);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

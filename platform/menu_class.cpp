@@ -41,13 +41,13 @@ MenuTable& Menus() {
     return table;
 }
 
-thread_local int submenuDepth = 0;
+thread_local int submenu_depth = 0;
 
 // Holds one level of a walk into submenus; refuses past the limit.
 struct SubmenuLevel {
     bool allowed;
-    SubmenuLevel() : allowed(submenuDepth < SUBMENU_DEPTH_LIMIT) { ++submenuDepth; }
-    ~SubmenuLevel() { --submenuDepth; }
+    SubmenuLevel() : allowed(submenu_depth < SUBMENU_DEPTH_LIMIT) { ++submenu_depth; }
+    ~SubmenuLevel() { --submenu_depth; }
     SubmenuLevel(const SubmenuLevel&) = delete;
     SubmenuLevel& operator=(const SubmenuLevel&) = delete;
 };
@@ -67,9 +67,9 @@ std::vector<HWND> SubmenusOf(const std::vector<MenuItemRecord>& items) {
     return submenus;
 }
 
-LONG CopyText(const std::string& text, USHORT bufferSize, PCHAR buffer) {
-    if (buffer == nullptr || bufferSize == 0) return static_cast<LONG>(text.size());
-    const std::size_t copied = std::min<std::size_t>(text.size(), bufferSize - 1u);
+LONG CopyText(const std::string& text, USHORT buffer_size, PCHAR buffer) {
+    if (buffer == nullptr || buffer_size == 0) return static_cast<LONG>(text.size());
+    const std::size_t copied = std::min<std::size_t>(text.size(), buffer_size - 1u);
     std::memcpy(buffer, text.data(), copied);
     buffer[copied] = '\0';
     return static_cast<LONG>(copied);
@@ -122,7 +122,7 @@ MRESULT InsertItem(HWND hwnd, const MENUITEM* item, PCSZ text) {
 
 MRESULT QueryItem(HWND hwnd, MPARAM mp1, MENUITEM* out) {
     const USHORT id = SHORT1FROMMP(mp1);
-    const bool includeSubmenus = SHORT2FROMMP(mp1) != 0;
+    const bool include_submenus = SHORT2FROMMP(mp1) != 0;
     if (out == nullptr) return MRFROMLONG(FALSE);
     std::vector<HWND> submenus;
     try {
@@ -135,7 +135,7 @@ MRESULT QueryItem(HWND hwnd, MPARAM mp1, MENUITEM* out) {
             out->iPosition = static_cast<SHORT>(position);
             return MRFROMLONG(TRUE);
         }
-        if (includeSubmenus) submenus = SubmenusOf(found->second);
+        if (include_submenus) submenus = SubmenusOf(found->second);
     } catch (...) {
         return MRFROMLONG(FALSE);
     }
@@ -148,8 +148,8 @@ MRESULT QueryItem(HWND hwnd, MPARAM mp1, MENUITEM* out) {
 
 MRESULT QueryItemText(HWND hwnd, MPARAM mp1, PCHAR buffer) {
     const USHORT id = SHORT1FROMMP(mp1);
-    const USHORT bufferSize = SHORT2FROMMP(mp1);
-    if (buffer != nullptr && bufferSize > 0) buffer[0] = '\0';
+    const USHORT buffer_size = SHORT2FROMMP(mp1);
+    if (buffer != nullptr && buffer_size > 0) buffer[0] = '\0';
     std::vector<HWND> submenus;
     try {
         std::lock_guard guard(Menus().lock);
@@ -157,7 +157,7 @@ MRESULT QueryItemText(HWND hwnd, MPARAM mp1, PCHAR buffer) {
         if (found == Menus().menus.end()) return MRFROMLONG(0);
         std::size_t position = 0;
         if (const MenuItemRecord* record = FindItem(found->second, id, position))
-            return MRFROMLONG(static_cast<ULONG>(CopyText(record->text, bufferSize, buffer)));
+            return MRFROMLONG(static_cast<ULONG>(CopyText(record->text, buffer_size, buffer)));
         submenus = SubmenusOf(found->second);
     } catch (...) {
         return MRFROMLONG(0);

@@ -113,15 +113,15 @@ inline HWND HWNDFROMMR(MRESULT mr) { return HWNDFROMMP(mr); }
 extern "C" {
 
 // Classes. Registering a name again replaces its procedure.
-PLATFORM_API BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ className, PFNWP proc, ULONG style,
-                                            ULONG windowDataBytes);
+PLATFORM_API BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ class_name, PFNWP proc, ULONG style,
+                                            ULONG window_data_bytes);
 
 // Windows. A new window goes in front of its siblings (HWND_TOP) or behind them (HWND_BOTTOM);
 // it receives WM_CREATE before WinCreateWindow returns, and a non-zero answer undoes it.
-PLATFORM_API HWND APIENTRY WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style,
+PLATFORM_API HWND APIENTRY WinCreateWindow(HWND parent, PCSZ class_name, PCSZ text, ULONG style,
                                            LONG x, LONG y, LONG cx, LONG cy, HWND owner,
-                                           HWND insertBehind, ULONG id, PVOID controlData,
-                                           PVOID presParams);
+                                           HWND insert_behind, ULONG id, PVOID control_data,
+                                           PVOID pres_params);
 // Destroys the window and its children (WM_DESTROY reaches each before it goes).
 PLATFORM_API BOOL APIENTRY WinDestroyWindow(HWND hwnd);
 PLATFORM_API BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
@@ -129,7 +129,7 @@ PLATFORM_API HWND APIENTRY WinWindowFromID(HWND parent, ULONG id);
 PLATFORM_API HWND APIENTRY WinQueryWindow(HWND hwnd, LONG code);
 PLATFORM_API BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID pid, PTID tid);
 // Copies the class name, cut to fit with its NUL, and returns the characters copied.
-PLATFORM_API LONG APIENTRY WinQueryClassName(HWND hwnd, LONG bufferSize, PCHAR buffer);
+PLATFORM_API LONG APIENTRY WinQueryClassName(HWND hwnd, LONG buffer_size, PCHAR buffer);
 
 // Procedures. QWP_PFNWP is the only index; any other gives null.
 PLATFORM_API PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index);

@@ -11,20 +11,20 @@ namespace platform {
 namespace {
 
 constexpr TID FIRST_THREAD_ID = 1;
-std::atomic<TID> nextThreadId{FIRST_THREAD_ID + 1};
-thread_local TID currentThreadId = 0;  // 0 until this thread has a number
+std::atomic<TID> next_thread_id{FIRST_THREAD_ID + 1};
+thread_local TID current_thread_id = 0;  // 0 until this thread has a number
 
 bool IsFirstThread() { return syscall(SYS_gettid) == getpid(); }
 
 }  // namespace
 
-TID NewThreadId() { return nextThreadId.fetch_add(1, std::memory_order_relaxed); }
+TID NewThreadId() { return next_thread_id.fetch_add(1, std::memory_order_relaxed); }
 
 TID CurrentThreadId() {
-    if (currentThreadId == 0) currentThreadId = IsFirstThread() ? FIRST_THREAD_ID : NewThreadId();
-    return currentThreadId;
+    if (current_thread_id == 0) current_thread_id = IsFirstThread() ? FIRST_THREAD_ID : NewThreadId();
+    return current_thread_id;
 }
 
-void AdoptThreadId(TID tid) { currentThreadId = tid; }
+void AdoptThreadId(TID tid) { current_thread_id = tid; }
 
 }  // namespace platform

@@ -36,27 +36,27 @@ void RemoveMarked(WindowTables& tables, const std::vector<HWND>& marked) {
         auto found = tables.windows.find(hwnd);
         if (found == tables.windows.end()) continue;
         auto parent = tables.windows.find(found->second.parent);
-        if (parent != tables.windows.end()) parent->second.children.erase(found->second.placeInParent);
+        if (parent != tables.windows.end()) parent->second.children.erase(found->second.place_in_parent);
         tables.windows.erase(found);
     }
 }
 
 // Enters a new window into the tables; NULLHANDLE when the parent, owner or class is unknown.
-HWND EnterWindow(HWND parent, const std::string& className, PCSZ text, ULONG style, HWND owner,
-                 HWND insertBehind, ULONG id, PFNWP& procOut) {
+HWND EnterWindow(HWND parent, const std::string& class_name, PCSZ text, ULONG style, HWND owner,
+                 HWND insert_behind, ULONG id, PFNWP& proc_out) {
     auto lock = LockTables();
     WindowTables& tables = Tables();
-    WindowRecord* parentRecord = FindWindow(tables, parent);
-    if (parentRecord == nullptr) return NULLHANDLE;
+    WindowRecord* parent_record = FindWindow(tables, parent);
+    if (parent_record == nullptr) return NULLHANDLE;
     if (owner != NULLHANDLE && FindWindow(tables, owner) == nullptr) return NULLHANDLE;
-    auto windowClass = tables.classes.find(className);
-    if (windowClass == tables.classes.end()) return NULLHANDLE;
+    auto window_class = tables.classes.find(class_name);
+    if (window_class == tables.classes.end()) return NULLHANDLE;
 
-    const HWND hwnd = tables.nextHandle;
+    const HWND hwnd = tables.next_handle;
     WindowRecord record;
     record.handle = hwnd;
-    record.className = className;
-    record.proc = windowClass->second.proc;
+    record.class_name = class_name;
+    record.proc = window_class->second.proc;
     record.parent = parent;
     record.owner = owner;
     record.id = id;
@@ -64,18 +64,18 @@ HWND EnterWindow(HWND parent, const std::string& className, PCSZ text, ULONG sty
     record.text = text ? text : "";
     record.pid = static_cast<PID>(getpid());
     record.tid = platform::CurrentThreadId();
-    std::list<HWND>& siblings = parentRecord->children;
-    const auto place = siblings.insert(insertBehind == HWND_BOTTOM ? siblings.end() : siblings.begin(), hwnd);
-    record.placeInParent = place;
+    std::list<HWND>& siblings = parent_record->children;
+    const auto place = siblings.insert(insert_behind == HWND_BOTTOM ? siblings.end() : siblings.begin(), hwnd);
+    record.place_in_parent = place;
     try {
         tables.windows.emplace(hwnd, std::move(record));
     } catch (...) {
-        // The map's records never move, so parentRecord is still the parent's.
+        // The map's records never move, so parent_record is still the parent's.
         siblings.erase(place);
         throw;
     }
-    ++tables.nextHandle;
-    procOut = windowClass->second.proc;
+    ++tables.next_handle;
+    proc_out = window_class->second.proc;
     return hwnd;
 }
 
@@ -83,8 +83,8 @@ HWND EnterWindow(HWND parent, const std::string& className, PCSZ text, ULONG sty
 
 extern "C" {
 
-BOOL APIENTRY WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG style, ULONG) {
-    const std::string name = platform::ClassNameFrom(className);
+BOOL APIENTRY WinRegisterClass(HAB, PCSZ class_name, PFNWP proc, ULONG style, ULONG) {
+    const std::string name = platform::ClassNameFrom(class_name);
     if (name.empty() || IsNumberedClassName(name) || proc == nullptr) return FALSE;
     try {
         auto lock = LockTables();
@@ -95,19 +95,19 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG style, ULO
     }
 }
 
-HWND APIENTRY WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG, LONG,
-                              LONG, LONG, HWND owner, HWND insertBehind, ULONG id,
-                              PVOID controlData, PVOID) {
+HWND APIENTRY WinCreateWindow(HWND parent, PCSZ class_name, PCSZ text, ULONG style, LONG, LONG,
+                              LONG, LONG, HWND owner, HWND insert_behind, ULONG id,
+                              PVOID control_data, PVOID) {
     HWND hwnd = NULLHANDLE;
     PFNWP proc = nullptr;
     try {
-        hwnd = EnterWindow(parent, platform::ClassNameFrom(className), text, style, owner,
-                           insertBehind, id, proc);
+        hwnd = EnterWindow(parent, platform::ClassNameFrom(class_name), text, style, owner,
+                           insert_behind, id, proc);
     } catch (...) {
         return NULLHANDLE;
     }
     if (hwnd == NULLHANDLE) return NULLHANDLE;
-    if (proc(hwnd, WM_CREATE, MPFROMP(controlData), nullptr) != nullptr) {
+    if (proc(hwnd, WM_CREATE, MPFROMP(control_data), nullptr) != nullptr) {
         // The procedure refused the window: it goes without a WM_DESTROY.
         auto lock = LockTables();
         std::vector<HWND> marked;
@@ -120,18 +120,18 @@ HWND APIENTRY WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG styl
 
 BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
     if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return FALSE;
-    std::vector<std::pair<HWND, PFNWP>> toNotify;
+    std::vector<std::pair<HWND, PFNWP>> to_notify;
     std::vector<HWND> marked;
     try {
         auto lock = LockTables();
         WindowTables& tables = Tables();
         if (FindWindow(tables, hwnd) == nullptr) return FALSE;
         MarkSubtree(tables, hwnd, marked);
-        for (HWND each : marked) toNotify.emplace_back(each, tables.windows[each].proc);
+        for (HWND each : marked) to_notify.emplace_back(each, tables.windows[each].proc);
     } catch (...) {
         // Out of memory while listing: whatever was marked is still removed below.
     }
-    for (const auto& [each, proc] : toNotify) proc(each, WM_DESTROY, nullptr, nullptr);
+    for (const auto& [each, proc] : to_notify) proc(each, WM_DESTROY, nullptr, nullptr);
     auto lock = LockTables();
     RemoveMarked(Tables(), marked);
     return marked.empty() ? FALSE : TRUE;

@@ -16,12 +16,12 @@ HENUM APIENTRY WinBeginEnumWindows(HWND parent) {
     try {
         auto lock = LockTables();
         WindowTables& tables = Tables();
-        const WindowRecord* parentRecord = FindWindow(tables, parent);
-        if (parentRecord == nullptr) return NULLHANDLE;
-        const HENUM henum = tables.nextEnumeration;
+        const WindowRecord* parent_record = FindWindow(tables, parent);
+        if (parent_record == nullptr) return NULLHANDLE;
+        const HENUM henum = tables.next_enumeration;
         tables.enumerations.emplace(
-            henum, Enumeration{{parentRecord->children.begin(), parentRecord->children.end()}, 0});
-        ++tables.nextEnumeration;
+            henum, Enumeration{{parent_record->children.begin(), parent_record->children.end()}, 0});
+        ++tables.next_enumeration;
         return henum;
     } catch (...) {
         return NULLHANDLE;

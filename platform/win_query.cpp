@@ -19,11 +19,11 @@ BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
 
 HWND APIENTRY WinWindowFromID(HWND parent, ULONG id) {
     auto lock = LockTables();
-    const WindowRecord* parentRecord = FindWindow(Tables(), parent);
-    if (parentRecord == nullptr) return NULLHANDLE;
-    for (HWND child : parentRecord->children) {
-        const WindowRecord* childRecord = FindWindow(Tables(), child);
-        if (childRecord != nullptr && childRecord->id == id) return child;
+    const WindowRecord* parent_record = FindWindow(Tables(), parent);
+    if (parent_record == nullptr) return NULLHANDLE;
+    for (HWND child : parent_record->children) {
+        const WindowRecord* child_record = FindWindow(Tables(), child);
+        if (child_record != nullptr && child_record->id == id) return child;
     }
     return NULLHANDLE;
 }
@@ -46,15 +46,15 @@ BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID pid, PTID tid) {
     return TRUE;
 }
 
-LONG APIENTRY WinQueryClassName(HWND hwnd, LONG bufferSize, PCHAR buffer) {
-    if (buffer == nullptr || bufferSize <= 0) return 0;
+LONG APIENTRY WinQueryClassName(HWND hwnd, LONG buffer_size, PCHAR buffer) {
+    if (buffer == nullptr || buffer_size <= 0) return 0;
     buffer[0] = '\0';
     auto lock = LockTables();
     const WindowRecord* window = FindWindow(Tables(), hwnd);
     if (window == nullptr) return 0;
     const std::size_t copied =
-        std::min(window->className.size(), static_cast<std::size_t>(bufferSize) - 1);
-    std::memcpy(buffer, window->className.data(), copied);
+        std::min(window->class_name.size(), static_cast<std::size_t>(buffer_size) - 1);
+    std::memcpy(buffer, window->class_name.data(), copied);
     buffer[copied] = '\0';
     return static_cast<LONG>(copied);
 }

@@ -44,12 +44,12 @@ WindowRecord* FindWindow(WindowTables& tables, HWND hwnd) {
     return &found->second;
 }
 
-std::string ClassNameFrom(PCSZ className) {
-    const auto value = reinterpret_cast<std::uintptr_t>(className);
-    if (className == nullptr) return {};
+std::string ClassNameFrom(PCSZ class_name) {
+    const auto value = reinterpret_cast<std::uintptr_t>(class_name);
+    if (class_name == nullptr) return {};
     if ((value & ~std::uintptr_t{0xffff}) == NUMBERED_CLASS_MASK)
         return "#" + std::to_string(value & 0xffff);
-    return className;
+    return class_name;
 }
 
 }  // namespace platform

@@ -29,7 +29,7 @@ struct ClassRecord {
 
 struct WindowRecord {
     HWND handle = NULLHANDLE;
-    std::string className;
+    std::string class_name;
     PFNWP proc = nullptr;  // changed by WinSubclassWindow
     HWND parent = NULLHANDLE;
     HWND owner = NULLHANDLE;
@@ -39,7 +39,7 @@ struct WindowRecord {
     PID pid = 0;  // process and thread that created the window
     TID tid = 0;
     std::list<HWND> children;  // front (HWND_TOP) first
-    std::list<HWND>::iterator placeInParent;  // this window in its parent's children
+    std::list<HWND>::iterator place_in_parent;  // this window in its parent's children
     bool destroying = false;
 };
 
@@ -53,8 +53,8 @@ struct WindowTables {
     std::map<std::string, ClassRecord> classes;
     std::unordered_map<HWND, WindowRecord> windows;
     std::unordered_map<HENUM, Enumeration> enumerations;
-    HWND nextHandle = 0x100;  // handles below this are the pseudo-windows and never reused
-    HENUM nextEnumeration = 1;
+    HWND next_handle = 0x100;  // handles below this are the pseudo-windows and never reused
+    HENUM next_enumeration = 1;
 };
 
 // The tables, built on first use with the desktop and object windows and the frame and menu
@@ -67,6 +67,6 @@ WindowRecord* FindWindow(WindowTables& tables, HWND hwnd);
 
 // The name a class is registered under: a numbered class pointer (WC_FRAME, WC_MENU) reads as
 // "#<number>", anything else as the text it points to. Empty for null.
-std::string ClassNameFrom(PCSZ className);
+std::string ClassNameFrom(PCSZ class_name);
 
 }  // namespace platform

@@ -24,7 +24,7 @@ namespace {
 struct FunctionRecord {
     std::string name;
     RexxFunctionHandler* entry;  // null while the name is dropped
-    std::uint64_t changedAt;     // generation of the last change
+    std::uint64_t changed_at;     // generation of the last change
 };
 
 struct ProcessTable {
@@ -40,7 +40,7 @@ ProcessTable& Table() {
 }
 
 // The generation this thread's interpreter has caught up with.
-thread_local std::uint64_t knownGeneration = 0;
+thread_local std::uint64_t known_generation = 0;
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -74,7 +74,7 @@ bool AddToTable(const char* name, RexxFunctionHandler* entry) {
     }
     record->entry = entry;
     Publish(table);
-    record->changedAt = table.generation;
+    record->changed_at = table.generation;
     return true;
 }
 
@@ -85,7 +85,7 @@ void RemoveFromTable(const char* name) {
     if (record == nullptr || record->entry == nullptr) return;
     record->entry = nullptr;
     Publish(table);
-    record->changedAt = table.generation;
+    record->changed_at = table.generation;
 }
 
 }  // namespace
@@ -118,14 +118,14 @@ void DeregisterProcessFunctions(std::span<const ProcessFunction> table) noexcept
 
 void MakeProcessFunctionsKnown() noexcept {
     ProcessTable& table = Table();
-    if (table.published.load(std::memory_order_acquire) == knownGeneration) return;
+    if (table.published.load(std::memory_order_acquire) == known_generation) return;
     std::vector<FunctionRecord> changes;
-    std::uint64_t caughtUpWith = knownGeneration;
+    std::uint64_t caught_up_with = known_generation;
     try {
         std::lock_guard guard(table.lock);
         for (const FunctionRecord& record : table.records)
-            if (record.changedAt > knownGeneration) changes.push_back(record);
-        caughtUpWith = table.generation;
+            if (record.changed_at > known_generation) changes.push_back(record);
+        caught_up_with = table.generation;
     } catch (...) {
         return;  // no memory for the copies: the next run tries again
     }
@@ -135,13 +135,13 @@ void MakeProcessFunctionsKnown() noexcept {
         else
             RexxDeregisterFunction(change.name.c_str());
     }
-    knownGeneration = caughtUpWith;
+    known_generation = caught_up_with;
 }
 
 APIRET StartProgram(LONG argc, PRXSTRING argv, PCSZ name, PRXSTRING instore, PCSZ environment,
-                    LONG callType, PRXSYSEXIT exits, PSHORT returnCode, PRXSTRING result) noexcept {
+                    LONG call_type, PRXSYSEXIT exits, PSHORT return_code, PRXSTRING result) noexcept {
     MakeProcessFunctionsKnown();
-    return RexxStart(argc, argv, name, instore, environment, callType, exits, returnCode, result);
+    return RexxStart(argc, argv, name, instore, environment, call_type, exits, return_code, result);
 }
 
 namespace {

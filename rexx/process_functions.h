@@ -29,7 +29,7 @@
 //   rexx::RegisterProcessFunctions(HOST_FUNCTIONS);
 //   ...
 //   rexx::StartProgram(0, nullptr, file, nullptr, rexx::COMMAND_ENVIRONMENT, RXCOMMAND,
-//                      nullptr, &returnCode, &result);
+//                      nullptr, &return_code, &result);
 //
 // The table is process-wide because this code is a shared library of its own
 // (librexxprocess.so): the host program and every library the interpreter loads into the
@@ -73,15 +73,15 @@ REXX_PROCESS_API void MakeProcessFunctionsKnown() noexcept;
 
 // RexxStart with the same arguments, the process's functions made known first.
 REXX_PROCESS_API APIRET StartProgram(LONG argc, PRXSTRING argv, PCSZ name, PRXSTRING instore,
-                                     PCSZ environment, LONG callType, PRXSYSEXIT exits,
-                                     PSHORT returnCode, PRXSTRING result) noexcept;
+                                     PCSZ environment, LONG call_type, PRXSYSEXIT exits,
+                                     PSHORT return_code, PRXSTRING result) noexcept;
 
 // True when RexxStart's answer says that the program never ran: its file could not be found
 // or read (the interpreter's error 3, which it answers negated and does not report itself).
 // Errors of a program that did start (a syntax error, say) are reported by the interpreter.
-inline bool ProgramNotStarted(APIRET startResult) {
+inline bool ProgramNotStarted(APIRET start_result) {
     constexpr long INITIALISATION_FAILURE = -3;
-    return static_cast<long>(startResult) == INITIALISATION_FAILURE;
+    return static_cast<long>(start_result) == INITIALISATION_FAILURE;
 }
 
 // The bodies of the load and drop functions of a library whose functions are process

@@ -34,8 +34,8 @@ constexpr const char* ERROR_TEXT_PROGRAM = "/* the interpreter's text for an err
 struct Watched {
     const ProgramWatch* watch = nullptr;
     volatile std::sig_atomic_t started = 0;      // between the interpreter's start and end exits
-    volatile std::sig_atomic_t haltPending = 0;  // a halt came before the start
-    bool sawTrace = false;                       // an error or trace line reached the listener
+    volatile std::sig_atomic_t halt_pending = 0;  // a halt came before the start
+    bool saw_trace = false;                       // an error or trace line reached the listener
 };
 
 thread_local Watched* current = nullptr;
@@ -59,7 +59,7 @@ std::size_t CountGroup(const RunTable& table, std::uintptr_t group) {
 
 // Under the table's lock.
 void TellRuns(const RunTable& table, const ProgramWatch& watch) {
-    if (watch.runsChanged != nullptr) watch.runsChanged(watch.runsContext, CountGroup(table, watch.group));
+    if (watch.runs_changed != nullptr) watch.runs_changed(watch.runs_context, CountGroup(table, watch.group));
 }
 
 RunTable& Runs() {
@@ -74,14 +74,14 @@ int HaltSignal() { return SIGRTMIN + HALT_SIGNAL_OFFSET; }
 void HaltThisThread() { RexxSetHalt(static_cast<LONG>(getpid()), static_cast<LONG>(syscall(SYS_gettid))); }
 
 void OnHaltSignal(int) {
-    const int savedErrno = errno;
+    const int saved_errno = errno;
     if (Watched* run = current) {
         if (run->started)
             HaltThisThread();
         else
-            run->haltPending = 1;
+            run->halt_pending = 1;
     }
-    errno = savedErrno;
+    errno = saved_errno;
 }
 
 void InstallHaltHandler() {
@@ -96,7 +96,7 @@ void InstallHaltHandler() {
 }
 
 void Tell(Watched& run, OutputKind kind, std::string_view line) {
-    if (kind == OutputKind::TRACE) run.sawTrace = true;
+    if (kind == OutputKind::TRACE) run.saw_trace = true;
     const OutputListener& listener = run.watch->output;
     if (listener.write != nullptr) listener.write(listener.context, kind, line);
 }
@@ -111,8 +111,8 @@ LONG APIENTRY WatchExit(LONG function, LONG subfunction, PEXIT parameters) {
     switch (function) {
         case RXINI:
             run->started = 1;
-            if (run->haltPending) {
-                run->haltPending = 0;
+            if (run->halt_pending) {
+                run->halt_pending = 0;
                 HaltThisThread();
             }
             break;
@@ -146,9 +146,9 @@ std::string ErrorLine(long error, PCSZ name) {
     RXSTRING result;
     result.strptr = nullptr;
     result.strlength = 0;
-    SHORT returnCode = 0;
+    SHORT return_code = 0;
     const APIRET rc = RexxStart(1, &argument, "ERRORTEXT", instore, COMMAND_ENVIRONMENT, RXFUNCTION, nullptr,
-                                &returnCode, &result);
+                                &return_code, &result);
     std::string text(TextOf(result));
     if (instore[1].strptr != nullptr) RexxFreeMemory(instore[1].strptr);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
@@ -159,13 +159,13 @@ std::string ErrorLine(long error, PCSZ name) {
 }  // namespace
 
 APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv, PCSZ name, PRXSTRING instore,
-                           PCSZ environment, LONG callType, PSHORT returnCode, PRXSTRING result) noexcept {
+                           PCSZ environment, LONG call_type, PSHORT return_code, PRXSTRING result) noexcept {
     InstallHaltHandler();
     RexxRegisterExitExe(EXIT_NAME, reinterpret_cast<RexxExitHandler*>(WatchExit), nullptr);  // once a thread
-    char exitName[32];
-    std::strncpy(exitName, EXIT_NAME, sizeof exitName - 1);
-    exitName[sizeof exitName - 1] = '\0';
-    RXSYSEXIT exits[] = {{exitName, RXSIO}, {exitName, RXINI}, {exitName, RXTER}, {nullptr, RXENDLST}};
+    char exit_name[32];
+    std::strncpy(exit_name, EXIT_NAME, sizeof exit_name - 1);
+    exit_name[sizeof exit_name - 1] = '\0';
+    RXSYSEXIT exits[] = {{exit_name, RXSIO}, {exit_name, RXINI}, {exit_name, RXTER}, {nullptr, RXENDLST}};
 
     Watched run;
     run.watch = &watch;
@@ -181,14 +181,14 @@ APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv,
     } catch (...) {
         // No memory for the record: the program runs, but cannot be halted.
     }
-    const APIRET answer = StartProgram(argc, argv, name, instore, environment, callType, exits, returnCode, result);
+    const APIRET answer = StartProgram(argc, argv, name, instore, environment, call_type, exits, return_code, result);
     if (listed) {
         std::lock_guard guard(Runs().lock);
         Runs().runs.erase(record);
         TellRuns(Runs(), watch);
     }
     const long error = -static_cast<long>(answer);
-    if (error > 0 && !run.sawTrace && !ProgramNotStarted(answer)) {
+    if (error > 0 && !run.saw_trace && !ProgramNotStarted(answer)) {
         try {
             const std::string line = ErrorLine(error, name);
             if (!line.empty()) Tell(run, OutputKind::TRACE, line);

@@ -53,8 +53,8 @@ struct ProgramWatch {
     // program joins that number (before it starts) and leaves it (after it ended), with the
     // table's lock held, so the numbers arrive in the order they changed; it must not wait for
     // a program nor call HaltPrograms. May be null.
-    void (*runsChanged)(void* context, std::size_t running) = nullptr;
-    void* runsContext = nullptr;
+    void (*runs_changed)(void* context, std::size_t running) = nullptr;
+    void* runs_context = nullptr;
 };
 
 // The real-time signal that carries a halt to a program's thread (SIGRTMIN + this offset).
@@ -62,8 +62,8 @@ inline constexpr int HALT_SIGNAL_OFFSET = 4;
 
 // StartProgram with the program watched. Same arguments and answer as RexxStart, exits aside.
 REXX_PROCESS_API APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv, PCSZ name,
-                                            PRXSTRING instore, PCSZ environment, LONG callType,
-                                            PSHORT returnCode, PRXSTRING result) noexcept;
+                                            PRXSTRING instore, PCSZ environment, LONG call_type,
+                                            PSHORT return_code, PRXSTRING result) noexcept;
 
 // Halts every program of the group that runs now (group 0 halts nothing) and answers how many
 // were asked to halt.

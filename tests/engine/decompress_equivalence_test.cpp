@@ -251,17 +251,21 @@ TEST(DecompressEquivalence, ShortCopiesAtEveryShortDistanceAgree) {
 // Each kind of token as the one that takes the output past place 8192, from every place
 // shortly before it: the flush comes right after that token, in the fast path as in the
 // byte-wise one, whatever the token and wherever the input blocks end. A write function that
-// scribbles on what it took makes a flush one token late visible in the history.
+// scribbles on what it took makes a flush one token late visible in the history. Two short
+// text literals are one look-up of the fast path: when the first completes the block, the
+// block is written as the byte-wise reader writes it, and the second follows in the next.
 TEST(DecompressEquivalence, EveryTokenKindCrossingTheOutputBlockEndAgrees) {
     struct Kind {
         const char* name;
         bool literal;
         uint8_t byte;
         uint32_t length, distance;
+        int then = -1;  // a literal right after the token's, if any
     };
     const Kind kinds[] = {
         {"short literal", true, 'e', 0, 0},
         {"long text literal", true, 0x80, 0, 0},
+        {"two short literals", true, 'e', 0, 0, 't'},
         {"short copy", false, 0, 3, 40},
         {"copy with extra bits", false, 0, 20, 300},
         {"copy, far distance", false, 0, 5, 4000},
@@ -281,6 +285,7 @@ TEST(DecompressEquivalence, EveryTokenKindCrossingTheOutputBlockEndAgrees) {
                     sb.Literal(kind.byte);
                 else
                     sb.Copy(kind.length, kind.distance);
+                if (kind.then >= 0) sb.Literal(static_cast<uint8_t>(kind.then));
                 for (int k = 0; k < 20; ++k) sb.Copy(4, 1 + rng.Below(4000));
                 sb.End();
                 IoPlan plan = RandomPlan(rng);

@@ -23,9 +23,9 @@ TEST(InfoBlocks, GiveThisProcessAndNumberTheFirstThreadOne) {
     EXPECT_EQ(tib->tib_ultid, 1u);
     TID other = 0;
     std::thread([&other] {
-        PTIB threadBlock = nullptr;
-        DosGetInfoBlocks(&threadBlock, nullptr);
-        other = threadBlock->tib_ultid;
+        PTIB thread_block = nullptr;
+        DosGetInfoBlocks(&thread_block, nullptr);
+        other = thread_block->tib_ultid;
     }).join();
     EXPECT_NE(other, 1u);
     EXPECT_NE(other, 0u);

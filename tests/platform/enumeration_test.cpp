@@ -8,7 +8,7 @@
 
 namespace {
 
-using platformtest::NewWindow;
+using platform::test::NewWindow;
 
 std::vector<HWND> Rest(HENUM henum) {
     std::vector<HWND> windows;

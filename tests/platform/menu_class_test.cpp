@@ -10,7 +10,7 @@
 
 namespace {
 
-using platformtest::NewMenu;
+using platform::test::NewMenu;
 
 SHORT Insert(HWND menu, SHORT position, USHORT id, USHORT style, const char* text, HWND submenu = NULLHANDLE) {
     MENUITEM item{};

@@ -10,8 +10,8 @@
 
 namespace {
 
-using platformtest::NewWindow;
-using platformtest::RecordingProc;
+using platform::test::NewWindow;
+using platform::test::RecordingProc;
 
 MRESULT EXPENTRY AnswersSeven(HWND, ULONG, MPARAM, MPARAM) { return MRFROMLONG(7); }
 MRESULT EXPENTRY AnswersEight(HWND, ULONG, MPARAM, MPARAM) { return MRFROMLONG(8); }
@@ -45,19 +45,19 @@ TEST(QueryWindowPtr, KnowsOnlyTheProcedureIndex) {
 }
 
 TEST(SendMsg, RunsTheProcedureOnTheCallingThreadWithTheParameters) {
-    static std::thread::id ranOn;
+    static std::thread::id ran_on;
     static MPARAM seen1 = nullptr;
     static MPARAM seen2 = nullptr;
     const HWND hwnd = NewWindow(HWND_DESKTOP);
     WinSubclassWindow(hwnd, [](HWND, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
-        ranOn = std::this_thread::get_id();
+        ran_on = std::this_thread::get_id();
         seen1 = mp1;
         seen2 = mp2;
         return MRFROMLONG(msg + 1);
     });
     std::thread([hwnd] {
         EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_USER + 5, MPFROMLONG(11), MPFROM2SHORT(1, 2))), WM_USER + 6);
-        EXPECT_EQ(ranOn, std::this_thread::get_id());
+        EXPECT_EQ(ran_on, std::this_thread::get_id());
     }).join();
     EXPECT_EQ(LONGFROMMP(seen1), 11u);
     EXPECT_EQ(SHORT2FROMMP(seen2), 2);
@@ -96,10 +96,10 @@ TEST(SendMsg, ProcedureMayUseTheWindowSystemAndOtherThreadsMayToo) {
     WinDestroyWindow(hwnd);
 }
 
-std::atomic<int> outerCalls{0};
+std::atomic<int> outer_calls{0};
 
 MRESULT EXPENTRY ReplacesItselfProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
-    ++outerCalls;
+    ++outer_calls;
     if (msg == WM_USER) {
         WinSubclassWindow(hwnd, AnswersEight);
         return MRFROMLONG(1);
@@ -112,7 +112,7 @@ TEST(Subclass, DuringAMessageTakesEffectFromTheNextMessage) {
     WinSubclassWindow(hwnd, ReplacesItselfProc);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_USER, nullptr, nullptr)), 1u);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_USER, nullptr, nullptr)), 8u);
-    EXPECT_EQ(outerCalls.load(), 1);
+    EXPECT_EQ(outer_calls.load(), 1);
     WinDestroyWindow(hwnd);
 }
 

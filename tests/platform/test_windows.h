@@ -7,7 +7,7 @@
 
 #include "platform/pm.h"
 
-namespace platformtest {
+namespace platform::test {
 
 inline constexpr const char* RECORDING_CLASS = "TEST_RECORDING";
 
@@ -17,12 +17,12 @@ struct Received {
 };
 
 // Every message any recording window received, in order.
-inline std::mutex receivedLock;
+inline std::mutex received_lock;
 inline std::vector<Received> received;
 
 inline MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     {
-        std::lock_guard guard(receivedLock);
+        std::lock_guard guard(received_lock);
         received.push_back({hwnd, msg});
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -37,4 +37,4 @@ inline HWND NewMenu(HWND parent = HWND_OBJECT, ULONG id = 0, HWND owner = NULLHA
     return WinCreateWindow(parent, WC_MENU, "", 0, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr, nullptr);
 }
 
-}  // namespace platformtest
+}  // namespace platform::test

@@ -14,8 +14,8 @@
 
 namespace {
 
-using platformtest::NewMenu;
-using platformtest::NewWindow;
+using platform::test::NewMenu;
+using platform::test::NewWindow;
 
 constexpr int THREADS = 8;
 
@@ -28,7 +28,7 @@ TEST(WindowSystemUnderThreads, WindowsComeAndGoWhileOthersEnumerateAndSend) {
     constexpr int ROUNDS = 200;
     const HWND parent = NewWindow(HWND_DESKTOP);
     std::atomic<bool> running{true};
-    std::atomic<int> wrongAnswers{0};
+    std::atomic<int> wrong_answers{0};
     std::thread enumerator([&] {
         while (running.load()) {
             const HENUM henum = WinBeginEnumWindows(parent);
@@ -48,8 +48,8 @@ TEST(WindowSystemUnderThreads, WindowsComeAndGoWhileOthersEnumerateAndSend) {
                 WinSubclassWindow(hwnd, EchoProc);
                 if (LONGFROMMR(WinSendMsg(hwnd, WM_USER, MPFROMLONG(static_cast<ULONG>(i)), nullptr)) !=
                     static_cast<ULONG>(i + 1))
-                    ++wrongAnswers;
-                if (WinWindowFromID(parent, static_cast<ULONG>(t * ROUNDS + i)) != hwnd) ++wrongAnswers;
+                    ++wrong_answers;
+                if (WinWindowFromID(parent, static_cast<ULONG>(t * ROUNDS + i)) != hwnd) ++wrong_answers;
                 WinDestroyWindow(hwnd);
             }
         });
@@ -57,7 +57,7 @@ TEST(WindowSystemUnderThreads, WindowsComeAndGoWhileOthersEnumerateAndSend) {
     for (auto& w : workers) w.join();
     running = false;
     enumerator.join();
-    EXPECT_EQ(wrongAnswers.load(), 0);
+    EXPECT_EQ(wrong_answers.load(), 0);
     const HENUM henum = WinBeginEnumWindows(parent);
     EXPECT_EQ(WinGetNextWindow(henum), NULLHANDLE) << "every child is gone";
     WinEndEnumWindows(henum);
@@ -91,9 +91,9 @@ TEST(WindowSystemUnderThreads, ItemsInsertedIntoOneMenuFromManyThreadsAreAllKept
     WinDestroyWindow(menu);
 }
 
-std::atomic<int> threadWork{0};
+std::atomic<int> thread_work{0};
 
-VOID APIENTRY CountingThread(ULONG amount) { threadWork += static_cast<int>(amount); }
+VOID APIENTRY CountingThread(ULONG amount) { thread_work += static_cast<int>(amount); }
 
 TEST(ThreadsUnderThreads, ThreadsStartedFromManyThreadsAreAllWaitedFor) {
     constexpr int EACH = 20;
@@ -113,7 +113,7 @@ TEST(ThreadsUnderThreads, ThreadsStartedFromManyThreadsAreAllWaitedFor) {
         if (DosWaitThread(&tid, DCWW_WAIT) != NO_ERROR) break;
     }
     EXPECT_EQ(started.load(), THREADS * EACH);
-    EXPECT_EQ(threadWork.load(), THREADS * EACH);
+    EXPECT_EQ(thread_work.load(), THREADS * EACH);
 }
 
 }  // namespace

@@ -18,21 +18,21 @@ namespace {
 
 using platform::WaitPoint;
 
-std::atomic<int> anySleeps{0};
-std::atomic<bool> oneSleeps{false};
+std::atomic<int> any_sleeps{0};
+std::atomic<bool> one_sleeps{false};
 
 void Hook(WaitPoint point) {
     switch (point) {
         case WaitPoint::WAIT_FOR_ANY_SLEEPS:
-            ++anySleeps;
+            ++any_sleeps;
             break;
         case WaitPoint::WAIT_FOR_ONE_SLEEPS:
-            oneSleeps = true;
+            one_sleeps = true;
             break;
         case WaitPoint::WAIT_FOR_ONE_WOKE:
             // The ended thread is the waiter for any thread's to look at: let it look and go
             // back to sleep (its second sleep) before this waiter collects the thread.
-            while (anySleeps.load() < 2) std::this_thread::yield();
+            while (any_sleeps.load() < 2) std::this_thread::yield();
             break;
     }
 }
@@ -54,29 +54,29 @@ TEST(WaitThread, WaiterForAnyThreadIsWokenWhenTheLastThreadIsCollectedByItsOwnWa
     TID target = 0;
     ASSERT_EQ(DosCreateThread(&target, RunsUntilReleased, 0, CREATE_READY, 0), NO_ERROR);
 
-    std::future<APIRET> byId = std::async(std::launch::async, [target] {
+    std::future<APIRET> by_id = std::async(std::launch::async, [target] {
         TID tid = target;
         return DosWaitThread(&tid, DCWW_WAIT);
     });
-    WaitUntil(oneSleeps);
-    std::future<APIRET> forAny = std::async(std::launch::async, [] {
+    WaitUntil(one_sleeps);
+    std::future<APIRET> for_any = std::async(std::launch::async, [] {
         TID tid = 0;
         return DosWaitThread(&tid, DCWW_WAIT);
     });
-    while (anySleeps.load() < 1) std::this_thread::yield();
+    while (any_sleeps.load() < 1) std::this_thread::yield();
 
     release = true;
-    EXPECT_EQ(byId.get(), NO_ERROR);
+    EXPECT_EQ(by_id.get(), NO_ERROR);
     // Not a timing: a bound on a hang. Should the waiter for any thread still sleep, a thread
     // that ends wakes it, so that the test ends either way.
-    const bool answered = forAny.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool answered = for_any.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     EXPECT_TRUE(answered) << "the waiter for any thread slept on after the last thread was collected";
     if (!answered) {
         platform::SetWaitHook(nullptr);
         TID extra = 0;
         DosCreateThread(&extra, EndsAtOnce, 0, CREATE_READY, 0);
     }
-    EXPECT_EQ(forAny.get(), answered ? ERROR_INVALID_THREADID : NO_ERROR);
+    EXPECT_EQ(for_any.get(), answered ? ERROR_INVALID_THREADID : NO_ERROR);
     platform::SetWaitHook(nullptr);
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-using platformtest::NewWindow;
-using platformtest::RECORDING_CLASS;
+using platform::test::NewWindow;
+using platform::test::RECORDING_CLASS;
 
 std::string ClassNameOf(HWND hwnd, LONG size = 100) {
     std::string buffer(static_cast<std::size_t>(size > 0 ? size : 1), '\x7f');
@@ -26,7 +26,7 @@ TEST(CreateWindow, RefusesAnUnknownClassParentOrOwner) {
     const struct {
         const char* what;
         HWND parent;
-        PCSZ className;
+        PCSZ class_name;
         HWND owner;
     } cases[] = {
         {"unregistered class", HWND_DESKTOP, "NO_SUCH_CLASS", NULLHANDLE},
@@ -36,7 +36,7 @@ TEST(CreateWindow, RefusesAnUnknownClassParentOrOwner) {
         {"destroyed owner", HWND_DESKTOP, RECORDING_CLASS, gone},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WinCreateWindow(c.parent, c.className, "", 0, 0, 0, 0, 0, c.owner, HWND_TOP, 0, nullptr, nullptr),
+        EXPECT_EQ(WinCreateWindow(c.parent, c.class_name, "", 0, 0, 0, 0, 0, c.owner, HWND_TOP, 0, nullptr, nullptr),
                   NULLHANDLE)
             << c.what;
 }
@@ -101,27 +101,27 @@ TEST(ClassName, BuiltInClassesAreNamedByTheirNumber) {
 }
 
 TEST(RegisterClass, RefusesNumberedNamesEmptyNamesAndNoProcedure) {
-    EXPECT_FALSE(WinRegisterClass(NULLHANDLE, "#4", platformtest::RecordingProc, 0, 0));
-    EXPECT_FALSE(WinRegisterClass(NULLHANDLE, WC_MENU, platformtest::RecordingProc, 0, 0));
-    EXPECT_FALSE(WinRegisterClass(NULLHANDLE, "", platformtest::RecordingProc, 0, 0));
-    EXPECT_FALSE(WinRegisterClass(NULLHANDLE, nullptr, platformtest::RecordingProc, 0, 0));
+    EXPECT_FALSE(WinRegisterClass(NULLHANDLE, "#4", platform::test::RecordingProc, 0, 0));
+    EXPECT_FALSE(WinRegisterClass(NULLHANDLE, WC_MENU, platform::test::RecordingProc, 0, 0));
+    EXPECT_FALSE(WinRegisterClass(NULLHANDLE, "", platform::test::RecordingProc, 0, 0));
+    EXPECT_FALSE(WinRegisterClass(NULLHANDLE, nullptr, platform::test::RecordingProc, 0, 0));
     EXPECT_FALSE(WinRegisterClass(NULLHANDLE, "TEST_NO_PROC", nullptr, 0, 0));
 }
 
 MRESULT EXPENTRY RefusingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    platformtest::RecordingProc(hwnd, msg, mp1, mp2);
+    platform::test::RecordingProc(hwnd, msg, mp1, mp2);
     return msg == WM_CREATE ? MRFROMLONG(TRUE) : nullptr;
 }
 
 TEST(CreateWindow, ProcedureThatRefusesWmCreateLeavesNoWindow) {
     ASSERT_TRUE(WinRegisterClass(NULLHANDLE, "TEST_REFUSING", RefusingProc, 0, 0));
     const HWND parent = NewWindow(HWND_DESKTOP);
-    platformtest::received.clear();
+    platform::test::received.clear();
     EXPECT_EQ(WinCreateWindow(parent, "TEST_REFUSING", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 9, nullptr, nullptr),
               NULLHANDLE);
-    ASSERT_EQ(platformtest::received.size(), 1u);
-    EXPECT_EQ(platformtest::received[0].msg, WM_CREATE);
-    EXPECT_FALSE(WinIsWindow(NULLHANDLE, platformtest::received[0].hwnd));
+    ASSERT_EQ(platform::test::received.size(), 1u);
+    EXPECT_EQ(platform::test::received[0].msg, WM_CREATE);
+    EXPECT_FALSE(WinIsWindow(NULLHANDLE, platform::test::received[0].hwnd));
     EXPECT_EQ(WinWindowFromID(parent, 9), NULLHANDLE);
     WinDestroyWindow(parent);
 }
@@ -131,10 +131,10 @@ TEST(DestroyWindow, ParentHearsOfItBeforeItsChildrenAndAllAreGone) {
     const HWND first = NewWindow(parent, 1);
     const HWND grandchild = NewWindow(first, 2);
     const HWND second = NewWindow(parent, 3);
-    platformtest::received.clear();
+    platform::test::received.clear();
     ASSERT_TRUE(WinDestroyWindow(parent));
     std::vector<HWND> destroyed;
-    for (const auto& r : platformtest::received)
+    for (const auto& r : platform::test::received)
         if (r.msg == WM_DESTROY) destroyed.push_back(r.hwnd);
     ASSERT_EQ(destroyed.size(), 4u);
     EXPECT_EQ(destroyed[0], parent);
@@ -144,10 +144,10 @@ TEST(DestroyWindow, ParentHearsOfItBeforeItsChildrenAndAllAreGone) {
     EXPECT_FALSE(WinDestroyWindow(HWND_OBJECT));
 }
 
-HWND stillFoundDuringDestroy = NULLHANDLE;
+HWND still_found_during_destroy = NULLHANDLE;
 
 MRESULT EXPENTRY LookingProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
-    if (msg == WM_DESTROY && WinIsWindow(NULLHANDLE, hwnd)) stillFoundDuringDestroy = hwnd;
+    if (msg == WM_DESTROY && WinIsWindow(NULLHANDLE, hwnd)) still_found_during_destroy = hwnd;
     return nullptr;
 }
 
@@ -156,7 +156,7 @@ TEST(DestroyWindow, WindowCountsAsGoneWhileItsWmDestroyIsDelivered) {
     const HWND hwnd = WinCreateWindow(HWND_DESKTOP, "TEST_LOOKING", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     ASSERT_NE(hwnd, NULLHANDLE);
     WinDestroyWindow(hwnd);
-    EXPECT_EQ(stillFoundDuringDestroy, NULLHANDLE);
+    EXPECT_EQ(still_found_during_destroy, NULLHANDLE);
 }
 
 TEST(DestroyWindow, HandlesAreNotGivenOutAgain) {

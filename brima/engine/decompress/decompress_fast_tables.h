@@ -14,6 +14,18 @@
 // bits) are special records with a branch of their own. Records are shared by both modes
 // (literals and copies get the same numbers) and depend on the dictionary-size byte only
 // through the distances.
+//
+// In text mode the one-thread decoder reads a primary table of its own (kPrimaryPairs): the
+// text table with two literals in one entry wherever both flags and codes lie in the
+// FAST_BITS bits. The entry leads to a literal-pair record for the first literal and the
+// second's code length, whose field is the second literal's flag (always 0) and code, so its
+// value is the place in the byte ramp of the two bytes. Every other table and decoder sees
+// one literal an entry.
+//
+// FAST_BITS is 13: a 14-bit table puts more copies on the common path, but its 32 KiB share
+// the first-level data cache with the window, and binary streams, whose literals spread over
+// the whole table, decode slower. A second-level table for the long distance codes would cost
+// the common path more on the other tokens than it saves: measured, see bench/LOG.md.
 #pragma once
 
 #include <array>
@@ -59,6 +71,9 @@ constexpr uint32_t EntryRecord(uint32_t entry) { return entry >> TAKEN_BITS; }
 //                       copy reads the window: the byte itself (the field is empty), or for
 //                       a long text literal the place of its pair of literals beyond the
 //                       256 byte values, the field the code's last bit
+//   KIND_LITERAL_PAIR   the place in the byte ramp of two literals: the first is the
+//                       record's, the field the second's flag bit (0) and code, so places
+//                       step by two and each pair of places holds the two bytes
 //   KIND_COPY           the distance; the field is the low distance bits
 //   KIND_COPY_HEAD      the copy length; the field is the extra length bits, and the distance
 //                       is read after it
@@ -81,6 +96,7 @@ static_assert(sizeof(TokenRecord) == 8);
 
 inline constexpr uint8_t KIND_LITERAL = 0;
 inline constexpr uint8_t KIND_COPY = 1;
+inline constexpr uint8_t KIND_LITERAL_PAIR = 2;
 inline constexpr uint8_t KIND_SPECIAL = 0x80;
 inline constexpr uint8_t KIND_COPY_DISTANCE = KIND_SPECIAL + 1;
 inline constexpr uint8_t KIND_COPY_HEAD = KIND_SPECIAL + 2;
@@ -102,8 +118,16 @@ constexpr uint32_t LongestHeadLength() {
 }
 inline constexpr uint32_t LONGEST_HEAD_LENGTH = LongestHeadLength();
 
+// A pair of literals whose codes are first_length and second_length long fits an entry: two
+// flag bits and both codes.
+constexpr bool PairFits(unsigned first_length, unsigned second_length) {
+    return 2 + first_length + second_length <= FAST_BITS;
+}
+inline constexpr unsigned CODE_LENGTHS = 16;  // literal code lengths are below this
+
 // The numbering of records, the same for both modes and every dictionary: literals by byte,
-// then the long literals by the code's bits in the entry, then every (length, u) of a copy
+// then the long literals by the code's bits in the entry, then the literal pairs by first
+// literal and second code length, then every (length, u) of a copy
 // that can be whole in the entry's bits, and last the copy specials. Literals come first so
 // one comparison with first_copy tells a literal from a copy; the specials come last so the
 // common records' numbers stay within an entry's record bits.
@@ -113,6 +137,10 @@ struct Numbering {
     std::array<int16_t, LONGEST_HEAD_LENGTH - 1> copy_distance{};
     std::array<int16_t, 16> copy_head{};      // by group
     std::array<int16_t, 1u << (FAST_BITS - 1)> long_literal{};  // by the code's first bits
+    // by first literal * CODE_LENGTHS + second code length, and the byte-ramp place of each
+    std::array<int16_t, 256 * CODE_LENGTHS> literal_pair{};
+    std::array<uint16_t, 256 * CODE_LENGTHS> pair_place{};
+    unsigned pair_ramp_bytes = 0;  // the pairs' places in the byte ramp
     unsigned first_long_literal = 0;
     unsigned first_copy = 0;
     unsigned first_special = 0;
@@ -125,6 +153,7 @@ constexpr Numbering BuildNumbering() {
     for (auto& v : n.copy_distance) v = -1;
     for (auto& v : n.copy_head) v = -1;
     for (auto& v : n.long_literal) v = -1;
+    for (auto& v : n.literal_pair) v = -1;
     n.count = 256;
     n.first_long_literal = n.count;
     for (unsigned s = 0; s < 256; ++s) {
@@ -132,6 +161,17 @@ constexpr Numbering BuildNumbering() {
         const unsigned prefix = LiteralCode[s] & ((1u << (FAST_BITS - 1)) - 1);
         if (n.long_literal[prefix] < 0) n.long_literal[prefix] = static_cast<int16_t>(n.count++);
     }
+    const unsigned long_prefixes = n.count - n.first_long_literal;
+    std::array<bool, CODE_LENGTHS> length_used{};
+    for (unsigned s = 0; s < 256; ++s) length_used[LiteralCodeLength[s]] = true;
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned l2 = 1; l2 < CODE_LENGTHS; ++l2) {
+            if (!length_used[l2] || !PairFits(LiteralCodeLength[a], l2)) continue;
+            n.literal_pair[a * CODE_LENGTHS + l2] = static_cast<int16_t>(n.count++);
+            n.pair_place[a * CODE_LENGTHS + l2] =
+                static_cast<uint16_t>(256 + 2 * long_prefixes + n.pair_ramp_bytes);
+            n.pair_ramp_bytes += 2u << l2;  // a flag bit and l2 code bits
+        }
     n.first_copy = n.count;
     // The common copies, then the special records (copy heads, copy distances).
     for (int pass = 0; pass < 2; ++pass) {
@@ -270,6 +310,15 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
             f.Put(static_cast<unsigned>(n.long_literal[p]),
                   {FAST_BITS, 1, KIND_LITERAL, 1, static_cast<uint16_t>(256 + 2 * PairRow(p)),
                    0});
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned l2 = 0; l2 < CODE_LENGTHS; ++l2) {
+            const int16_t id = n.literal_pair[a * CODE_LENGTHS + l2];
+            if (id >= 0)
+                f.Put(static_cast<unsigned>(id),
+                      {static_cast<uint8_t>(1 + LiteralCodeLength[a]), 2, KIND_LITERAL_PAIR,
+                       static_cast<uint8_t>((2u << l2) - 1),
+                       n.pair_place[a * CODE_LENGTHS + l2], 0});
+        }
     for (unsigned id = n.count; id < RECORDS; ++id) f.Put(id, {0, 0, KIND_UNUSED, 0, 0, 0});
     f.Finish();
     return t;
@@ -369,7 +418,8 @@ constexpr bool EntriesAgreeWithRecords() {
         const TokenRecord& t = records[id];
         if (id >= kNumbering.count || t.kind == KIND_UNUSED) return false;
         if ((bits == 0) != (t.kind >= KIND_SPECIAL)) return false;
-        if (IsLiteralRecord(id) != (t.kind == KIND_LITERAL)) return false;
+        if (IsLiteralRecord(id) != (t.kind == KIND_LITERAL || t.kind == KIND_LITERAL_PAIR))
+            return false;
         if (bits == 0) continue;
         unsigned low = 0;
         for (unsigned m = t.field_mask; m != 0; m >>= 1) ++low;
@@ -393,9 +443,12 @@ inline constexpr const PrimaryTable* kPrimary[2][3] = {
     {&kBuilt<1, 4>.table, &kBuilt<1, 5>.table, &kBuilt<1, 6>.table}};
 
 // A literal's block copy reads its bytes from here: place b holds the byte b; then, for each
-// long-literal prefix, the pair of literals whose codes end in a 0 bit and in a 1 bit; the
-// BLOCK_COPY - 1 places after them are there for the rest of the block.
-using ByteRamp = std::array<uint8_t, 256 + 2 * LONG_PREFIXES + BLOCK_COPY>;
+// long-literal prefix, the pair of literals whose codes end in a 0 bit and in a 1 bit; then,
+// for each literal-pair record, at each even place (twice a code of the second's length) its
+// first literal and the literal of that code (0 where there is none); the BLOCK_COPY - 1
+// places after them are there for the rest of the block.
+using ByteRamp =
+    std::array<uint8_t, 256 + 2 * LONG_PREFIXES + kNumbering.pair_ramp_bytes + BLOCK_COPY>;
 constexpr Checked<ByteRamp> BuildByteRamp() {
     Checked<ByteRamp> t;
     Filler<ByteRamp> f{t};
@@ -408,12 +461,88 @@ constexpr Checked<ByteRamp> BuildByteRamp() {
         f.Put(256 + 2 * PairRow(prefix) + (LiteralCode[s] >> (FAST_BITS - 1)),
               static_cast<uint8_t>(s));
     }
-    for (unsigned k = 256 + 2 * LONG_PREFIXES; k < t.table.size(); ++k) f.Put(k, 0);
+    // The literal of each code a second literal of a pair can have, by its length and code.
+    constexpr unsigned LONGEST_SECOND = FAST_BITS - 2 - 1;  // every literal code has a bit
+    std::array<uint8_t, (LONGEST_SECOND + 1) << LONGEST_SECOND> second_of{};
+    for (unsigned b = 0; b < 256; ++b)
+        if (LiteralCodeLength[b] <= LONGEST_SECOND)
+            second_of[LiteralCodeLength[b] << LONGEST_SECOND | LiteralCode[b]] =
+                static_cast<uint8_t>(b);
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned l2 = 0; l2 <= LONGEST_SECOND; ++l2) {
+            if (kNumbering.literal_pair[a * CODE_LENGTHS + l2] < 0) continue;
+            const unsigned place = kNumbering.pair_place[a * CODE_LENGTHS + l2];
+            for (unsigned c = 0; c < (1u << l2); ++c) {
+                f.Put(place + 2 * c, static_cast<uint8_t>(a));
+                f.Put(place + 2 * c + 1, second_of[l2 << LONGEST_SECOND | c]);
+            }
+        }
+    for (unsigned k = 256 + 2 * LONG_PREFIXES + kNumbering.pair_ramp_bytes; k < t.table.size();
+         ++k)
+        f.Put(k, 0);
     f.Finish();
     return t;
 }
 inline constexpr Checked<ByteRamp> kByteRampBuilt = BuildByteRamp();
 static_assert(kByteRampBuilt.complete, "every long literal has its place in a pair");
 inline constexpr const ByteRamp& kByteRamp = kByteRampBuilt.table;
+
+// The text table with a literal-pair entry wherever a literal whose code lies in the entry's
+// bits is followed by another whose flag and code lie in them too.
+template <unsigned DictBits>
+constexpr PrimaryTable BuildPrimaryPairs() {
+    PrimaryTable t = kBuilt<MODE_TEXT, DictBits>.table;
+    for (unsigned a = 0; a < 256; ++a) {
+        const unsigned first = 1 + LiteralCodeLength[a];
+        for (unsigned b = 0; b < 256; ++b) {
+            if (!PairFits(LiteralCodeLength[a], LiteralCodeLength[b])) continue;
+            const unsigned bits = first + 1 + LiteralCodeLength[b];
+            const unsigned prefix = LiteralCode[a] << 1 | LiteralCode[b] << (first + 1);
+            const unsigned id = static_cast<unsigned>(
+                kNumbering.literal_pair[a * CODE_LENGTHS + LiteralCodeLength[b]]);
+            for (unsigned x = prefix; x < (1u << FAST_BITS); x += 1u << bits)
+                t[x] = Entry(bits, id);
+        }
+    }
+    return t;
+}
+template <unsigned DictBits>
+inline constexpr PrimaryTable kPairsBuilt = BuildPrimaryPairs<DictBits>();
+
+// Each entry of a pair table is its text table's, or gives what that table decodes from the
+// same bits in two look-ups: two literals, taking the bits of both.
+template <unsigned DictBits>
+constexpr bool PairsAgreeWithText() {
+    const PrimaryTable& text = kBuilt<MODE_TEXT, DictBits>.table;
+    const RecordTable& records = kRecordsBuilt<DictBits>.table;
+    unsigned pairs = 0;
+    for (unsigned x = 0; x < (1u << FAST_BITS); ++x) {
+        const uint16_t e = kPairsBuilt<DictBits>[x];
+        if (e == text[x]) continue;
+        ++pairs;
+        const uint16_t first = text[x];
+        if (IsSpecialEntry(e) || IsSpecialEntry(first) || EntryRecord(first) >= 256) return false;
+        const unsigned first_bits = first & TAKEN_MASK;
+        const unsigned rest = x >> first_bits;
+        const uint16_t second = text[rest];  // its bits above the entry's read as zero
+        if (IsSpecialEntry(second) || EntryRecord(second) >= 256) return false;
+        const TokenRecord& t = records[EntryRecord(e)];
+        if (t.kind != KIND_LITERAL_PAIR || t.length != 2 || t.decoded_bits != first_bits ||
+            (e & TAKEN_MASK) != first_bits + (second & TAKEN_MASK) ||
+            (e & TAKEN_MASK) > FAST_BITS)
+            return false;
+        const unsigned value = t.base + (rest & t.field_mask);
+        if (kByteRamp[value] != EntryRecord(first) || kByteRamp[value + 1] != EntryRecord(second))
+            return false;
+    }
+    return pairs > 0;
+}
+static_assert(PairsAgreeWithText<4>());
+static_assert(PairsAgreeWithText<5>());
+static_assert(PairsAgreeWithText<6>());
+
+// Text-mode primary tables with literal pairs, by dictionary-size byte - 4.
+inline constexpr const PrimaryTable* kPrimaryPairs[3] = {&kPairsBuilt<4>, &kPairsBuilt<5>,
+                                                         &kPairsBuilt<6>};
 
 }  // namespace brima::fast

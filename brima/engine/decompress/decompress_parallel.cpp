@@ -386,28 +386,37 @@ inline uint8_t PlaceByte(const Chunk& c, uint32_t x) {
     return SymbolByte(c, c.symbols[x]);
 }
 
-// The worker's second part: the taken symbols as bytes, in place. Sixteen symbols at a time
+// The worker's second part: the taken symbols as bytes, in place, through a table of every
+// symbol's byte (a marker names a place from take_from - 4096 on). Sixteen symbols at a time
 // are copied out first, so byte x never lands on a symbol not yet read; a block without a
 // marker is narrowed as it is.
 void SymbolsToBytes(Chunk& c) {
+    uint8_t byte_of[MARK_BASE + MARKED_OUTPUT];
+    for (uint32_t v = 0; v < 256; ++v) byte_of[v] = static_cast<uint8_t>(v);
+    const uint32_t first_named = MARK_BASE + c.take_from - HISTORY;
+    const uint32_t named = HISTORY + std::min({c.take_to, c.symbol_count, MARKED_OUTPUT}) -
+                           std::min(c.take_from, MARKED_OUTPUT);
+    std::memset(byte_of + 256, 0, first_named - 256);
+    std::memcpy(byte_of + first_named, c.marked.get(), named);
+    std::memset(byte_of + first_named + named, 0, sizeof byte_of - first_named - named);
+    const uint16_t* const sym = c.symbols.get();
     uint8_t* const out = reinterpret_cast<uint8_t*>(c.symbols.get());
     const uint32_t end = std::min(c.take_to, c.symbol_count);
     uint32_t x = c.take_from;
     for (; x + 16 <= end; x += 16) {
         uint16_t v[16];
-        std::memcpy(v, c.symbols.get() + x, sizeof v);
+        std::memcpy(v, sym + x, sizeof v);
         uint16_t all = 0;
         for (uint16_t u : v) all |= u;
+        uint8_t b[16];
         if (all < 256) {
-            for (uint32_t k = 0; k < 16; ++k) out[x + k] = static_cast<uint8_t>(v[k]);
+            for (uint32_t k = 0; k < 16; ++k) b[k] = static_cast<uint8_t>(v[k]);
         } else {
-            for (uint32_t k = 0; k < 16; ++k) out[x + k] = SymbolByte(c, v[k]);
+            for (uint32_t k = 0; k < 16; ++k) b[k] = byte_of[v[k]];
         }
+        std::memcpy(out + x, b, sizeof b);
     }
-    for (; x < end; ++x) {
-        const uint16_t v = c.symbols[x];
-        out[x] = SymbolByte(c, v);
-    }
+    for (; x < end; ++x) out[x] = byte_of[sym[x]];
 }
 
 // The worker threads and the chunks they take in order.
