@@ -203,7 +203,7 @@ uint32_t ReadCollected(uint8_t* buffer, uint32_t* size, void* user) {
     auto* c = static_cast<Collected*>(user);
     // Hand out small pieces: the engine asks again for the rest of a block.
     size_t count = std::min<size_t>({*size, c->input->size() - c->position, c->piece});
-    std::memcpy(buffer, c->input->data() + c->position, count);
+    if (count != 0) std::memcpy(buffer, c->input->data() + c->position, count);  // data() may be null
     c->position += count;
     return static_cast<uint32_t>(count);
 }
