@@ -14,7 +14,7 @@
 
 #include "cli/names.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // Long options that have no short form get codes above the character range.
@@ -207,4 +207,4 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli
