@@ -11,44 +11,38 @@
 #include <getopt.h>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cli/names.h"
+#include "cli/option_table.h"
 
 namespace brima::cli {
 namespace {
 
-// Long options that have no short form get codes above the character range.
-enum LongOnly : int { OPT_RM = 256, OPT_CRC, OPT_BEST, OPT_FAST };
+// getopt_long's forms of OPTION_TABLE. A leading ':' makes getopt report a missing value as ':'
+// rather than '?'.
+struct GetoptForms {
+    std::string short_options = ":";
+    std::vector<option> long_options;
 
-// A leading ':' makes getopt report a missing value as ':' rather than '?'.
-constexpr const char SHORT_OPTIONS[] = ":123456789bcdD:fhklno:qrS:tT:vV";
-
-const option LONG_OPTIONS[] = {
-    {"binary", no_argument, nullptr, 'b'},
-    {"stdout", no_argument, nullptr, 'c'},
-    {"to-stdout", no_argument, nullptr, 'c'},
-    {"decompress", no_argument, nullptr, 'd'},
-    {"uncompress", no_argument, nullptr, 'd'},
-    {"dictionary", required_argument, nullptr, 'D'},
-    {"force", no_argument, nullptr, 'f'},
-    {"help", no_argument, nullptr, 'h'},
-    {"keep", no_argument, nullptr, 'k'},
-    {"list", no_argument, nullptr, 'l'},
-    {"no-header", no_argument, nullptr, 'n'},
-    {"output", required_argument, nullptr, 'o'},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"recursive", no_argument, nullptr, 'r'},
-    {"suffix", required_argument, nullptr, 'S'},
-    {"test", no_argument, nullptr, 't'},
-    {"threads", required_argument, nullptr, 'T'},
-    {"verbose", no_argument, nullptr, 'v'},
-    {"version", no_argument, nullptr, 'V'},
-    {"rm", no_argument, nullptr, OPT_RM},
-    {"crc", no_argument, nullptr, OPT_CRC},
-    {"best", no_argument, nullptr, OPT_BEST},
-    {"fast", no_argument, nullptr, OPT_FAST},
-    {nullptr, 0, nullptr, 0},
+    GetoptForms() {
+        for (const OptionRow& row : OPTION_TABLE) {
+            const int has_arg = row.value != nullptr ? required_argument : no_argument;
+            if (HasShortForm(row)) {
+                short_options += static_cast<char>(row.code);
+                if (row.value != nullptr) short_options += ':';
+            }
+            for (const char* name : {row.name, row.alias})
+                if (name != nullptr) long_options.push_back({name, has_arg, nullptr, row.code});
+        }
+        long_options.push_back({nullptr, 0, nullptr, 0});
+    }
 };
+
+const GetoptForms& Forms() {
+    static const GetoptForms forms;
+    return forms;
+}
 
 // Decimal digits only, no sign or blanks, within 32 bits.
 bool ParseNumber(std::string_view text, uint32_t* value) {
@@ -60,7 +54,7 @@ bool ParseNumber(std::string_view text, uint32_t* value) {
 
 // The option as the user wrote it, for messages: "--dictionary" or "-D".
 std::string Spelled(int code, int long_index, const char* arg_text) {
-    if (long_index >= 0) return std::string("--") + LONG_OPTIONS[long_index].name;
+    if (long_index >= 0) return std::string("--") + Forms().long_options[long_index].name;
     if (code > 0 && code < 256) return std::string("-") + static_cast<char>(code);
     return arg_text != nullptr ? arg_text : "?";
 }
@@ -95,8 +89,6 @@ bool Apply(int code, const std::string& spelled, const char* value, Options* o) 
         case 'V': o->info = Info::VERSION; return true;
         case OPT_RM: o->remove_source = true; return true;
         case OPT_CRC: o->action = Action::CRC; return true;
-        case OPT_FAST: o->level = brima::LEVEL_LOWEST; return true;
-        case OPT_BEST: o->level = brima::LEVEL_HIGHEST; return true;
         case 'o':
             if (*value == '\0') {
                 o->error = "option " + spelled + " needs a file name";
@@ -194,7 +186,8 @@ Options ParseOptions(int argc, char** argv) {
     optind = 0;  // a full reset of getopt's state (GNU)
     for (;;) {
         int long_index = -1;
-        const int code = getopt_long(argc, argv, SHORT_OPTIONS, LONG_OPTIONS, &long_index);
+        const int code = getopt_long(argc, argv, Forms().short_options.c_str(),
+                                     Forms().long_options.data(), &long_index);
         if (code == -1) break;
         if (code == '?' || code == ':') {
             o.error = Misuse(code, argv[optind - 1]);

@@ -29,7 +29,7 @@ namespace fileio {
 // (4 MiB); a caller whose bytes come slower passes fewer to StartWriteBehind. A restore makes
 // its bytes faster than the kernel takes them into the page cache some of the time, and on a
 // busy machine the writing thread may wait several milliseconds for a processor; measured on
-// one (bench/RESULTS.md), 4 blocks left the engine waiting for room about 25 times in 200 MB,
+// one (bench/LOG.md), 4 blocks left the engine waiting for room about 25 times in 200 MB,
 // 8 blocks a few times, 16 blocks about never.
 inline constexpr std::size_t WRITE_BEHIND_BLOCKS = 16;
 

@@ -4,9 +4,10 @@
 // then the data. Control bits 4-5 pick the mode (binary, text, automatic twice), bits 6-7 the
 // dictionary (automatic, 1024, 2048, 4096). With the schedule's first byte 3 modulo 4, the
 // data are grown into a structured input: copies of the data, each with a few bytes changed,
-// and between them runs of one byte, up to 2100 bytes times a power of 2 from 1 to 128, so
-// the chunks, the window slides, the long-copy path and (when automatic) the end of the trial
-// span are reached.
+// and between them runs of one byte, up to 2100 bytes times a power of 2 from 1 to 16, so
+// the chunk ends, the window slide and the long-copy path are reached, under one mode and
+// dictionary (automatic ones become text mode and 4096). (The end of the trial span, 256 KiB
+// in, would cost a hundred times a short input's run; the engine's tests go past it.)
 //
 // Checked: every read asks for 1 to BEST_READ_PIECE bytes into the work area's window, and
 // none follows one that returned 0; every write but the last has 2048 bytes, the last 1 to
@@ -20,12 +21,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "brima/engine/compress/compress_best.h"
+#include "brima/engine/decompress/decompress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
 #include "fuzz/stream_checks.h"
+#include "tests/common/guarded_buffer.h"
 
 using namespace brima;
 using brima::fuzz::FuzzInput;
@@ -33,8 +37,17 @@ using brima::fuzz::PieceSchedule;
 using brima::fuzz::SplitFuzzInput;
 using brima::fuzz::CheckStreamRestores;
 using brima::fuzz::Structured;
+using brima::test::GuardedBuffer;
+using brima::test::GuardedWork;
 
 namespace {
+
+// The work areas, mapped once and kept across runs, each ending at a protected page.
+std::unique_ptr<GuardedBuffer> best_area;
+std::unique_ptr<GuardedBuffer> decompress_area;
+
+// Grown inputs reach 2100 bytes times 2 to the power of 0 to this.
+constexpr unsigned LARGEST_GROWTH_SHIFT = 4;
 
 struct BestIo {
     const std::vector<uint8_t>* data;
@@ -76,9 +89,7 @@ void BestWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
 std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedule schedule,
                                   uint32_t mode, uint32_t dict, uint8_t fill,
                                   uint32_t* chosen_dict) {
-    auto* work = static_cast<CompressBestWork*>(std::malloc(sizeof(CompressBestWork)));
-    FUZZ_CHECK(work != nullptr);
-    std::memset(static_cast<void*>(work), fill, sizeof(CompressBestWork));
+    auto* work = GuardedWork<CompressBestWork>(best_area, fill);
     BestIo io;
     io.data = &data;
     io.schedule = schedule;
@@ -93,7 +104,6 @@ std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedul
     FUZZ_CHECK(mode == BEST_MODE_AUTO || work->chosen_mode == mode);
     FUZZ_CHECK(dict == BEST_DICT_AUTO || work->chosen_dict_size == dict);
     *chosen_dict = work->chosen_dict_size;
-    std::free(work);
     return io.stream;
 }
 
@@ -103,11 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const FuzzInput in = SplitFuzzInput(raw, raw_size);
     const uint32_t modes[] = {MODE_BINARY, MODE_TEXT, BEST_MODE_AUTO, BEST_MODE_AUTO};
     const uint32_t dicts[] = {BEST_DICT_AUTO, 1024, 2048, 4096};
-    const uint32_t mode = modes[(in.control >> 4) & 3u];
-    const uint32_t dict = dicts[(in.control >> 6) & 3u];
     const bool grow = in.schedule.count != 0 && (in.schedule.sizes[0] & 3u) == 3;
+    // A grown input is parsed under one combination (automatic becomes text mode or 4096):
+    // the trials of an automatic choice would parse it up to six times.
+    const uint32_t mode_or_auto = modes[(in.control >> 4) & 3u];
+    const uint32_t dict_or_auto = dicts[(in.control >> 6) & 3u];
+    const uint32_t mode = grow && mode_or_auto == BEST_MODE_AUTO ? MODE_TEXT : mode_or_auto;
+    const uint32_t dict = grow && dict_or_auto == BEST_DICT_AUTO ? 4096 : dict_or_auto;
     const std::vector<uint8_t> data =
-        grow ? Structured(in.rest, in.rest_size)
+        grow ? Structured(in.rest, in.rest_size, LARGEST_GROWTH_SHIFT)
              : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
 
     uint32_t reach = 0;
@@ -122,6 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
         return 0;
     }
 
-    CheckStreamRestores(stream, data, reach);
+    CheckStreamRestores(stream, data, reach, GuardedWork<DecompressWork>(decompress_area, 0x5C));
     return 0;
 }

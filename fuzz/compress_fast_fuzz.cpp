@@ -21,12 +21,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "brima/engine/compress/compress_fast.h"
+#include "brima/engine/decompress/decompress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
 #include "fuzz/stream_checks.h"
+#include "tests/common/guarded_buffer.h"
 
 using namespace brima;
 using brima::fuzz::FuzzInput;
@@ -34,8 +37,17 @@ using brima::fuzz::PieceSchedule;
 using brima::fuzz::SplitFuzzInput;
 using brima::fuzz::CheckStreamRestores;
 using brima::fuzz::Structured;
+using brima::test::GuardedBuffer;
+using brima::test::GuardedWork;
 
 namespace {
+
+// The work areas, mapped once and kept across runs, each ending at a protected page.
+std::unique_ptr<GuardedBuffer> fast_area;
+std::unique_ptr<GuardedBuffer> decompress_area;
+
+// Grown inputs reach 2100 bytes times 2 to the power of 0 to this.
+constexpr unsigned LARGEST_GROWTH_SHIFT = 7;
 
 struct FastIo {
     const std::vector<uint8_t>* data;
@@ -76,9 +88,7 @@ void FastWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
 
 std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedule schedule,
                                   uint32_t mode, uint32_t dict, uint32_t level, uint8_t fill) {
-    auto* work = static_cast<CompressFastWork*>(std::malloc(sizeof(CompressFastWork)));
-    FUZZ_CHECK(work != nullptr);
-    std::memset(static_cast<void*>(work), fill, sizeof(CompressFastWork));
+    auto* work = GuardedWork<CompressFastWork>(fast_area, fill);
     FastIo io;
     io.data = &data;
     io.schedule = schedule;
@@ -89,7 +99,6 @@ std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedul
     FUZZ_CHECK(!io.writes.empty());
     FUZZ_CHECK(io.stream.size() >= 4 && io.stream[0] == mode &&
                (64u << io.stream[1]) == dict);
-    std::free(work);
     return io.stream;
 }
 
@@ -104,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const uint32_t dict = dicts[(first >> 2) & 3u];
     const bool grow = in.schedule.count != 0 && (first & 3u) == 3;
     const std::vector<uint8_t> data =
-        grow ? Structured(in.rest, in.rest_size)
+        grow ? Structured(in.rest, in.rest_size, LARGEST_GROWTH_SHIFT)
              : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
 
     const std::vector<uint8_t> stream = CompressWith(data, in.schedule, mode, dict, level, 0x3C);
@@ -114,6 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
         return 0;
     }
 
-    CheckStreamRestores(stream, data, dict);
+    CheckStreamRestores(stream, data, dict, GuardedWork<DecompressWork>(decompress_area, 0x5C));
     return 0;
 }

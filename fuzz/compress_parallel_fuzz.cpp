@@ -1,35 +1,46 @@
-// Fuzz target: the parallel compressor on 1, 2 and 7 threads against CompressStream.
+// Fuzz target: the parallel compressor on 1, 2, 4 or 7 threads against CompressStream.
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
 // then the data. Control bit 4 is the mode; bits 5 and 6 pick the dictionary size (1024, 2048,
 // 4096, or 3: arguments both must refuse alike); bit 7 repeats the data so that it crosses
-// many chunks: the low 3 bits of the first data byte make it 1 to 8 times 17 KB, and its bit
+// many chunks: the first data byte modulo 3 makes it 1 to 3 times 17 KB, and its bit
 // 3 says whether each copy gets a few bytes changed or none (a period, where copies keep
 // running across chunk starts and the parses may never meet). Bits 4 and 5 of that byte give
-// the chunk size, 2 to 5 blocks, so short inputs cross many chunk starts.
+// the chunk size, 2 to 5 blocks, so short inputs cross many chunk starts; bits 6 and 7 the
+// thread count.
 //
 // Checked: the same result, the same stream byte for byte, the same reads (size word and
 // count, in order; none after one that returned 0) and the same writes (from the work area's
 // out_buffer, size word and count, the last with out_bytes as its size word) as CompressStream
-// with the same read function, on every thread count. Reads and writes are compared apart:
+// with the same read function. Reads and writes are compared apart:
 // a parallel call reads ahead, so only their interleaving differs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "brima/engine/compress/compress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
 #include "fuzz/repeated_input.h"
+#include "tests/common/guarded_buffer.h"
 
 using namespace brima;
 using namespace brima::fuzz;
+using brima::test::GuardedBuffer;
+using brima::test::GuardedWork;
 
 namespace {
 
-constexpr uint32_t THREAD_COUNTS[] = {1, 2, 7};
+constexpr uint32_t THREAD_COUNTS[] = {1, 2, 4, 7};
+// Repeated inputs of up to 3 units cross up to 6 chunk starts at 2 blocks a chunk: a chunk
+// for each of 7 threads.
+constexpr std::size_t CHUNK_UNITS = 3;
+
+// The work area, mapped once and kept across runs, ending at a protected page.
+std::unique_ptr<GuardedBuffer> compress_area;
 
 struct Call {
     bool write;
@@ -81,9 +92,7 @@ struct Run {
 // threads 0: CompressStream itself.
 Run Compress(const std::vector<uint8_t>& data, PieceSchedule schedule, uint32_t mode,
              uint32_t dict_size, uint32_t threads, uint32_t chunk_blocks) {
-    auto* work = static_cast<CompressWork*>(std::malloc(sizeof(CompressWork)));
-    FUZZ_CHECK(work != nullptr);
-    std::memset(static_cast<void*>(work), 0xA5 ^ threads, sizeof(CompressWork));
+    auto* work = GuardedWork<CompressWork>(compress_area, static_cast<uint8_t>(0xA5 ^ threads));
     Run r{};
     r.io.data = &data;
     r.io.schedule = schedule;
@@ -94,7 +103,6 @@ Run Compress(const std::vector<uint8_t>& data, PieceSchedule schedule, uint32_t 
         const ParallelShape shape{threads, chunk_blocks};
         r.result = CompressStreamParallelShaped(Read, Write, work, &r.io, &mode, &dict_size, shape);
     }
-    std::free(work);
     return r;
 }
 
@@ -107,8 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const unsigned size_choice = (in.control >> 5) & 3u;
     const bool repeat = (in.control & 0x80) != 0;
     const std::vector<uint8_t> data =
-        RepeatedInput(in.rest, in.rest_size, repeat, in.rest_size > 0 && (in.rest[0] & 8u) != 0);
+        RepeatedInput(in.rest, in.rest_size, repeat, in.rest_size > 0 && (in.rest[0] & 8u) != 0,
+                      CHUNK_UNITS);
     const uint32_t chunk_blocks = 2 + (in.rest_size > 0 ? (in.rest[0] >> 4) & 3u : 0u);
+    const uint32_t threads = THREAD_COUNTS[in.rest_size > 0 ? in.rest[0] >> 6 : 0];
     // Size choice 3 is a refused call: a size that is none of the three, or (with bit 7) a
     // mode that is neither.
     const bool refused = size_choice == 3;
@@ -117,13 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const uint32_t call_mode = bad_mode ? 2u + mode : mode;
 
     const Run single = Compress(data, in.schedule, call_mode, dict_size, 0, chunk_blocks);
-    for (uint32_t threads : THREAD_COUNTS) {
-        const Run parallel =
-            Compress(data, in.schedule, call_mode, dict_size, threads, chunk_blocks);
-        FUZZ_CHECK(parallel.result == single.result);
-        FUZZ_CHECK(parallel.io.stream == single.io.stream);
-        FUZZ_CHECK(parallel.io.reads == single.io.reads);
-        FUZZ_CHECK(parallel.io.writes == single.io.writes);
-    }
+    const Run parallel = Compress(data, in.schedule, call_mode, dict_size, threads, chunk_blocks);
+    FUZZ_CHECK(parallel.result == single.result);
+    FUZZ_CHECK(parallel.io.stream == single.io.stream);
+    FUZZ_CHECK(parallel.io.reads == single.io.reads);
+    FUZZ_CHECK(parallel.io.writes == single.io.writes);
     return 0;
 }

@@ -4,8 +4,8 @@
 // then the data. Control bit 4 is the mode; bits 5 and 6 pick the dictionary size (1024, 2048,
 // 4096, or 3: arguments the compressor must refuse); bit 7 repeats the data, with a few bytes
 // changed in each copy, so short fuzz inputs reach the window slides and long matches: the low
-// 3 bits of the first data byte make it 1 to 8 times 17 KB, up to about 140 KB, past the
-// points where the compressor sweeps its chain heads and its 16-bit positions wrap.
+// 2 bits of the first data byte make it 1 to 4 times 17 KB, up to about 68 KB, past the point
+// where the compressor first sweeps its chain heads and where its 16-bit positions wrap.
 //
 // Checked: refused arguments give their code and no call at all; every read gets a place in
 // the work area's window with room for the size word's bytes (1 to 4096 of them), and none
@@ -21,20 +21,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "brima/engine/compress/compress_work.h"
+#include "brima/engine/decompress/decompress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
 #include "fuzz/repeated_input.h"
+#include "tests/common/guarded_buffer.h"
 #include "tests/engine/compressor_stream_check.h"
 #include "tests/engine/stream_builder.h"
 
 using namespace brima;
 using namespace brima::fuzz;
+using brima::test::GuardedBuffer;
+using brima::test::GuardedWork;
 
 namespace {
 
+// The work areas, mapped once and kept across runs, each ending at a protected page.
+std::unique_ptr<GuardedBuffer> compress_area;
+std::unique_ptr<GuardedBuffer> decompress_area;
 
 struct CompressIo {
     const std::vector<uint8_t>* data;
@@ -89,15 +97,12 @@ struct Compressed {
 
 Compressed Compress(const std::vector<uint8_t>& data, PieceSchedule schedule, uint32_t mode,
                     uint32_t dict_size, uint8_t fill) {
-    auto* work = static_cast<CompressWork*>(std::malloc(sizeof(CompressWork)));
-    FUZZ_CHECK(work != nullptr);
-    std::memset(static_cast<void*>(work), fill, sizeof(CompressWork));
+    auto* work = GuardedWork<CompressWork>(compress_area, fill);
     Compressed c{};
     c.io.data = &data;
     c.io.schedule = schedule;
     c.io.work = work;
     c.result = CompressStream(CompressRead, CompressWrite, work, &c.io, &mode, &dict_size);
-    std::free(work);
     return c;
 }
 
@@ -130,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const unsigned size_choice = (in.control >> 5) & 3u;
     const bool repeat = (in.control & 0x80) != 0;
     const std::vector<uint8_t> data =
-        RepeatedInput(in.rest, in.rest_size, repeat, false);
+        RepeatedInput(in.rest, in.rest_size, repeat, false, UNITS_PAST_THE_WRAP);
 
     if (size_choice == 3) {
         // Refused arguments: a bad size wins over a bad mode; no function is called.
@@ -164,12 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
         return 0;
     }
 
-    auto* work = static_cast<DecompressWork*>(std::malloc(DecompressWorkSize()));
-    FUZZ_CHECK(work != nullptr);
+    auto* work = GuardedWork<DecompressWork>(decompress_area, 0x5C);
     Restored restored;
     restored.stream = &stream;
     const uint32_t result = DecompressStream(RestoreRead, RestoreWrite, work, &restored);
-    std::free(work);
     FUZZ_CHECK(result == RESULT_OK);
     FUZZ_CHECK(restored.output == data);
 

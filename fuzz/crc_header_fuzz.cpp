@@ -69,8 +69,8 @@ void CheckCrcTexts(uint32_t crc) {
     FUZZ_CHECK(brima::LowerCrcText(crc) == ModelDigits(crc, "0123456789abcdef"));
 
     const std::array<uint8_t, 4> field = brima::CrcFieldBytes(crc);
-    std::vector<uint8_t> header = {0, 0, 0, 12, 0, 0, 0, 9};
-    header.insert(header.end(), field.begin(), field.end());
+    std::vector<uint8_t> header = {0, 0, 0, 12, 0, 0, 0, 9, 0, 0, 0, 0};
+    std::copy(field.begin(), field.end(), header.begin() + 8);
     std::FILE* f = fmemopen(header.data(), header.size(), "rb");
     FUZZ_CHECK(f != nullptr);
     FUZZ_CHECK(brima::ReadCrcHeader(f).crc_text == computed);

@@ -3,9 +3,10 @@
 //
 // Input: a control byte (low 4 bits: length of the piece schedule; high 4 bits: the byte the
 // work area is filled with before the call, standing in for uninitialised memory), the
-// schedule, then the stream. The work area is an exactly sized heap block, so AddressSanitizer
-// sees any access outside it; the read function also fills the unused tail of the input buffer
-// with junk, which must never reach the output.
+// schedule, then the stream. The work area ends at a protected page, so an access past it
+// stops the run in any build, and AddressSanitizer sees any other stray access; the read
+// function also fills the unused tail of the input buffer with junk, which must never reach
+// the output.
 //
 // Checked on every input: the result is 0 to 4; every read gets the work area's input buffer
 // and a size word of 2048, and no read follows one that returned 0; every write comes from
@@ -24,13 +25,19 @@
 #include "brima/engine/decompress/decompress_work.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/piece_schedule.h"
+#include "tests/common/guarded_buffer.h"
 #include "tests/engine/reference/decode_reference.h"
 
 using namespace brima;
 using namespace brima::fuzz;
 using brima::reference::Decoding;
+using brima::test::GuardedBuffer;
+using brima::test::GuardedWork;
 
 namespace {
+
+// The work area, mapped once and kept across runs.
+std::unique_ptr<GuardedBuffer> decompress_area;
 
 struct Io {
     const uint8_t* data;
@@ -83,10 +90,7 @@ struct Outcome {
 };
 
 Outcome Run(const uint8_t* data, std::size_t size, PieceSchedule schedule, uint8_t fill) {
-    // Exactly the size of the record: one byte past it is outside the heap block.
-    auto* raw = static_cast<DecompressWork*>(std::malloc(sizeof(DecompressWork)));
-    FUZZ_CHECK(raw != nullptr);
-    std::memset(static_cast<void*>(raw), fill, sizeof(DecompressWork));
+    auto* raw = GuardedWork<DecompressWork>(decompress_area, fill);
     Outcome out{};
     out.io.data = data;
     out.io.size = size;
@@ -94,7 +98,6 @@ Outcome Run(const uint8_t* data, std::size_t size, PieceSchedule schedule, uint8
     out.io.junk = static_cast<uint8_t>(~fill);
     out.io.work = raw;
     out.result = DecompressStream(Read, Write, raw, &out.io);
-    std::free(raw);
     return out;
 }
 

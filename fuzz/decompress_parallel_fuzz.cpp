@@ -18,10 +18,17 @@
 
 #include "brima/engine/brima_engine.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/common/guarded_buffer.h"
 
 using namespace brima;
+using brima::test::GuardedBuffer;
+using brima::test::GuardedTail;
 
 namespace {
+
+// The work areas, mapped once and kept across runs, each ending at a protected page.
+std::unique_ptr<GuardedBuffer> compress_area;
+std::unique_ptr<GuardedBuffer> decompress_area;
 
 struct Io {
     const std::vector<uint8_t>* input;
@@ -79,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<uint8_t> stream;
     if (control & 0x80) {
         Collect c{data, size, 0, {}};
-        WorkPtr<CompressWork> work(CreateCompressWork());
+        auto* work = reinterpret_cast<CompressWork*>(GuardedTail(compress_area, CompressWorkSize()));
         const uint32_t mode = (control & 0x40) ? MODE_TEXT : MODE_BINARY;
         const uint32_t dict = 4096;
-        FUZZ_CHECK(CompressStream(ReadData, WriteStream, work.get(), &c, &mode, &dict) ==
+        FUZZ_CHECK(CompressStream(ReadData, WriteStream, work, &c, &mode, &dict) ==
                    RESULT_OK);
         stream = std::move(c.stream);
         const std::size_t cut = std::min<std::size_t>(shape_byte >> 4, stream.size());
@@ -92,17 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         stream.assign(data, data + size);
     }
 
-    WorkPtr<DecompressWork> work(CreateDecompressWork());
+    auto* work = reinterpret_cast<DecompressWork*>(GuardedTail(decompress_area, DecompressWorkSize()));
     Io one{&stream, 0, false, {}, {}};
     uint64_t one_end = 0;
-    const uint32_t expected = DecompressStreamCounted(Read, Write, work.get(), &one, &one_end);
+    const uint32_t expected = DecompressStreamCounted(Read, Write, work, &one, &one_end);
 
     ParallelDecompressShape shape;
     shape.threads = 2 + (shape_byte & 3);
     shape.chunk_bytes = 1 + (control & 0x3F);
     Io many{&stream, 0, false, {}, {}};
     uint64_t many_end = 0;
-    const uint32_t got = DecompressStreamParallelShaped(Read, Write, work.get(), &many, shape,
+    const uint32_t got = DecompressStreamParallelShaped(Read, Write, work, &many, shape,
                                                         &many_end, nullptr);
     FUZZ_CHECK(got == expected);
     FUZZ_CHECK(many.write_sizes == one.write_sizes);

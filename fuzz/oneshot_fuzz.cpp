@@ -1,7 +1,8 @@
 // libbrimaengine's one-shot calls on any input: a stream of any bytes, restored into a buffer
-// of any capacity, answers a result number of the header and never writes past the buffer;
-// and any data, compressed into a buffer of its bound, restores to itself, while one byte
-// less than its stream's length is reported as too small.
+// of any capacity, answers a result number of the header and never reads or writes past a
+// buffer; and any data, compressed into a buffer of its bound, restores to itself into a
+// buffer of exactly its size, while one byte less than its stream's length (or than its own)
+// is reported as too small.
 //
 // Input layout: byte 0 chooses the call and its settings, byte 1 the capacity, the rest is
 // the stream or the data.
@@ -9,39 +10,55 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "fuzz/fuzz_check.h"
+#include "tests/common/guarded_buffer.h"
 
 namespace {
 
-void RestoreAnyStream(const uint8_t* stream, size_t size, size_t capacity) {
-    std::vector<uint8_t> out(capacity + 16, 0xEE);  // 16 guard bytes behind the capacity
+using brima::test::GuardedBuffer;
+using brima::test::GuardedTail;
+
+// Every buffer a call is given ends at a protected page, so a read or a write one byte past
+// its size stops the run. Mapped once and kept across runs.
+std::unique_ptr<GuardedBuffer> input_area;
+std::unique_ptr<GuardedBuffer> stream_area;
+std::unique_ptr<GuardedBuffer> output_area;
+
+void RestoreAnyStream(const uint8_t* data, size_t size, size_t capacity) {
+    const uint8_t* const stream = input_area->Hold(data, size);
+    uint8_t* const out = GuardedTail(output_area, capacity);
     size_t out_size = 0;
-    const int result = brima_decompress(stream, size, out.data(), capacity, &out_size, nullptr);
+    const int result = brima_decompress(stream, size, out, capacity, &out_size, nullptr);
     FUZZ_CHECK(result >= BRIMA_OK && result <= BRIMA_OUTPUT_TOO_SMALL);
     FUZZ_CHECK(out_size <= capacity);
-    for (size_t i = capacity; i < out.size(); ++i) FUZZ_CHECK(out[i] == 0xEE);
 }
 
-void RoundTrip(const uint8_t* data, size_t size, unsigned mode, unsigned dictionary) {
+void RoundTrip(const uint8_t* data_in, size_t size, unsigned mode, unsigned dictionary) {
+    const uint8_t* const data = input_area->Hold(data_in, size);
     const size_t bound = brima_compress_bound(size, mode);
-    std::vector<uint8_t> stream(bound);
+    uint8_t* const stream = GuardedTail(stream_area, bound);
     size_t stream_size = 0;
-    FUZZ_CHECK(brima_compress(data, size, stream.data(), bound, &stream_size, mode, dictionary,
+    FUZZ_CHECK(brima_compress(data, size, stream, bound, &stream_size, mode, dictionary,
                               nullptr) == BRIMA_OK);
     FUZZ_CHECK(stream_size <= bound);
-    std::vector<uint8_t> restored(size + 1);
+    // The stream moved to end at the page, then restored into exactly its size, and into one
+    // byte less.
+    uint8_t* const exact = GuardedTail(stream_area, stream_size);
+    std::memmove(exact, stream, stream_size);
+    uint8_t* const restored = GuardedTail(output_area, size);
     size_t restored_size = 0;
-    FUZZ_CHECK(brima_decompress(stream.data(), stream_size, restored.data(), restored.size(),
-                                &restored_size, nullptr) == BRIMA_OK);
-    FUZZ_CHECK(restored_size == size && std::memcmp(restored.data(), data, size) == 0);
+    FUZZ_CHECK(brima_decompress(exact, stream_size, restored, size, &restored_size, nullptr) ==
+               BRIMA_OK);
+    FUZZ_CHECK(restored_size == size && std::memcmp(restored, data, size) == 0);
     size_t unused = 0;
-    FUZZ_CHECK(brima_compress(data, size, stream.data(), stream_size - 1, &unused, mode,
-                              dictionary, nullptr) == BRIMA_OUTPUT_TOO_SMALL);
+    FUZZ_CHECK(brima_compress(data, size, GuardedTail(output_area, stream_size - 1),
+                              stream_size - 1, &unused, mode, dictionary,
+                              nullptr) == BRIMA_OUTPUT_TOO_SMALL);
     if (size > 0) {
-        FUZZ_CHECK(brima_decompress(stream.data(), stream_size, restored.data(), size - 1,
-                                    &restored_size, nullptr) == BRIMA_OUTPUT_TOO_SMALL);
+        FUZZ_CHECK(brima_decompress(exact, stream_size, GuardedTail(output_area, size - 1),
+                                    size - 1, &restored_size, nullptr) == BRIMA_OUTPUT_TOO_SMALL);
     }
 }
 
@@ -49,6 +66,7 @@ void RoundTrip(const uint8_t* data, size_t size, unsigned mode, unsigned diction
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    GuardedTail(input_area, size);  // room for the whole input
     const uint8_t choice = data[0];
     const size_t capacity = static_cast<size_t>(data[1]) * 97;
     if (choice & 1) {

@@ -15,13 +15,17 @@ namespace brima::fuzz {
 
 // A repeated input grows to a multiple of this: four blocks and a bit.
 inline constexpr std::size_t REPEAT_UNIT = 4 * COMPRESS_INPUT_BLOCK + 700;
+// Four units reach past the first sweep of the chain heads (at 48 KiB) and the wrap of the
+// 16-bit positions (at 64 KiB). Longer inputs, which reach later sweeps, would cost a run
+// several times as long; the engine's tests run them.
+inline constexpr std::size_t UNITS_PAST_THE_WRAP = 4;
 
-// rest[0] picks how many units (1 to 8); periodic keeps every copy exact.
+// rest[0] picks how many units (1 to most_units); periodic keeps every copy exact.
 inline std::vector<uint8_t> RepeatedInput(const uint8_t* rest, std::size_t size, bool repeat,
-                                          bool periodic) {
+                                          bool periodic, std::size_t most_units) {
     std::vector<uint8_t> data(rest, rest + size);
     if (!repeat || size == 0) return data;
-    const std::size_t target = REPEAT_UNIT * (1 + (rest[0] & 7u));
+    const std::size_t target = REPEAT_UNIT * (1 + rest[0] % most_units);
     const std::size_t changes = periodic ? 0 : 1 + size / 64;
     for (std::size_t k = 1; data.size() < target; ++k) {
         const std::size_t start = data.size();

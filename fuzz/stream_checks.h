@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,11 +16,13 @@
 namespace brima::fuzz {
 
 // The data grown into a structured input: copies of it, each with a few bytes changed, and
-// between them runs of one byte, up to 2100 bytes times a power of 2 from 1 to 128.
-inline std::vector<uint8_t> Structured(const uint8_t* bytes, std::size_t size) {
+// between them runs of one byte, up to 2100 bytes times a power of 2 from 1 to
+// 2 to the power of `largest_shift`.
+inline std::vector<uint8_t> Structured(const uint8_t* bytes, std::size_t size,
+                                       unsigned largest_shift) {
     std::vector<uint8_t> out(bytes, bytes + size);
     if (size == 0) return out;
-    const std::size_t target = std::size_t{2100} << (bytes[0] % 8u);
+    const std::size_t target = std::size_t{2100} << (bytes[0] % (largest_shift + 1));
     for (uint32_t round = 1; out.size() < target; ++round) {
         out.insert(out.end(), round * 37 % 700, static_cast<uint8_t>(bytes[round % size]));
         const std::size_t copy = out.size();
@@ -54,17 +55,15 @@ inline void WriteRestored(uint8_t* buffer, uint32_t* size, void* user_param) {
 // The stream of non-empty data: DecompressStream and the reference decoder both restore the
 // data exactly; the stream ends right after the end code with zero padding; every copy is one
 // the format carries (length 2 to 518, distance 1 to reach, at most 256 for length 2) and
-// none reaches before the first byte.
+// none reaches before the first byte. `work` is DecompressStream's work area.
 inline void CheckStreamRestores(const std::vector<uint8_t>& stream,
-                                const std::vector<uint8_t>& data, uint32_t reach) {
+                                const std::vector<uint8_t>& data, uint32_t reach,
+                                DecompressWork* work) {
     constexpr uint32_t MAX_COPY = 518;
     constexpr uint32_t MAX_SHORT_DISTANCE = 256;
-    auto* work = static_cast<DecompressWork*>(std::malloc(DecompressWorkSize()));
-    FUZZ_CHECK(work != nullptr);
     StreamReader reader;
     reader.stream = &stream;
     FUZZ_CHECK(DecompressStream(ReadStream, WriteRestored, work, &reader) == RESULT_OK);
-    std::free(work);
     FUZZ_CHECK(reader.output == data);
 
     const reference::Decoding ref = reference::Decode(stream);

@@ -14,12 +14,15 @@
 // An end line is "end" followed by nothing but CR and LF characters.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "tests/common/guarded_buffer.h"
 #include "talvenor/uu_format.h"
 
 using talvenor::NameCheck;
@@ -85,8 +88,12 @@ bool ModelEndLine(std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::vector<uint8_t> copy(data, data + std::min(size, talvenor::MAX_LINE_KEPT));
-    const std::string_view line(reinterpret_cast<const char*>(copy.data()), copy.size());
+    // A copy that ends at a protected page, so reading past the line stops the run.
+    static std::unique_ptr<brima::test::GuardedBuffer> area;
+    const std::size_t kept = std::min(size, talvenor::MAX_LINE_KEPT);
+    uint8_t* const copy = brima::test::GuardedTail(area, kept);
+    if (kept != 0) std::memcpy(copy, data, kept);
+    const std::string_view line(reinterpret_cast<const char*>(copy), kept);
 
     FUZZ_CHECK(talvenor::IsEndLine(line) == ModelEndLine(line));
 

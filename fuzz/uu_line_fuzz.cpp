@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "tests/common/guarded_buffer.h"
 #include "talvenor/uu_format.h"
 
 namespace {
@@ -71,13 +73,16 @@ void FuzzEncode(const uint8_t* bytes, std::size_t count) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    // An exactly sized copy, so reading past the payload is a heap overrun.
-    const std::vector<uint8_t> payload(data + 1, data + size);
-    if ((data[0] & 1) == 0) {
-        const std::size_t n = std::min(payload.size(), talvenor::MAX_LINE_KEPT);
-        FuzzDecode(std::string_view(reinterpret_cast<const char*>(payload.data()), n));
+    // A copy that ends at a protected page, so reading past the payload stops the run.
+    static std::unique_ptr<brima::test::GuardedBuffer> area;
+    const bool decode = (data[0] & 1) == 0;
+    const std::size_t n = decode ? std::min(size - 1, talvenor::MAX_LINE_KEPT) : size - 1;
+    uint8_t* const payload = brima::test::GuardedTail(area, n);
+    if (n != 0) std::memcpy(payload, data + 1, n);
+    if (decode) {
+        FuzzDecode(std::string_view(reinterpret_cast<const char*>(payload), n));
     } else {
-        FuzzEncode(payload.data(), payload.size());
+        FuzzEncode(payload, n);
     }
     return 0;
 }

@@ -350,6 +350,17 @@ TEST(CompressBestChoice, AutomaticChoiceIsTheCheapestCombination) {
     EXPECT_EQ(CompressBest(binary, BEST_MODE_AUTO, BEST_DICT_AUTO).chosen_mode, MODE_BINARY);
 }
 
+// Past the trial span the automatic choice goes on reading and parsing in the chunks of an
+// explicit call, with the window slid and the trial's read-ahead used up.
+TEST(CompressBestChoice, InputLongerThanTheTrialSpanGivesTheChosenCombinationsStream) {
+    const Bytes in = MixedInput(BEST_TRIAL_SPAN + 3 * BEST_CHUNK + 777, 13);
+    const BestRun automatic = CompressBest(in, BEST_MODE_AUTO, BEST_DICT_AUTO, 1000);
+    ASSERT_EQ(automatic.result, RESULT_OK);
+    ExpectRestores(automatic.stream, in);
+    const BestRun chosen = CompressBest(in, automatic.chosen_mode, automatic.chosen_dict_size);
+    EXPECT_EQ(automatic.stream, chosen.stream);
+}
+
 TEST(CompressBestChoice, NullSettingsMeanAutomatic) {
     const Bytes in = MixedInput(10000, 9);
     auto work = std::make_unique<CompressBestWork>();

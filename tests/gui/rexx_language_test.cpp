@@ -24,7 +24,10 @@ protected:
     void SetUp() override {
         // A text tag's class needs GDK's boxed types, which gtk_init would register.
         g_type_ensure(GDK_TYPE_RGBA);
+        // GdkColor is deprecated, but a text tag's class still registers a property of it.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         g_type_ensure(GDK_TYPE_COLOR);
+        G_GNUC_END_IGNORE_DEPRECATIONS
         g_type_ensure(PANGO_TYPE_FONT_DESCRIPTION);
         g_type_ensure(PANGO_TYPE_TAB_ARRAY);
         gtk_source_init();

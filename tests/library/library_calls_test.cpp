@@ -1,6 +1,7 @@
 // libbrimaengine through its exported C calls only (the test links the shared library and
-// includes nothing but brimaengine.h): known streams, the bound, buffers that are too small,
-// bad streams and arguments, caller-supplied work areas, the CRC and the CRC header.
+// includes nothing else of the project but brimaengine.h, and the tests' guarded buffers):
+// known streams, the bound, buffers that are too small, bad streams and arguments,
+// caller-supplied work areas, the CRC and the CRC header.
 #include <brimaengine.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/guarded_buffer.h"
+
 namespace {
+
+using brima::test::GuardedBuffer;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -107,43 +112,51 @@ TEST(LibraryBound, IsTheStreamOfLiteralsAndHoldsEveryInput) {
     }
 }
 
+// Every buffer ends at a protected page, so a call that reads or writes one byte past the size
+// it was given stops the test.
 TEST(LibraryOneShot, ReportsAnOutputBufferThatIsTooSmall) {
-    const Bytes input = SomeText(50000);
-    const Bytes stream = Compress(input, BRIMA_MODE_TEXT, 4096);
-    Bytes out(stream.size());
+    const Bytes text = SomeText(50000);
+    GuardedBuffer input_area(text.size());
+    const uint8_t* const input = input_area.Hold(text.data(), text.size());
+    const Bytes compressed = Compress(text, BRIMA_MODE_TEXT, 4096);
+    GuardedBuffer stream_area(compressed.size());
+    const uint8_t* const stream = stream_area.Hold(compressed.data(), compressed.size());
+    GuardedBuffer out(compressed.size());
     size_t size = 0;
-    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), stream.size() - 1, &size,
-                             BRIMA_MODE_TEXT, 4096, nullptr),
+    EXPECT_EQ(brima_compress(input, text.size(), out.Tail(compressed.size() - 1),
+                             compressed.size() - 1, &size, BRIMA_MODE_TEXT, 4096, nullptr),
               BRIMA_OUTPUT_TOO_SMALL);
-    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), stream.size(), &size,
+    uint8_t* const exact = out.Tail(compressed.size());
+    EXPECT_EQ(brima_compress(input, text.size(), exact, compressed.size(), &size,
                              BRIMA_MODE_TEXT, 4096, nullptr),
               BRIMA_OK);
-    EXPECT_EQ(out, stream);
+    EXPECT_EQ(Bytes(exact, exact + size), compressed);
 
-    Bytes restored(input.size());
-    EXPECT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(), input.size() - 1,
-                               &size, nullptr),
+    GuardedBuffer restored(text.size());
+    uint8_t* const short_by_one = restored.Tail(text.size() - 1);
+    EXPECT_EQ(brima_decompress(stream, compressed.size(), short_by_one, text.size() - 1, &size,
+                               nullptr),
               BRIMA_OUTPUT_TOO_SMALL);
-    EXPECT_EQ(size, input.size() - 1);
-    EXPECT_TRUE(std::equal(restored.begin(), restored.begin() + 1000, input.begin()));
-    EXPECT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(), input.size(),
-                               &size, nullptr),
+    EXPECT_EQ(size, text.size() - 1);
+    EXPECT_TRUE(std::equal(short_by_one, short_by_one + 1000, text.begin()));
+    uint8_t* const whole = restored.Tail(text.size());
+    EXPECT_EQ(brima_decompress(stream, compressed.size(), whole, text.size(), &size, nullptr),
               BRIMA_OK);
-    EXPECT_EQ(size, input.size());
-    EXPECT_EQ(restored, input);
+    EXPECT_EQ(size, text.size());
+    EXPECT_EQ(Bytes(whole, whole + size), text);
 }
 
 // A stream that expands a few bytes into many megabytes stops at the buffer's end.
 TEST(LibraryOneShot, StopsAnExpandingStreamAtTheBuffersEnd) {
     const Bytes input(8 << 20, 'a');
     const Bytes stream = Compress(input, BRIMA_MODE_BINARY, 4096);
-    Bytes small(100);
+    GuardedBuffer area(100);
+    uint8_t* const small = area.Tail(100);
     size_t size = 0;
-    EXPECT_EQ(brima_decompress(stream.data(), stream.size(), small.data(), small.size(), &size,
-                               nullptr),
+    EXPECT_EQ(brima_decompress(stream.data(), stream.size(), small, 100, &size, nullptr),
               BRIMA_OUTPUT_TOO_SMALL);
-    EXPECT_EQ(size, small.size());
-    EXPECT_EQ(small, Bytes(100, 'a'));
+    EXPECT_EQ(size, 100u);
+    EXPECT_EQ(Bytes(small, small + 100), Bytes(100, 'a'));
 }
 
 TEST(LibraryOneShot, AnswersBadStreamsAndArgumentsWithTheirResults) {

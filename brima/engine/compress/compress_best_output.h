@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "brima/engine/common/brima_assert.h"
 #include "brima/engine/compress/compress_best.h"
 #include "brima/engine/compress/compress_best_codes.h"
 
@@ -21,6 +22,8 @@ void MoveBestBytes(CompressBestWork* work);
 
 // Appends the n low bits of value (n up to 32), bit 0 first.
 inline void PutBestBits(CompressBestWork* work, uint32_t n, uint32_t value) {
+    BRIMA_ASSERT(work->out_pending_bits < 32);
+    BRIMA_ASSERT(n <= 32 && (n == 32 || value >> n == 0));
     work->out_pending |= static_cast<uint64_t>(value) << work->out_pending_bits;
     work->out_pending_bits += n;
     if (work->out_pending_bits >= 32) MoveBestBytes(work);

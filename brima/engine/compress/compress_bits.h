@@ -12,11 +12,10 @@
 // Bits gather in a 64-bit word that every PutBits stores whole at the first incomplete byte of
 // out_buffer (a token's bits and the 7 or fewer pending before it fit in it), counting the
 // bytes it completes and keeping only the bits of the byte being filled: no branch on how many
-// bits are pending, which no predictor guesses (it was a misprediction every third token or
-// so). A block of 2048 bytes is written as soon as it is complete in out_buffer, so each
-// block's writes come before the next block's reads, exactly as when every completed byte is
-// stored (and the 2048th written) at once. The byte being filled never goes out before the end
-// of the stream.
+// bits are pending, which no predictor guesses. A block of 2048 bytes is written as soon as it
+// is complete in out_buffer, so each block's writes come before the next block's reads,
+// exactly as when every completed byte is stored (and the 2048th written) at once. The byte
+// being filled never goes out before the end of the stream.
 //
 // TokenBits is the token choice's sink for a stream written at once: each token it is given
 // goes out as bits.
@@ -26,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "brima/engine/common/brima_assert.h"
 #include "brima/engine/common/code_tables.h"
 #include "brima/engine/common/little_endian.h"
 #include "brima/engine/compress/compress_work.h"
@@ -114,6 +114,9 @@ void FlushOutput(BitSink& sink);
 
 // Appends the n low bits of value (n from 1 to 32, value below 2 to the power n), bit 0 first.
 inline void PutBits(BitSink& sink, uint32_t n, uint32_t value) {
+    BRIMA_ASSERT(sink.pending_bits < 8);
+    BRIMA_ASSERT(n >= 1 && n <= 32 && (n == 32 || value >> n == 0));
+    BRIMA_ASSERT(sink.bytes < COMPRESS_OUTPUT_BLOCK);
     const uint64_t pending = sink.pending | static_cast<uint64_t>(value) << sink.pending_bits;
     const uint32_t bits = sink.pending_bits + n;  // at most 7 + 32
     StoreLittle64(sink.work->out_buffer + sink.bytes, pending);

@@ -1,5 +1,5 @@
-// The compressor's window index: what a match search looks up, kept up to date offset by offset instead of rebuilt per
-// block: every window offset is linked once, in ascending order as the encoding passes it,
+// The compressor's window index: what a match search looks up, kept up to date offset by
+// offset: every window offset is linked once, in ascending order as the encoding passes it,
 // into the chain of offsets with the same three bytes and the chain of those with the same
 // five bytes (by hashes of 14 and 15 bits), and becomes the newest offset of its byte pair in a
 // table of all 65536 pairs. A search walks a chain from the newest offset back to the

@@ -22,6 +22,10 @@
 // the newest offset of pos's byte pair (a candidate of the same pair hash and first byte has
 // the same second byte, so candidates of 2 or more are exactly the offsets of the same pair).
 // The result is that of comparing every candidate in full.
+//
+// A binary tree giving the same match is slower than these chains (its walks alone 2.5x to 2.8x
+// the compressor on binary; only where chains grow long, 3.6% at best): measured, see
+// bench/LOG.md.
 #include "brima/engine/compress/compress_match.h"
 
 #include <bit>

@@ -46,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "brima/engine/common/brima_assert.h"
 #include "brima/engine/common/little_endian.h"
 #include "brima/engine/compress/compress_bits.h"
 #include "brima/engine/compress/compress_blocks.h"
@@ -361,6 +362,7 @@ void AppendBits(BitSink& out, const uint8_t* src, uint64_t from, uint64_t to) {
     while (to - from >= APPEND_STEP) {
         uint64_t pending = out.pending;
         const uint32_t pending_bits = out.pending_bits;  // below 8
+        BRIMA_ASSERT(pending_bits < 8);
         uint32_t bytes = out.bytes;
         while (to - from >= APPEND_STEP && bytes < COMPRESS_OUTPUT_BLOCK) {
             const uint64_t word = LoadLittle64(src + from / 8) >> (from % 8);

@@ -48,7 +48,9 @@ struct CompressWork {
     // walk passes fewer of them and its end is less often mispredicted, which saves more than
     // the larger heads cost (even a 4 KiB call, which empties them all, is faster than with
     // 2^12 each). The five-byte chain, walked at every search, gains from more heads than
-    // the triple chain.
+    // the triple chain. 2^15 heads for the triple chain, 2^16 or 2^13 for either, a six- or
+    // seven-byte chain in place of the five-byte one, a third chain over four bytes, and two
+    // links an offset on the triple chain too are no faster: measured, see bench/LOG.md.
     static constexpr uint32_t TRIPLE_HASH_BITS = 14;
     static constexpr uint32_t TRIPLE_HASH_SIZE = 1u << TRIPLE_HASH_BITS;
     static constexpr uint32_t QUINT_HASH_BITS = 15;
@@ -69,9 +71,9 @@ struct CompressWork {
     uint16_t pair_last[1u << 16];      // newest offset of every byte pair (first byte low)
     // Byte r non-zero: the row of 256 pair_last entries whose second byte is r holds
     // positions of this call (the row was cleared to "far behind" when its first pair was
-    // linked). Cleared per call instead of the 128 KiB table, so a small call clears only the
-    // rows it uses and no entry is read before the call wrote it; a sweep makes every row
-    // ready. A byte a row, not a bit: the test on every link is then one load.
+    // linked). A call clears these 256 bytes, not the 128 KiB table, so a small call clears
+    // only the rows it uses and no entry is read before the call wrote it; a sweep makes every
+    // row ready. A byte a row, not a bit: the test on every link is then one load.
     uint8_t pair_rows_ready[256];
     // Non-zero once every row is ready (after a sweep, or readied at once where a call goes
     // on past its first blocks): links then skip the test.

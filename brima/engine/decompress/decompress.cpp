@@ -15,12 +15,13 @@
 // length, where the low distance bits lie and the distance base. Every literal (a long text
 // literal's last bit picks one of a pair) and every copy whose flag, length code, extra bits
 // and distance code lie in those 13 bits is decoded without a branch between literals and
-// copies, two tokens per refill; the others (a copy whose codes run past the 13 bits) take
-// one look-up more on a branch of their own. In text mode two literals whose flags and codes
-// lie in the 13 bits together are one token of two bytes (decompress_fast_tables.h). Its bit
-// buffer is a 64-bit word refilled by one unaligned 8-byte load, so it always holds at least
-// 56 bits, enough for the longest token (30 bits), or for two common ones (19 bits each), with
-// 8 bits to spare.
+// copies, two tokens per refill (a third where its bits allow costs more mispredictions than
+// it saves, and BMI2's shifts save instructions but no time: measured, see bench/LOG.md); the
+// others (a copy whose codes run past the 13 bits) take one look-up more on a branch of their
+// own. In text mode two literals whose flags and codes lie in the 13 bits together are one
+// token of two bytes (decompress_fast_tables.h). Its bit buffer is a 64-bit word refilled by
+// one unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
+// (30 bits), or for two common ones (19 bits each), with 8 bits to spare.
 //
 // What keeps it exact and its reads safe:
 // - It runs only while REFILL_BYTES delivered bytes lie ahead of the load position, so every
@@ -52,6 +53,7 @@
 #include <bit>
 #include <cstring>
 
+#include "brima/engine/common/brima_assert.h"
 #include "brima/engine/common/code_tables.h"
 #include "brima/engine/common/little_endian.h"
 #include "brima/engine/decompress/decompress_byte_tables.h"
@@ -192,6 +194,8 @@ inline void StoreBlock8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); 
 // block may write up to 31 bytes past the copy, into places that later output overwrites,
 // never past the window.
 inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t distance) {
+    BRIMA_ASSERT(distance >= 1 && distance <= op);
+    BRIMA_ASSERT(op + length <= DECOMPRESS_WINDOW_SIZE);
     uint8_t* dst = window + op;
     const uint8_t* src = dst - distance;
     if (op + length + fast::BLOCK_COPY - 1 <= DECOMPRESS_WINDOW_SIZE) [[likely]] {
@@ -334,6 +338,7 @@ template <bool GUARD_HISTORY>
 __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastSetting& c,
                                                        uint32_t entry, uint32_t& zeroed) {
     using namespace fast;
+    BRIMA_ASSERT(f.out < c.window + SPAN_END);
     const uint32_t record = EntryRecord(entry);
     const TokenRecord& t = c.records[record];
     const uint32_t value =
@@ -352,6 +357,7 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
                                                     reinterpret_cast<uintptr_t>(src));
         ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(from - c.window));
     }
+    BRIMA_ASSERT(IsLiteralRecord(record) || (src >= c.window && src < f.out));
     BlockCopy(f.out, src);
     if (value < t.limit) [[unlikely]]
         CopyMatchApart(c.window, static_cast<uint32_t>(f.out - c.window), t.length, value);
@@ -373,6 +379,7 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
                                                         const fast::TokenRecord& t,
                                                         uint32_t& zeroed) {
     using namespace fast;
+    BRIMA_ASSERT(f.out < c.window + SPAN_END);
     const uint32_t value =
         t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
     unsigned taken = t.decoded_bits;
@@ -414,6 +421,7 @@ template <bool GUARD_HISTORY>
 void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     using fast::FAST_MASK;
     FastState f = state;  // a copy the compiler keeps in registers
+    BRIMA_ASSERT(f.ip <= c.ip_last);
     Refill(f);            // the caller has seen REFILL_BYTES delivered ahead of f.ip
     uint32_t entry = c.primary[f.bits & FAST_MASK];
     for (;;) {
@@ -457,6 +465,7 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
     for (;;) {
         f.count &= TAKEN_MASK;
         // At most WORD_BITS - 1 bits, as many as the count's low TAKEN_BITS can hold.
+        BRIMA_ASSERT(f.ip <= in_end);
         while (f.ip < in_end && f.count < WORD_BITS - 8) {
             f.bits |= uint64_t{*f.ip++} << f.count;
             f.count += 8;
@@ -544,6 +553,7 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
             }
             if (!full) {
                 HandToByteReader(f, c, w);
+                BRIMA_ASSERT(op < SPAN_END);
                 v = DecodeSymbol(w);
                 if (v >= SYMBOL_END) break;
                 if (v >= FIRST_COPY_SYMBOL) {

@@ -21,6 +21,11 @@
 // second's code length, whose field is the second literal's flag (always 0) and code, so its
 // value is the place in the byte ramp of the two bytes. Every other table and decoder sees
 // one literal an entry.
+//
+// FAST_BITS is 13: a 14-bit table puts more copies on the common path, but its 32 KiB share
+// the first-level data cache with the window, and binary streams, whose literals spread over
+// the whole table, decode slower. A second-level table for the long distance codes would cost
+// the common path more on the other tokens than it saves: measured, see bench/LOG.md.
 #pragma once
 
 #include <array>
