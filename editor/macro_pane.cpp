@@ -8,7 +8,9 @@
 // window, or wait for the first window to open.
 #include "editor/macro_pane.h"
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +27,7 @@ constexpr int PANE_HEIGHT = 140;
 constexpr const char* PANE_TITLE = "Macro output";
 constexpr const char* ERROR_TAG = "error";
 constexpr const char* HEADING_TAG = "heading";
+constexpr const char* END_MARK = "end";  // stays at the end as lines come
 
 enum class EventKind { LINE, RUNS, MENUS };
 
@@ -37,9 +40,19 @@ struct Event {
     ULONG running = 0;        // RUNS
 };
 
+// Lines the pane would show, counting the line ends inside a said text.
+std::size_t LinesOf(const Event& event) {
+    if (event.kind != EventKind::LINE) return 0;
+    return 1 + static_cast<std::size_t>(std::count(event.text.begin(), event.text.end(), '\n'));
+}
+
+// A macro that says for ever writes faster than a pane can show, so the queue holds no more
+// lines for a window than its pane keeps: the oldest waiting line of that window goes, as the
+// pane would cut it anyway (the standard streams have had every line).
 struct EventQueue {
     std::mutex lock;
-    std::vector<Event> events;
+    std::deque<Event> events;
+    std::map<HWND, std::size_t> waitingLines;  // of the events, by window (NULLHANDLE: profiles')
 };
 
 EventQueue& Queue() {
@@ -58,11 +71,44 @@ gboolean DeliverEvents(gpointer);
 void Post(Event event) {
     bool first = false;
     {
-        std::lock_guard guard(Queue().lock);
-        first = Queue().events.empty();
-        Queue().events.push_back(std::move(event));
+        EventQueue& queue = Queue();
+        std::lock_guard guard(queue.lock);
+        first = queue.events.empty();
+        const HWND frame = event.frame;
+        std::size_t& waiting = queue.waitingLines[frame];
+        waiting += LinesOf(event);
+        queue.events.push_back(std::move(event));
+        for (auto oldest = queue.events.begin(); waiting > PANE_LINE_LIMIT && oldest != queue.events.end();) {
+            if (oldest->kind == EventKind::LINE && oldest->frame == frame && waiting - LinesOf(*oldest) > 0) {
+                waiting -= LinesOf(*oldest);
+                oldest = queue.events.erase(oldest);
+            } else {
+                ++oldest;
+            }
+        }
     }
     if (first) g_idle_add(DeliverEvents, nullptr);
+}
+
+bool& ScrollScheduled() {  // main thread only
+    static bool scheduled = false;
+    return scheduled;
+}
+
+// Each pane that got lines shows its last one. Done when the main loop is otherwise idle, once
+// the view has laid the new lines out: a scroll asked for at each line lands near the top when
+// the lines come by thousands and the oldest are cut meanwhile.
+gboolean ScrollPanesToTheirEnds(gpointer) {
+    ScrollScheduled() = false;
+    for (EditorWindow* window : EditorWindows()) {
+        MacroPane& pane = window->pane;
+        if (!pane.scrollToEnd) continue;
+        pane.scrollToEnd = false;
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pane.view));
+        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(pane.view), gtk_text_buffer_get_mark(buffer, END_MARK), 0.0, TRUE,
+                                     0.0, 1.0);
+    }
+    return G_SOURCE_REMOVE;
 }
 
 void Append(MacroPane& pane, const std::string& heading, bool error, const std::string& text) {
@@ -74,30 +120,37 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
         gtk_text_buffer_insert_with_tags_by_name(buffer, &end, line.data(), static_cast<gint>(line.size()),
                                                  HEADING_TAG, nullptr);
         pane.lastHeading = heading;
-        ++pane.lines;
     }
     // A line that is not UTF-8 is shown with its bytes escaped; the text view takes UTF-8 only.
+    // A said text that holds line ends shows as that many lines, each indented under the heading.
     gchar* shown = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string line = std::string("  ") + shown + "\n";
+    std::string line = "  ";
+    for (const gchar* c = shown; *c != '\0'; ++c) {
+        line += *c;
+        if (*c == '\n') line += "  ";
+    }
+    line += "\n";
     g_free(shown);
     if (error)
         gtk_text_buffer_insert_with_tags_by_name(buffer, &end, line.data(), static_cast<gint>(line.size()),
                                                  ERROR_TAG, nullptr);
     else
         gtk_text_buffer_insert(buffer, &end, line.data(), static_cast<gint>(line.size()));
-    ++pane.lines;
-    if (pane.lines > PANE_LINE_LIMIT) {
+    // The buffer's own count (its last line is the empty one after the last line end), so a
+    // said text of several lines counts as all of them.
+    const gint lines = gtk_text_buffer_get_line_count(buffer) - 1;
+    if (lines > PANE_LINE_LIMIT) {
         GtkTextIter start, cut;
         gtk_text_buffer_get_start_iter(buffer, &start);
-        gtk_text_buffer_get_iter_at_line(buffer, &cut, pane.lines - PANE_LINE_LIMIT);
+        gtk_text_buffer_get_iter_at_line(buffer, &cut, lines - PANE_LINE_LIMIT);
         gtk_text_buffer_delete(buffer, &start, &cut);
-        pane.lines = PANE_LINE_LIMIT;
     }
     gtk_widget_show(pane.root);
-    gtk_text_buffer_get_end_iter(buffer, &end);
-    GtkTextMark* mark = gtk_text_buffer_create_mark(buffer, nullptr, &end, FALSE);
-    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(pane.view), mark);
-    gtk_text_buffer_delete_mark(buffer, mark);
+    pane.scrollToEnd = true;
+    if (!ScrollScheduled()) {
+        ScrollScheduled() = true;
+        g_idle_add_full(G_PRIORITY_LOW, ScrollPanesToTheirEnds, nullptr, nullptr);
+    }
 }
 
 void ShowRunning(EditorWindow& window, ULONG running) {
@@ -131,10 +184,11 @@ void Deliver(const Event& event) {
 }
 
 gboolean DeliverEvents(gpointer) {
-    std::vector<Event> events;
+    std::deque<Event> events;
     {
         std::lock_guard guard(Queue().lock);
         events.swap(Queue().events);
+        Queue().waitingLines.clear();
     }
     for (const Event& event : events) Deliver(event);
     return G_SOURCE_REMOVE;
@@ -189,7 +243,6 @@ void OnClearClicked(GtkButton* button, gpointer) {
     if (window == nullptr) return;
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(window->pane.view)), "", 0);
     window->pane.lastHeading.clear();
-    window->pane.lines = 0;
 }
 
 void OnHideClicked(GtkButton* button, gpointer) {
@@ -245,6 +298,9 @@ GtkWidget* BuildMacroPane(EditorWindow& window) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pane.view));
     gtk_text_buffer_create_tag(buffer, HEADING_TAG, "weight", PANGO_WEIGHT_BOLD, nullptr);
     gtk_text_buffer_create_tag(buffer, ERROR_TAG, "foreground", "#c01c28", nullptr);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_create_mark(buffer, END_MARK, &end, FALSE);
     gtk_container_add(GTK_CONTAINER(scrolled), pane.view);
     gtk_box_pack_start(GTK_BOX(pane.root), scrolled, TRUE, TRUE, 0);
 

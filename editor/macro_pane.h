@@ -33,7 +33,7 @@ struct MacroPane {
     GtkWidget* stop = nullptr;     // the Stop button
     GtkWidget* running = nullptr;  // "2 running" label
     std::string lastHeading;       // heading of the lines written last
-    int lines = 0;
+    bool scrollToEnd = false;      // lines came since the view was last scrolled to its end
 };
 
 // Makes the pane of a new window (hidden), and gives it the profile lines waiting for a window.

@@ -36,6 +36,9 @@ TEST_ITEMS = [
     ("Broken", "/* */ parse arg w; say 'never' +"),
     ("Says two lines", "/* */ say 'first'; say 'second'"),
     ("Loop for ever", "/* */ do forever; nop; end"),
+    ("Say bad bytes", "/* */ say 'caf' || 'e9ff'x || 'end'; say '00'x || 'nul'"),
+    ("Say for ever", "/* */ do i = 1; say 'line' i; end"),
+    ("Say lines of two lines", "/* */ do i = 1 to 3000; say 'top' i || '0a'x || 'bottom' i; end"),
     ("Add an item", "/* */ call LUMARExAddMenuItem 'Later', 'Added later',"
      " \"/* */ parse arg w; call LumarInsertText w, '[late]'\""),
     ("Set Latin-1 text",
@@ -781,6 +784,52 @@ def scenario_macro_output_pane_shows_lines_and_stop_halts(run):
     check(session.running(), "lumar still runs")
     check("Error 64" in session.errors() and "Program interrupted" in session.errors(),
           "the standard error has the lines too")
+
+
+def scenario_pane_line_limit_holds_for_said_texts_of_several_lines(run):
+    """The pane keeps its last 5,000 lines also when each say writes two (6,000 lines here),
+    each shown indented under the heading, and shows the last; bytes that are not UTF-8 show,
+    and break nothing."""
+    session = run.start_with_tests([])
+    window = session.window("Untitled - lumar")
+    session.choose(window, "Tests", "Say bad bytes")
+    session.wait_pane(window, lambda t: "Tests > Say bad bytes\n  caf\ufffd\ufffdend\n" in t, "with the bad bytes")
+    session.choose(window, "Tests", "Say lines of two lines")
+    text = session.wait_pane(window, lambda t: t.endswith("  top 3000\n  bottom 3000\n"), "to the last line")
+    lines = text.split("\n")[:-1]
+    check(len(lines) == 5000, "the pane holds %d lines" % len(lines))
+    check(lines[0] == "  top 501" and lines[1] == "  bottom 501", "the first kept lines %r" % lines[:2])
+    wait_for("the pane to show its last line", lambda: "  bottom 3000" in session.pane_shown_lines(window))
+    check(session.running(), "lumar still runs")
+
+
+def resident_kilobytes(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise GuiFailure("no VmRSS for %d" % pid)
+
+
+def scenario_pane_keeps_up_with_a_macro_that_says_for_ever(run):
+    """A macro saying as fast as it can neither fills lumar's memory with lines waiting for the
+    pane nor keeps the pane so far behind that the halt Ctrl+. brings never shows there."""
+    session = run.start_with_tests([])
+    window = session.window("Untitled - lumar")
+    session.choose(window, "Tests", "Says two lines")
+    session.wait_pane(window, lambda t: "second" in t, "with the first lines")
+    before = resident_kilobytes(session.lumar.pid)
+    session.choose(window, "Tests", "Say for ever")
+    # Lines that the pane would cut at once may never show: wait for a late one.
+    session.wait_pane(window, lambda t: any(line.startswith("  line ") and int(line.split()[1]) >= 100000
+                                            for line in t.split("\n")[-3:-1]), "well into the lines")
+    time.sleep(3)
+    grown = resident_kilobytes(session.lumar.pid) - before
+    check(grown < 100 * 1024, "lumar grew by %d kB while the macro said" % grown)
+    session.focus("Untitled - lumar")
+    session.keys("ctrl+period")
+    session.wait_pane(window, lambda t: t.endswith("Program interrupted\n"), "with the halt")
+    check(session.running(), "lumar still runs")
 
 
 def scenario_profile_syntax_error_shows_in_the_pane(run):

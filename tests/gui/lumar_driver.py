@@ -307,6 +307,18 @@ class Session:
     def pane_text(self, window):
         return self._pane(window).queryText().getText(0, -1)
 
+    def pane_shown_lines(self, window):
+        """The lines of the pane's text that its view shows now, the ones cut by its edges included."""
+        pane = self._pane(window)
+        box = pane.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        text = pane.queryText()
+        first = text.getOffsetAtPoint(box.x + 2, box.y + 2, pyatspi.DESKTOP_COORDS)
+        last = text.getOffsetAtPoint(box.x + 2, box.y + box.height - 2, pyatspi.DESKTOP_COORDS)
+        whole = text.getText(0, -1)
+        start = whole.rfind("\n", 0, first) + 1
+        end = whole.find("\n", last)
+        return whole[start:end if end >= 0 else len(whole)].split("\n")
+
     def wait_pane(self, window, predicate, what):
         return wait_for("macro output " + what, lambda: self.pane_showing(window) and
                         predicate(self.pane_text(window)) and self.pane_text(window))
