@@ -22,7 +22,7 @@
 #include "cli/progress.h"
 #include "cli/work.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 constexpr uint32_t CRC_READ_BLOCK = 64 * 1024;
@@ -134,4 +134,4 @@ Report CrcOfFile(const Options& o, const std::string& file) {
     return r;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -11,7 +11,7 @@
 #include "cli/names.h"
 #include "fileio/open.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 constexpr std::size_t SPOOL_COPY_BLOCK = 64 * 1024;
@@ -251,4 +251,4 @@ void AbandonDestination(Destination* d) {
     DiscardSafeOutput(&d->safe);
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

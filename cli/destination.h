@@ -30,7 +30,7 @@
 #include "cli/report.h"
 #include "cli/safe_output.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // How the CRC header of a compressed stream gets its CRC.
 enum class HeaderWay {
@@ -82,4 +82,4 @@ void AbandonDestination(Destination* d);
 // The system's reason for errno `error`; "Input/output error" when there is none.
 std::string Reason(int error);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

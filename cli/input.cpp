@@ -12,7 +12,7 @@
 #include "brima/crc32/crc32.h"
 #include "fileio/file.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // The blocks in which an input is read for its CRC alone.
 constexpr std::size_t CRC_AHEAD_BLOCK = 256 * 1024;
@@ -221,4 +221,4 @@ bool OpenInput(const std::string& name, Input* in, OpenRules rules) {
     return true;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

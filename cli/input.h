@@ -19,7 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace brima_cli {
+namespace brima::cli {
 
 // The stream's own buffer, and the history: more than that buffer and what the decompressor
 // can have read past a stream's end (an input block and a refill) together.
@@ -70,4 +70,4 @@ struct OpenRules {
 // refused with EISDIR, a closed standard input with EBADF.
 bool OpenInput(const std::string& name, Input* in, OpenRules rules = {});
 
-}  // namespace brima_cli
+}  // namespace brima::cli

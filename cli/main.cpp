@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace brima_cli;
+using namespace brima::cli;
 
 bool ReadsStandardInput(const Options& o) {
     if (o.files.empty()) return true;

@@ -6,7 +6,7 @@
 
 #include "cli/options.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // Characters a shell takes literally and a terminal shows as they are.
@@ -133,4 +133,4 @@ std::string ListedName(std::string_view file, bool* escaped) {
     return listed;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -10,7 +10,7 @@
 #include "cli/destination.h"
 #include "cli/names.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 bool TakenByRecursion(const Options& o, const std::string& name) {
@@ -126,4 +126,4 @@ std::string RemoveSource(const std::string& file, const struct stat& read) {
     return unlink(file.c_str()) == 0 ? std::string() : Reason(errno);
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

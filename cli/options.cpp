@@ -16,7 +16,7 @@
 #include "cli/names.h"
 #include "cli/option_table.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // getopt_long's forms of OPTION_TABLE. A leading ':' makes getopt report a missing value as ':'
@@ -200,4 +200,4 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -14,7 +14,7 @@
 
 #include "brima/engine/brima_engine.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // What each FILE is turned into.
 enum class Action { COMPRESS, DECOMPRESS, TEST, LIST, CRC };
@@ -61,4 +61,4 @@ inline bool ResultToStandardOutput(const Options& o, const std::string& file) {
            (file == STANDARD_STREAM && o.output.empty());
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -9,11 +9,11 @@
 #include "brima/jobs/call_results.h"
 #include "cli/report.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // True when the job succeeded; else false after the message (and the table's exit status)
 // in *r. `detail` is added to a CRC mismatch's message.
 bool ReportOutcome(brima::FileResult result, int error, const std::string& detail,
                    const std::string& input, const std::string& output, Report* r);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

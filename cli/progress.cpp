@@ -8,7 +8,7 @@
 #include "cli/input.h"
 #include "cli/report.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 constexpr std::size_t PREFIX_WIDTH = 7;      // "brima: "
@@ -137,4 +137,4 @@ void WipeShownProgress() {
     if (write(STDERR_FILENO, wipe.data(), wipe.size()) < 0) return;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

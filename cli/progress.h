@@ -18,7 +18,7 @@
 
 #include "brima/jobs/file_jobs.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 struct Input;
 
@@ -47,4 +47,4 @@ void EndProgress(Progress* p);
 // Wipes whatever line is shown now, from any thread (the signal watcher's last act).
 void WipeShownProgress();
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -7,7 +7,7 @@
 
 #include "cli/safe_output.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 int CombineStatus(int run, int file) {
     if (run == STATUS_ERROR || file == STATUS_ERROR) return STATUS_ERROR;
@@ -64,4 +64,4 @@ int Emit(const Report& r) {
     return status;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -28,7 +28,7 @@
 #include "cli/work.h"
 #include "fileio/file.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // What a sink has taken.
@@ -290,4 +290,4 @@ Report RestoreFile(const Options& o, const std::string& named, bool progress_all
     return r;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -12,7 +12,7 @@
 #include "cli/report.h"
 #include "cli/work.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 Report WorkOnFile(const Options& o, const Operand& operand, bool progress_allowed) {
@@ -105,4 +105,4 @@ int RunFiles(const Options& given) {
     return status;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

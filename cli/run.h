@@ -9,9 +9,9 @@
 
 #include "cli/options.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // Returns the run's exit status (report.h).
 int RunFiles(const Options& o);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

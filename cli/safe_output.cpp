@@ -12,7 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // The temporary files that exist now; the watcher removes them all when a signal comes.
@@ -212,4 +212,4 @@ void DiscardSafeOutput(SafeOutput* out) {
     out->temp_name.clear();
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -23,7 +23,7 @@
 
 #include "fileio/file.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // Blocks the signals, starts the watcher and notes the process's umask (for outputs
 // that have no source to take their permission bits from). Called once, before any other
@@ -59,4 +59,4 @@ bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync, boo
 // Closes and removes the temporary file (nothing when there is none).
 void DiscardSafeOutput(SafeOutput* out);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

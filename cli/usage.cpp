@@ -12,7 +12,7 @@
 #error "the build defines BRIMA_VERSION"
 #endif
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 constexpr const char HELP_HEAD[] =
@@ -75,4 +75,4 @@ void PrintUsageError(std::string_view error) {
     std::fputs("Try 'brima --help' for more information.\n", stderr);
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

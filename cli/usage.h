@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-namespace brima_cli {
+namespace brima::cli {
 
 void PrintHelp();
 void PrintVersion();
 // "brima: <error>" and "Try 'brima --help' for more information." on standard error.
 void PrintUsageError(std::string_view error);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

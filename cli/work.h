@@ -9,7 +9,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 struct Input;
 
@@ -27,4 +27,4 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
 // 4 MiB or more gets one per core (0). A pipe keeps one.
 uint32_t ThreadsForFile(const Options& o, const Input& in);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -10,8 +10,8 @@
 namespace host {
 
 struct ProgramRun {
-    APIRET interpreterResult = 0;  // RexxStart's answer: 0 when the program ran to its end
-    SHORT returnCode = 0;          // the program's return code, when it ran
+    APIRET interpreter_result = 0;  // RexxStart's answer: 0 when the program ran to its end
+    SHORT return_code = 0;          // the program's return code, when it ran
 };
 
 // Where the front end shows what profiles write, besides the standard streams: called on the

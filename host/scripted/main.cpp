@@ -31,7 +31,7 @@ using Arguments = std::vector<std::string>;
 
 struct Step {
     const char* name;
-    std::size_t argumentCount;
+    std::size_t argument_count;
     const char* arguments;
     const char* help;
     bool (*run)(const Arguments&);
@@ -57,17 +57,17 @@ void ReportCommand(HWND frame, host::FrameRequest kind, USHORT id) {
                     static_cast<unsigned>(id), host::FrameNumber(frame));
 }
 
-bool MakeServer(const std::string& className) {
+bool MakeServer(const std::string& class_name) {
     if (host::ServerWindow() != NULLHANDLE) {
         host::PrintLine("server window exists already");
         return false;
     }
-    const HWND server = host::CreateServerWindow(className);
+    const HWND server = host::CreateServerWindow(class_name);
     if (server == NULLHANDLE) {
-        host::PrintLine("server window of class %s not made", className.c_str());
+        host::PrintLine("server window of class %s not made", class_name.c_str());
         return false;
     }
-    host::PrintLine("server window %08lx of class %s", server, className.c_str());
+    host::PrintLine("server window %08lx of class %s", server, class_name.c_str());
     return true;
 }
 
@@ -236,9 +236,9 @@ void PrintUsage(std::FILE* to) {
 
 // A step that runs a program file names one that must be there.
 bool NamesMissingProgram(const Step& step, const Arguments& arguments) {
-    const bool runsFile = std::strcmp(step.name, "--profile") == 0 ||
+    const bool runs_file = std::strcmp(step.name, "--profile") == 0 ||
                           std::strcmp(step.name, "--profile-thread") == 0;
-    if (!runsFile || std::filesystem::is_regular_file(arguments[0])) return false;
+    if (!runs_file || std::filesystem::is_regular_file(arguments[0])) return false;
     std::fprintf(stderr, "lumar-host: %s %s: no such file\n", step.name, arguments[0].c_str());
     return true;
 }
@@ -257,14 +257,14 @@ CommandLine ParseCommandLine(int argc, char** argv, std::vector<PlannedStep>& pl
             std::fprintf(stderr, "lumar-host: unknown step %s\n", argv[i]);
             return CommandLine::MISUSED;
         }
-        if (static_cast<std::size_t>(argc - i - 1) < step->argumentCount) {
+        if (static_cast<std::size_t>(argc - i - 1) < step->argument_count) {
             std::fprintf(stderr, "lumar-host: %s needs %s\n", step->name, step->arguments);
             return CommandLine::MISUSED;
         }
-        PlannedStep planned{step, Arguments(argv + i + 1, argv + i + 1 + step->argumentCount)};
+        PlannedStep planned{step, Arguments(argv + i + 1, argv + i + 1 + step->argument_count)};
         if (NamesMissingProgram(*step, planned.arguments)) return CommandLine::MISSING_PROGRAM;
         plan.push_back(std::move(planned));
-        i += 1 + static_cast<int>(step->argumentCount);
+        i += 1 + static_cast<int>(step->argument_count);
     }
     return plan.empty() ? CommandLine::MISUSED : CommandLine::PLANNED;
 }
@@ -297,9 +297,9 @@ int main(int argc, char** argv) {
     host::InstallMemoryWindows();
     host::OfferHostFunctions();
     bool ok = true;
-    bool serverStepGiven = false;
-    for (const PlannedStep& planned : plan) serverStepGiven = serverStepGiven || MakesServer(planned);
-    if (!serverStepGiven) ok = MakeServer(lumarex::SERVER_CLASS_NAME);
+    bool server_step_given = false;
+    for (const PlannedStep& planned : plan) server_step_given = server_step_given || MakesServer(planned);
+    if (!server_step_given) ok = MakeServer(lumarex::SERVER_CLASS_NAME);
     for (const PlannedStep& planned : plan) {
         if (!planned.step->run(planned.arguments)) {
             host::PrintLine("step %s failed", planned.step->name);

@@ -44,16 +44,16 @@ WindowAnswer Serve(WindowRequest& request) {
             break;
         case WindowRequestKind::SET_TEXT:
             window->text = request.text;
-            window->selectionStart = window->selectionEnd = 0;
+            window->selection_start = window->selection_end = 0;
             break;
         case WindowRequestKind::INSERT_TEXT:
-            window->text.replace(window->selectionStart, window->selectionEnd - window->selectionStart,
+            window->text.replace(window->selection_start, window->selection_end - window->selection_start,
                                  request.text);
-            window->selectionStart = window->selectionEnd = window->selectionStart + request.text.size();
+            window->selection_start = window->selection_end = window->selection_start + request.text.size();
             break;
         case WindowRequestKind::QUERY_SELECTION:
-            request.text = window->text.substr(window->selectionStart,
-                                               window->selectionEnd - window->selectionStart);
+            request.text = window->text.substr(window->selection_start,
+                                               window->selection_end - window->selection_start);
             break;
         case WindowRequestKind::QUERY_FILE:
             request.text = window->file;
@@ -85,8 +85,8 @@ bool SelectInMemoryWindow(HWND frame, std::size_t from, std::size_t to) {
     std::lock_guard guard(Table().lock);
     MemoryWindow* window = WindowOf(frame);
     if (window == nullptr || from > to || to > window->text.size()) return false;
-    window->selectionStart = from;
-    window->selectionEnd = to;
+    window->selection_start = from;
+    window->selection_end = to;
     return true;
 }
 

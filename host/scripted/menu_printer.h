@@ -12,6 +12,6 @@
 
 namespace host {
 
-void PrintMenuBar(int frameNumber, HWND frame);
+void PrintMenuBar(int frame_number, HWND frame);
 
 }  // namespace host

@@ -23,7 +23,7 @@ std::atomic<bool> printing{false};
 struct RunningMacros {
     std::mutex lock;
     std::condition_variable changed;
-    std::map<HWND, ULONG> byFrame;
+    std::map<HWND, ULONG> by_frame;
     std::set<std::pair<HWND, std::string>> said;
 };
 
@@ -51,7 +51,7 @@ void OnMacroOutput(HWND frame, const lumarex::MacroOutput& output) {
 void OnMacroRuns(HWND frame, ULONG count) {
     {
         std::lock_guard guard(Running().lock);
-        Running().byFrame[frame] = count;
+        Running().by_frame[frame] = count;
     }
     Running().changed.notify_all();
     if (printing.load()) PrintLine("frame %d macros running: %lu", FrameNumber(frame), count);
@@ -66,8 +66,8 @@ void OnProfileOutput(const std::string& file, rexx::OutputKind kind, std::string
 }  // namespace
 
 void ListenToPrograms(FrameSetup& setup) {
-    setup.macroOutput = OnMacroOutput;
-    setup.macroRuns = OnMacroRuns;
+    setup.macro_output = OnMacroOutput;
+    setup.macro_runs = OnMacroRuns;
     SetProfileOutputListener(OnProfileOutput);
 }
 
@@ -76,8 +76,8 @@ void PrintProgramOutput() { printing.store(true); }
 bool WaitForRunningMacros(HWND frame, ULONG count, int seconds) {
     std::unique_lock guard(Running().lock);
     return Running().changed.wait_for(guard, std::chrono::seconds(seconds), [&] {
-        auto found = Running().byFrame.find(frame);
-        return (found != Running().byFrame.end() ? found->second : 0) == count;
+        auto found = Running().by_frame.find(frame);
+        return (found != Running().by_frame.end() ? found->second : 0) == count;
     });
 }
 

@@ -11,7 +11,7 @@
 
 #include "cli/option_table.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 std::string ReadSource(const std::string& relative) {
@@ -125,4 +125,4 @@ TEST(OptionTable, ReadmeListsExactlyTheTablesOptions) {
 }
 
 }  // namespace
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -88,17 +88,17 @@ inline std::vector<uint8_t> MakeInput(InputShape shape, std::size_t size, uint32
     return out;
 }
 
-inline const InputShape kAllShapes[] = {InputShape::Text,     InputShape::Binary,
+inline const InputShape ALL_SHAPES[] = {InputShape::Text,     InputShape::Binary,
                                         InputShape::Runs,     InputShape::Periodic,
                                         InputShape::Random,   InputShape::SmallAlphabet};
 
 // Sizes around every block boundary the compressor has: the 4096-byte input block, the
 // 516-byte look-ahead it holds back, and two blocks plus look-ahead.
-inline const std::size_t kBoundarySizes[] = {0,    1,    2,    3,    515,  516,  517,
+inline const std::size_t BOUNDARY_SIZES[] = {0,    1,    2,    3,    515,  516,  517,
                                              4095, 4096, 4097, 4611, 4612, 4613, 8191,
                                              8192, 8193, 8707, 8708, 8709, 8710, 12289};
 
-inline const uint32_t kModes[] = {0, 1};
-inline const uint32_t kDictSizes[] = {1024, 2048, 4096};
+inline const uint32_t MODES[] = {0, 1};
+inline const uint32_t DICT_SIZES[] = {1024, 2048, 4096};
 
 }  // namespace brima::test

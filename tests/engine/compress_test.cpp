@@ -84,8 +84,8 @@ TEST(CompressStreams, KnownInputsGiveTheirStreamsByteForByte) {
 }
 
 TEST(CompressStreams, EmptyInputTakesOneReadAndOneWriteOfTheFourByteStream) {
-    for (uint32_t mode : kModes) {
-        for (uint32_t dict : kDictSizes) {
+    for (uint32_t mode : MODES) {
+        for (uint32_t dict : DICT_SIZES) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(dict));
             const CompressRun run = RunCompress({}, mode, dict);
             EXPECT_EQ(run.result, RESULT_OK);
@@ -190,7 +190,7 @@ TEST(CompressTokens, LengthTwoCopiesReachAtMost256Back) {
 
 TEST(CompressTokens, InputWithoutRepeatedPairsIsAllLiterals) {
     const std::vector<uint8_t> ascending = Range(0, 255);
-    for (uint32_t dict : kDictSizes) {
+    for (uint32_t dict : DICT_SIZES) {
         ExpectTokens({"ascending", ascending, MODE_BINARY, dict, LitsOf(ascending)});
         const CompressRun run = RunCompress(ascending, MODE_BINARY, dict);
         EXPECT_EQ(run.stream.size(), 2u + (9u * 256 + 16 + 7) / 8);
@@ -238,7 +238,7 @@ TEST(CompressTokens, PeriodicInputCopiesFromTheFarthestPeriodTheIndexHolds) {
 // Calls
 
 TEST(CompressCalls, ReadsFillEachBlockAndStopAtTheFirstZero) {
-    for (uint32_t dict : kDictSizes) {
+    for (uint32_t dict : DICT_SIZES) {
         SCOPED_TRACE("size " + std::to_string(dict));
         const CompressRun exact = RunCompress(MakeInput(InputShape::Text, 4096, 1), 1, dict);
         std::vector<CallRecord> reads;
@@ -366,8 +366,8 @@ void ExpectWritesDueBeforeEachRead(const CompressRun& run) {
 }
 
 TEST(CompressCalls, EachBlocksWritesComeBeforeTheNextBlocksReads) {
-    for (InputShape shape : kAllShapes) {
-        for (uint32_t mode : kModes) {
+    for (InputShape shape : ALL_SHAPES) {
+        for (uint32_t mode : MODES) {
             SCOPED_TRACE(std::string(ShapeName(shape)) + " mode " + std::to_string(mode));
             const std::vector<uint8_t> input = MakeInput(shape, 9 * 4096 + 300, 4);
             ExpectWritesDueBeforeEachRead(RunCompress(input, mode, 2048, ReaderShape{0, 17}));
@@ -383,7 +383,7 @@ TEST(CompressCalls, AWriteDueJustAsABlockEndsComesBeforeTheNextRead) {
         SCOPED_TRACE("noise " + std::to_string(noise));
         std::vector<uint8_t> input = MakeInput(InputShape::Random, noise, noise);
         input.resize(2 * 4096, 0x20);
-        ExpectWritesDueBeforeEachRead(RunCompress(input, MODE_BINARY, kDictSizes[noise % 3]));
+        ExpectWritesDueBeforeEachRead(RunCompress(input, MODE_BINARY, DICT_SIZES[noise % 3]));
     }
 }
 
@@ -392,10 +392,10 @@ TEST(CompressCalls, AWriteDueJustAsABlockEndsComesBeforeTheNextRead) {
 
 // 2047 bytes: the largest call that empties only the chain heads its offsets hash to.
 TEST(CompressWorkArea, LeftoversInTheWorkAreaDoNotChangeTheStream) {
-    for (InputShape shape : kAllShapes) {
+    for (InputShape shape : ALL_SHAPES) {
         for (std::size_t size : {std::size_t{2047}, std::size_t{9000}}) {
             const std::vector<uint8_t> input = MakeInput(shape, size, 5);
-            for (uint32_t dict : kDictSizes) {
+            for (uint32_t dict : DICT_SIZES) {
                 SCOPED_TRACE(std::string(ShapeName(shape)) + " input " + std::to_string(size) +
                              " dictionary " + std::to_string(dict));
                 const CompressRun zero = RunCompressor(CompressStream, input, 1, dict, {}, 0x00);
@@ -436,7 +436,7 @@ TEST(CompressWorkArea, UninitialisedWorkArea) {
     for (std::size_t size : {std::size_t{1}, std::size_t{2047}, std::size_t{2048},
                              std::size_t{9000}, std::size_t{140000}}) {
         const std::vector<uint8_t> input = MakeInput(InputShape::Text, size, 3);
-        for (uint32_t dict : kDictSizes) {
+        for (uint32_t dict : DICT_SIZES) {
             std::unique_ptr<CompressWork> work(new CompressWork);  // not value-initialised
             MemoryEnds ends{&input, 0, {}};
             const uint32_t mode = MODE_TEXT;
@@ -450,10 +450,10 @@ TEST(CompressWorkArea, UninitialisedWorkArea) {
 }
 
 TEST(CompressReaders, PiecemealReadsGiveTheSameStreamAsWholeBlocks) {
-    for (InputShape shape : kAllShapes) {
+    for (InputShape shape : ALL_SHAPES) {
         for (std::size_t size : {std::size_t{1}, std::size_t{4097}, std::size_t{8710}}) {
             const std::vector<uint8_t> input = MakeInput(shape, size, 6);
-            for (uint32_t dict : kDictSizes) {
+            for (uint32_t dict : DICT_SIZES) {
                 SCOPED_TRACE(std::string(ShapeName(shape)) + " " + std::to_string(size) +
                              " size " + std::to_string(dict));
                 const CompressRun whole = RunCompress(input, 0, dict);
@@ -468,7 +468,7 @@ TEST(CompressReaders, PiecemealReadsGiveTheSameStreamAsWholeBlocks) {
 
 TEST(CompressReaders, ACountAboveTheNumberWantedCannotCarryTheWindowPastItsEnd) {
     const std::vector<uint8_t> input = MakeInput(InputShape::Text, 13000, 7);
-    for (uint32_t dict : kDictSizes) {
+    for (uint32_t dict : DICT_SIZES) {
         const CompressRun sound = RunCompress(input, 1, dict);
         const CompressRun faulty = RunCompress(input, 1, dict, ReaderShape{0, 0, 5000});
         EXPECT_EQ(faulty.stream, sound.stream);
@@ -509,11 +509,11 @@ Restored Decompress(const std::vector<uint8_t>& stream) {
 }
 
 TEST(CompressRoundTrip, EveryShapeAndSizeDecodesToItsInput) {
-    for (InputShape shape : kAllShapes) {
-        for (std::size_t size : kBoundarySizes) {
+    for (InputShape shape : ALL_SHAPES) {
+        for (std::size_t size : BOUNDARY_SIZES) {
             const std::vector<uint8_t> input = MakeInput(shape, size, static_cast<uint32_t>(size));
-            for (uint32_t mode : kModes) {
-                for (uint32_t dict : kDictSizes) {
+            for (uint32_t mode : MODES) {
+                for (uint32_t dict : DICT_SIZES) {
                     SCOPED_TRACE(std::string(ShapeName(shape)) + " " + std::to_string(size) +
                                  " mode " + std::to_string(mode) + " size " +
                                  std::to_string(dict));

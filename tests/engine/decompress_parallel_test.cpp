@@ -106,13 +106,13 @@ Bytes Compress(const Bytes& data, uint32_t mode, uint32_t dict) {
     return run.stream;
 }
 
-const uint32_t kDictSizes[] = {1024, 2048, 4096};
+const uint32_t DICT_SIZES[] = {1024, 2048, 4096};
 
 uint32_t Below(std::mt19937& rng, uint32_t n) { return static_cast<uint32_t>(rng() % n); }
 
 // Chunk sizes from one byte (every chunk start inside a token, meetings within the room past
 // a chunk's end) to larger than most streams here.
-const uint32_t kChunkSizes[] = {1, 2, 3, 5, 8, 13, 64, 257, 1000, 4096, 20000, 131072};
+const uint32_t CHUNK_SIZES[] = {1, 2, 3, 5, 8, 13, 64, 257, 1000, 4096, 20000, 131072};
 
 TEST(ParallelRestore, CorporaGiveOneThreadsBytesOnEveryChunkSize) {
     const InputShape shapes[] = {InputShape::Text,     InputShape::Binary, InputShape::Runs,
@@ -121,13 +121,13 @@ TEST(ParallelRestore, CorporaGiveOneThreadsBytesOnEveryChunkSize) {
     uint32_t seed = 1;
     for (InputShape shape : shapes) {
         for (uint32_t mode : {MODE_TEXT, MODE_BINARY}) {
-            for (uint32_t dict : kDictSizes) {
+            for (uint32_t dict : DICT_SIZES) {
                 const Bytes data = MakeInput(shape, 150000, seed++);
                 const Bytes stream = Compress(data, mode, dict);
                 // The tiniest chunks on a shorter stream: each chunk costs a hand-over.
                 const Bytes short_stream =
                     Compress(Bytes(data.begin(), data.begin() + 6000), mode, dict);
-                for (uint32_t chunk : kChunkSizes) {
+                for (uint32_t chunk : CHUNK_SIZES) {
                     const Bytes& in = chunk < 64 ? short_stream : stream;
                     const std::string what = std::string(ShapeName(shape)) + " mode " +
                                              std::to_string(mode) + " dict " +

@@ -5,9 +5,9 @@
 
 namespace {
 
-using lumartest::CHECK_CALL_ROUTINE;
-using lumartest::HostTest;
-using lumartest::ProfileAdding;
+using lumarex::test::CHECK_CALL_ROUTINE;
+using lumarex::test::HostTest;
+using lumarex::test::ProfileAdding;
 
 class HostFunctions : public HostTest {};
 
@@ -29,7 +29,7 @@ TEST_F(HostFunctions, EachFunctionActsOnTheWindowItNames) {
                          "call CheckCall 'status', 'LumarSetStatus(\"'w'\", \"ready\")'\n"));
     const auto run = Run({"--profile", Path("profile.rexx").string(), "--select", "1", "1", "6",
                           "--show", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.Result("window"), "?HWND 13");
     EXPECT_EQ(run.Result("text"), "alpha beta");  // the line's end is the line's, not the value's
     EXPECT_EQ(run.Result("file"), "notes.txt");
@@ -50,7 +50,7 @@ TEST_F(HostFunctions, InsertReplacesTheSelectionAndSetTextReplacesAll) {
     const auto run = Run({"--profile", Path("items.rexx").string(), "--open-file", Path("notes.txt").string(),
                           "--select", "1", "4", "7", "--command", "1", "1500", "--wait", "--show", "1",
                           "--command", "1", "1501", "--wait", "--show", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.Result("selected"), "two");
     EXPECT_EQ(run.Result("after insert"), "one 2 three");
     EXPECT_TRUE(run.HasLine("frame 1 selection 5 5")) << run.Report();
@@ -77,7 +77,7 @@ TEST_F(HostFunctions, CallsThatNameNoOpenWindowOrMiscountAreIncorrect) {
                          "call CheckCall 'open a new file', 'LumarQueryText(LumarOpenFile(\"new.txt\"))'\n"
                          "call CheckCall 'its name', 'LumarQueryFile(LumarOpenFile(\"new.txt\"))'\n"));
     const auto run = Run({"--profile", Path("profile.rexx").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (const char* label : {"no arguments", "one too many", "text missing", "text omitted",
                               "window omitted", "not a window text", "short handle", "not hexadecimal",
                               "server window", "open no name"})
@@ -99,7 +99,7 @@ TEST_F(HostFunctions, WindowClosedWhileItsMacroRunsMakesItsCallsIncorrect) {
     Write("items.rexx", ProfileAdding({{"Tools", "Poll", macro}}));
     const auto run = Run({"--profile", Path("items.rexx").string(), "--open", "--open", "--command", "1",
                           "1500", "--close", "1", "--wait", "--command", "2", "1500", "--close", "2", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.CountLines("RESULT macro: error 40"), 2) << run.Report();
 }
 

@@ -99,9 +99,9 @@ TEST_F(MenuBar, NewSubmenuGoesInFrontOfTheLastItemAsASubmenuWithoutTextStyle) {
     EXPECT_EQ(item.id, lumarex::FIRST_SUBMENU_ID);
     EXPECT_EQ(WinQueryWindow(tools, QW_OWNER), bar);
     EXPECT_EQ(WinQueryWindow(tools, QW_PARENT), HWND_OBJECT);
-    char className[10] = {};
-    WinQueryClassName(tools, sizeof className, className);
-    EXPECT_STREQ(className, "#4");
+    char class_name[10] = {};
+    WinQueryClassName(tools, sizeof class_name, class_name);
+    EXPECT_STREQ(class_name, "#4");
     EXPECT_EQ(FindOrCreateSubmenu(fill, "tools"), tools) << "found again, not made twice";
     lumarex::MenuBarFill later = FillOf(bar);
     EXPECT_EQ(FindOrCreateSubmenu(later, "tOOLS"), tools) << "a later fill reads it from the bar";
@@ -126,10 +126,10 @@ TEST_F(MenuBar, SubmenuIdsSkipIdsTheBarUsesAndEndAtTheRange) {
 }
 
 TEST_F(MenuBar, SubmenuThatCannotBeMadeIsTriedOncePerFill) {
-    const HWND deadBar = NewMenu(HWND_OBJECT, NULLHANDLE, 0);
-    WinDestroyWindow(deadBar);
+    const HWND dead_bar = NewMenu(HWND_OBJECT, NULLHANDLE, 0);
+    WinDestroyWindow(dead_bar);
     lumarex::MenuBarFill fill;
-    ASSERT_TRUE(lumarex::BeginFill(deadBar, fill));
+    ASSERT_TRUE(lumarex::BeginFill(dead_bar, fill));
     EXPECT_EQ(FindOrCreateSubmenu(fill, "Two"), NULLHANDLE);
     EXPECT_EQ(fill.nextSubmenuId, lumarex::FIRST_SUBMENU_ID + 1u) << "the attempt took an id";
     EXPECT_EQ(FindOrCreateSubmenu(fill, "two"), NULLHANDLE);

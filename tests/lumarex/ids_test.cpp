@@ -10,11 +10,11 @@
 
 namespace {
 
-using lumartest::FrameMenu;
-using lumartest::HostRun;
-using lumartest::HostTest;
-using lumartest::LOAD_LUMAREX;
-using lumartest::MenuNode;
+using lumarex::test::FrameMenu;
+using lumarex::test::HostRun;
+using lumarex::test::HostTest;
+using lumarex::test::LOAD_LUMAREX;
+using lumarex::test::MenuNode;
 
 class Ids : public HostTest {};
 
@@ -49,7 +49,7 @@ TEST_F(Ids, IdsAreDistinctInEachMenuBarAndSubmenuIdsStartAfreshInEachFrame) {
                                 AddingLoop("Extras", 50) + "exit 0\n";
     const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--open-viewer", "--open",
                              "--print", "1", "--print", "2", "--print", "3"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (int frame : {1, 2, 3}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const FrameMenu menu = run.Menu(frame);
@@ -78,7 +78,7 @@ TEST_F(Ids, WhenNoIdIsLeftAnItemIsRefusedAndEveryGivenIdRunsItsOwnMacro) {
         "exit 0\n";
     const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1",
                              "--command", "1", "1500", "--wait", "--command", "1", "65534", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report().substr(0, 4000);
+    ASSERT_EQ(run.exit_code, 0) << run.Report().substr(0, 4000);
     EXPECT_TRUE(run.HasLine("profile " + Path("profile.rexx").string() + " returned 0"));
     const FrameMenu menu = run.Menu(1);
     EXPECT_EQ(menu.Titles(), (std::vector<std::string>{"~File", "~Edit", "First", "Many", "More", "Last", "~Help"}));
@@ -92,8 +92,8 @@ TEST_F(Ids, WhenNoIdIsLeftAnItemIsRefusedAndEveryGivenIdRunsItsOwnMacro) {
     }
     ASSERT_EQ(items.size(), static_cast<std::size_t>(ITEM_IDS));
     for (unsigned id : items) {
-        const bool inRange = (id >= 1500 && id <= 1999) || (id >= 10000 && id <= 32767) || (id >= 33024 && id <= 65534);
-        ASSERT_TRUE(inRange) << id;
+        const bool in_range = (id >= 1500 && id <= 1999) || (id >= 10000 && id <= 32767) || (id >= 33024 && id <= 65534);
+        ASSERT_TRUE(in_range) << id;
     }
     EXPECT_EQ(items.front(), 1500u);
     EXPECT_EQ(items.back(), 65534u);
@@ -109,7 +109,7 @@ TEST_F(Ids, TitleWithAFullMenuOfItemsTakesNoMore) {
         "if LUMARExAddMenuItem('Other', 'fits', '/* */') \\== '1' then exit 3\n"
         "exit 0\n";
     const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report().substr(0, 4000);
+    ASSERT_EQ(run.exit_code, 0) << run.Report().substr(0, 4000);
     const FrameMenu menu = run.Menu(1);
     ASSERT_NE(menu.Submenu("Full"), nullptr);
     EXPECT_EQ(menu.Submenu("Full")->items.size(), 32767u);

@@ -7,9 +7,9 @@
 
 namespace {
 
-using lumartest::HostRun;
-using lumartest::HostTest;
-using lumartest::ProfileAdding;
+using lumarex::test::HostRun;
+using lumarex::test::HostTest;
+using lumarex::test::ProfileAdding;
 
 // Writes its argument count, its argument and the argument's length, each on a line, to the
 // file named.
@@ -26,7 +26,7 @@ class Macros : public HostTest {};
 TEST_F(Macros, MacroInStorageGetsTheFrameHandleAsItsOneArgument) {
     const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Record", RecordingSource("arg.txt")}}));
     const HostRun run = Run({"--profile", profile, "--open", "--open", "--command", "2", "1500", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     const std::string handle = run.FrameHandleText(2);
     ASSERT_EQ(handle.size(), 8u) << run.Report();
     EXPECT_EQ(Read("arg.txt"), "1\n?HWND" + handle + "\n13\n");
@@ -36,7 +36,7 @@ TEST_F(Macros, MacroInAFileGetsTheFrameHandleAsItsOneArgument) {
     const std::string macro = Write("record.rexx", RecordingSource("file-arg.txt"));
     const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Record", macro}}));
     const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(Read("file-arg.txt"), "1\n?HWND" + run.FrameHandleText(1) + "\n13\n");
 }
 
@@ -46,7 +46,7 @@ TEST_F(Macros, HandleIsWrittenWithLeadingZerosAndLowerCaseDigits) {
     std::vector<std::string> steps = {"--profile", profile};
     for (int i = 0; i < 6; ++i) steps.push_back("--open");
     const HostRun opened = Run(steps);
-    ASSERT_EQ(opened.exitCode, 0) << opened.Report();
+    ASSERT_EQ(opened.exit_code, 0) << opened.Report();
     int chosen = 0;
     for (int frame = 1; frame <= 6 && chosen == 0; ++frame)
         if (opened.FrameHandleText(frame).find_first_of("abcdef") != std::string::npos) chosen = frame;
@@ -54,7 +54,7 @@ TEST_F(Macros, HandleIsWrittenWithLeadingZerosAndLowerCaseDigits) {
 
     steps.insert(steps.end(), {"--command", std::to_string(chosen), "1500", "--wait"});
     const HostRun run = Run(steps);
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     const std::string handle = run.FrameHandleText(chosen);
     ASSERT_EQ(handle, opened.FrameHandleText(chosen)) << "the host numbers its windows the same each run";
     EXPECT_EQ(handle.substr(0, 5), "00000");
@@ -80,7 +80,7 @@ TEST_F(Macros, OnlyATextStartingWithACommentIsSource) {
         std::filesystem::remove(Path("ran.txt"));
         const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Run", c.macro}}));
         const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait"});
-        ASSERT_EQ(run.exitCode, 0) << run.Report();
+        ASSERT_EQ(run.exit_code, 0) << run.Report();
         EXPECT_EQ(Exists("ran.txt"), c.runs);
     }
 }
@@ -96,7 +96,7 @@ TEST_F(Macros, FailingMacrosLeaveTheEditorWorking) {
     const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--command", "1", "1501",
                              "--command", "1", "1502", "--command", "1", "1503", "--wait",
                              "--command", "1", "1504", "--wait", "--open", "--print", "2"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(Read("works.txt"), "yes\n");
     ASSERT_NE(run.Menu(2).Submenu("Tools"), nullptr);
     EXPECT_EQ(run.Menu(2).Submenu("Tools")->items.size(), 5u);
@@ -112,7 +112,7 @@ TEST_F(Macros, MacroWhoseFileCannotBeReadIsReportedNamingTheItemAndTheFile) {
                                                                     {"Tools", "Fails", "/* */ x = ("}}));
     const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait",
                              "--command", "1", "1501", "--wait", "--command", "1", "1500", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     const std::string line = "lumarex: menu item \"Stamp\": cannot run " + missing +
                              ": program not found or not readable\n";
     std::size_t reports = 0;
@@ -127,7 +127,7 @@ TEST_F(Macros, MacroRunsAgainEachTimeItsItemIsChosen) {
         "/* */ call lineout 'count.txt', 'run'; call lineout 'count.txt'"}}));
     const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait",
                              "--command", "1", "1500", "--wait", "--command", "1", "1500", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(Read("count.txt"), "run\nrun\nrun\n");
 }
 
@@ -141,21 +141,21 @@ TEST_F(Macros, MacrosSeeTheLoadedFunctionsWithoutLoadingThemUntilTheyAreDropped)
                                                                     {"Tools", "Drop", "/* */ call LUMARExDropFuncs"}}));
     const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--wait", "--open",
                              "--command", "1", "1501", "--wait", "--command", "1", "1500", "--wait", "--print", "2"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(Read("added.txt"), "1\ngone\n") << run.Report();
-    const lumartest::FrameMenu menu = run.Menu(2);
+    const lumarex::test::FrameMenu menu = run.Menu(2);
     const auto* extras = menu.Submenu("Extras");
     ASSERT_NE(extras, nullptr) << run.Report();
-    EXPECT_EQ(lumartest::ItemTexts(*extras), (std::vector<std::string>{"From a macro"}));
+    EXPECT_EQ(lumarex::test::ItemTexts(*extras), (std::vector<std::string>{"From a macro"}));
 }
 
 }  // namespace
 
 namespace {
 
-using lumartest::HostRun;
-using lumartest::HostTest;
-using lumartest::ProfileAdding;
+using lumarex::test::HostRun;
+using lumarex::test::HostTest;
+using lumarex::test::ProfileAdding;
 
 class MacroOutput : public HostTest {};
 
@@ -172,7 +172,7 @@ TEST_F(MacroOutput, LinesReachTheFrameNamingTheItemAndStillGoToTheStandardStream
     const HostRun run = Run({"--profile", profile, "--open", "--open", "--output",
                              "--command", "2", "1500", "--wait", "--command", "2", "1501", "--wait",
                              "--command", "2", "1502", "--wait", "--command", "2", "1503", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (const char* line : {
              "frame 2 output from \"Tools\" \"Says\": hello",
              "frame 2 output from \"Tools\" \"Says\": world",
@@ -194,7 +194,7 @@ TEST_F(MacroOutput, ProfileLinesAndItsSyntaxErrorNameTheProfile) {
     const std::string good = Write("good.rexx", "say 'profile speaks'\n");
     const std::string bad = Write("bad.rexx", "say 'first'\n/* a line */\nx = (\n");
     const HostRun run = Run({"--output", "--profile", good, "--profile", bad});
-    EXPECT_EQ(run.exitCode, 1) << run.Report();
+    EXPECT_EQ(run.exit_code, 1) << run.Report();
     EXPECT_TRUE(run.HasLine("profile " + good + " output: profile speaks")) << run.Report();
     EXPECT_TRUE(run.HasLine("profile " + bad + " error: Error 36 running \"" + bad +
                             "\", line 3: Unmatched \"(\" in expression")) << run.Report();
@@ -214,7 +214,7 @@ TEST_F(MacroOutput, StopHaltsTheFramesRunningMacrosWithTheHaltCondition) {
                              "--wait-running", "1", "2", "--wait-said", "1", "trapping", "--wait-running", "2", "1",
                              "--stop", "1", "--wait-running", "1", "0", "--wait-running", "2", "1",
                              "--stop", "2", "--wait", "--stop", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_TRUE(run.HasLine("frame 1: 2 macros asked to halt")) << run.Report();
     EXPECT_TRUE(run.HasLine("frame 2: 1 macros asked to halt")) << run.Report();
     EXPECT_TRUE(run.HasLine("frame 1: 0 macros asked to halt")) << "nothing left to halt\n" << run.Report();

@@ -29,25 +29,25 @@ APIRET APIENTRY OtherProbe(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
 
 // Runs `call` in a REXX program on the calling thread and gives its value, or "error N" when
 // the call raised a syntax condition (43: no such routine).
-std::string CallInProgram(const std::string& call, bool throughStartProgram = true) {
+std::string CallInProgram(const std::string& call, bool through_start_program = true) {
     const std::string source = "/* */ signal on syntax; return " + call + "; syntax: return 'error' rc";
-    RXSTRING inStorage[2];
-    inStorage[0].strptr = const_cast<char*>(source.c_str());
-    inStorage[0].strlength = source.size();
-    inStorage[1].strptr = nullptr;
-    inStorage[1].strlength = 0;
+    RXSTRING in_storage[2];
+    in_storage[0].strptr = const_cast<char*>(source.c_str());
+    in_storage[0].strlength = source.size();
+    in_storage[1].strptr = nullptr;
+    in_storage[1].strlength = 0;
     RXSTRING result{0, nullptr};
-    SHORT returnCode = 0;
+    SHORT return_code = 0;
     const APIRET rc =
-        throughStartProgram
-            ? rexx::StartProgram(0, nullptr, "PROBE", inStorage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND,
-                                 nullptr, &returnCode, &result)
-            : RexxStart(0, nullptr, "PROBE", inStorage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr,
-                        &returnCode, &result);
+        through_start_program
+            ? rexx::StartProgram(0, nullptr, "PROBE", in_storage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND,
+                                 nullptr, &return_code, &result)
+            : RexxStart(0, nullptr, "PROBE", in_storage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr,
+                        &return_code, &result);
     std::string value = rc == 0 && result.strptr != nullptr ? std::string(result.strptr, result.strlength)
                                                            : "interpreter error " + std::to_string(static_cast<long>(rc));
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
-    if (inStorage[1].strptr != nullptr) RexxFreeMemory(inStorage[1].strptr);
+    if (in_storage[1].strptr != nullptr) RexxFreeMemory(in_storage[1].strptr);
     return value;
 }
 
@@ -168,17 +168,17 @@ TEST(ProcessFunctions, TableBodiesCheckArgumentsAndWalkTheTable) {
 
 TEST(ProcessFunctions, ProgramFileThatCannotBeFoundIsToldApartFromOneThatFailed) {
     RXSTRING result{0, nullptr};
-    SHORT returnCode = 0;
+    SHORT return_code = 0;
     const APIRET missing = rexx::StartProgram(0, nullptr, "/nonexistent/no-such-program.rexx", nullptr,
-                                              rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr, &returnCode, &result);
+                                              rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr, &return_code, &result);
     EXPECT_TRUE(rexx::ProgramNotStarted(missing)) << static_cast<long>(missing);
     const std::string source = "/* */ signal on syntax; x = (; syntax: exit 5";
-    RXSTRING inStorage[2] = {{source.size(), const_cast<char*>(source.c_str())}, {0, nullptr}};
-    const APIRET ran = rexx::StartProgram(0, nullptr, "FAILS", inStorage, rexx::COMMAND_ENVIRONMENT,
-                                          RXCOMMAND, nullptr, &returnCode, &result);
+    RXSTRING in_storage[2] = {{source.size(), const_cast<char*>(source.c_str())}, {0, nullptr}};
+    const APIRET ran = rexx::StartProgram(0, nullptr, "FAILS", in_storage, rexx::COMMAND_ENVIRONMENT,
+                                          RXCOMMAND, nullptr, &return_code, &result);
     EXPECT_FALSE(rexx::ProgramNotStarted(ran));
     EXPECT_FALSE(rexx::ProgramNotStarted(0));
-    if (inStorage[1].strptr != nullptr) RexxFreeMemory(inStorage[1].strptr);
+    if (in_storage[1].strptr != nullptr) RexxFreeMemory(in_storage[1].strptr);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
 }
 

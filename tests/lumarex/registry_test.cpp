@@ -83,7 +83,7 @@ TEST(AddMenuEntry, WritersOnManyThreadsGetDistinctIdsInListOrderWhileReadersWalk
     constexpr int WRITERS = 8;
     constexpr int PER_WRITER = 300;
     const MenuEntry* before = LastEntry();
-    const int firstId = before ? IdAfter(before->id) : 1500;
+    const int first_id = before ? IdAfter(before->id) : 1500;
     std::atomic<bool> writing{true};
     std::atomic<int> faults{0};
     std::vector<std::thread> readers;
@@ -101,14 +101,14 @@ TEST(AddMenuEntry, WritersOnManyThreadsGetDistinctIdsInListOrderWhileReadersWalk
     EXPECT_EQ(faults.load(), 0);
 
     // Each writer's items keep its own order; all of them are there, once.
-    std::vector<int> nextIndex(WRITERS, 0);
+    std::vector<int> next_index(WRITERS, 0);
     int count = 0;
-    int expectedId = firstId;
+    int expected_id = first_id;
     for (const MenuEntry* e = before ? NextMenuEntry(before) : FirstMenuEntry(); e; e = NextMenuEntry(e)) {
-        EXPECT_EQ(e->id, expectedId);
-        expectedId = IdAfter(expectedId);
+        EXPECT_EQ(e->id, expected_id);
+        expected_id = IdAfter(expected_id);
         const int writer = std::stoi(std::string(e->menuTitle + 1));
-        EXPECT_EQ(std::stoi(e->itemText), nextIndex[writer]++) << "writer " << writer;
+        EXPECT_EQ(std::stoi(e->itemText), next_index[writer]++) << "writer " << writer;
         ++count;
     }
     EXPECT_EQ(count, WRITERS * PER_WRITER);

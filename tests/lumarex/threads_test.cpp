@@ -10,13 +10,13 @@
 
 namespace {
 
-using lumartest::FrameMenu;
-using lumartest::HostRun;
-using lumartest::HostTest;
-using lumartest::ItemTexts;
-using lumartest::LOAD_LUMAREX;
-using lumartest::MenuNode;
-using lumartest::ProfileAdding;
+using lumarex::test::FrameMenu;
+using lumarex::test::HostRun;
+using lumarex::test::HostTest;
+using lumarex::test::ItemTexts;
+using lumarex::test::LOAD_LUMAREX;
+using lumarex::test::MenuNode;
+using lumarex::test::ProfileAdding;
 
 class Threads : public HostTest {};
 
@@ -58,7 +58,7 @@ TEST_F(Threads, MacroKeepsRunningWhileTheEditorStartsAnother) {
         {"Tools", "Signal", "/* */ call lineout 'second.done', 'done'; call lineout 'second.done'"},
     }));
     const HostRun run = Run({"--profile", profile, "--open", "--command", "1", "1500", "--command", "1", "1501", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(Read("first.txt"), "saw the second\n");
 }
 
@@ -71,7 +71,7 @@ TEST_F(Threads, ManyMacrosAtOnceEachGetTheirOwnFrame) {
     for (int i = 1; i <= FRAMES; ++i) steps.insert(steps.end(), {"--command", std::to_string(i), "1500"});
     steps.push_back("--wait");
     const HostRun run = Run(steps);
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (int i = 1; i <= FRAMES; ++i) {
         const std::string handle = run.FrameHandleText(i);
         EXPECT_EQ(Read("out-" + handle + ".txt"), "?HWND" + handle + "\n") << "frame " << i;
@@ -84,19 +84,19 @@ TEST_F(Threads, ProgramsAddingAtOnceGetDistinctIdsAndFramesSeeOnlyWholePrefixes)
                              "--profile-thread", Write("b.rexx", ProgramAddingMany("B", EACH)),
                              "--open", "--print", "1", "--open", "--print", "2", "--open", "--print", "3",
                              "--open-many", "20", "--wait", "--open", "--print", "24"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (int frame : {1, 2, 3, 24}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const FrameMenu menu = run.Menu(frame);
-        std::size_t fromA = 0;
-        std::size_t fromB = 0;
-        ExpectNumberedInOrder(menu, "A", fromA);
-        ExpectNumberedInOrder(menu, "B", fromB);
+        std::size_t from_a = 0;
+        std::size_t from_b = 0;
+        ExpectNumberedInOrder(menu, "A", from_a);
+        ExpectNumberedInOrder(menu, "B", from_b);
         // Ids are handed out in list order, so whatever a frame got is the first n of them.
-        EXPECT_EQ(RegistryIds(menu), IdsFrom1500(fromA + fromB));
+        EXPECT_EQ(RegistryIds(menu), IdsFrom1500(from_a + from_b));
         if (frame == 24) {
-            EXPECT_EQ(fromA, static_cast<std::size_t>(EACH));
-            EXPECT_EQ(fromB, static_cast<std::size_t>(EACH));
+            EXPECT_EQ(from_a, static_cast<std::size_t>(EACH));
+            EXPECT_EQ(from_b, static_cast<std::size_t>(EACH));
         }
     }
 }
@@ -104,7 +104,7 @@ TEST_F(Threads, ProgramsAddingAtOnceGetDistinctIdsAndFramesSeeOnlyWholePrefixes)
 TEST_F(Threads, HookMadeWhileTheServerWindowIsBusyLosesNoFrame) {
     const HostRun run = Run({"--profile-thread", Write("load.rexx", ProfileAdding({{"Tools", "Run"}})),
                              "--open-many", "300", "--wait", "--open", "--print", "301"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_TRUE(run.HasLine("opened 300 of 300 frames")) << run.Report();
     ASSERT_NE(run.Menu(301).Submenu("Tools"), nullptr) << run.Report();
     EXPECT_EQ(ItemTexts(*run.Menu(301).Submenu("Tools")), (std::vector<std::string>{"Run"}));
@@ -118,7 +118,7 @@ TEST_F(Threads, ProgramsLoadingAtOnceHookTheServerWindowOnce) {
         steps.insert(steps.end(), {"--profile-thread", Write(title + ".rexx", ProfileAdding({{title, "x"}}))});
     steps.insert(steps.end(), {"--wait", "--open", "--print", "1"});
     const HostRun run = Run(steps);
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     const FrameMenu menu = run.Menu(1);
     for (const std::string& title : titles) {
         ASSERT_EQ(menu.Submenus(title).size(), 1u) << title << "\n" << run.Report();
@@ -139,14 +139,14 @@ TEST_F(Threads, MacrosAddingItemsAtOnceGetDistinctConsecutiveIds) {
     for (int i = 1; i <= MACROS; ++i) steps.insert(steps.end(), {"--command", std::to_string(i), "1500"});
     steps.insert(steps.end(), {"--wait", "--open", "--print", std::to_string(MACROS + 1)});
     const HostRun run = Run(steps);
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     const FrameMenu menu = run.Menu(MACROS + 1);
     ASSERT_NE(menu.Submenu("M"), nullptr) << run.Report();
     EXPECT_EQ(RegistryIds(menu), IdsFrom1500(1 + MACROS * EACH));
-    std::multiset<std::string> byFrame;
-    for (const std::string& text : ItemTexts(*menu.Submenu("M"))) byFrame.insert(text);
+    std::multiset<std::string> by_frame;
+    for (const std::string& text : ItemTexts(*menu.Submenu("M"))) by_frame.insert(text);
     for (int i = 1; i <= MACROS; ++i)
-        EXPECT_EQ(byFrame.count("?HWND" + run.FrameHandleText(i)), static_cast<std::size_t>(EACH)) << "frame " << i;
+        EXPECT_EQ(by_frame.count("?HWND" + run.FrameHandleText(i)), static_cast<std::size_t>(EACH)) << "frame " << i;
 }
 
 }  // namespace

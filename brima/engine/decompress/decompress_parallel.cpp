@@ -102,7 +102,7 @@ inline Token DecodeBits(const Setting& s, uint64_t bits) {
         const uint32_t value =
             r.base + (static_cast<uint32_t>(bits >> r.decoded_bits) & r.field_mask);
         if (r.kind == fast::KIND_LITERAL)
-            return {entry & fast::TAKEN_MASK, 1, fast::kByteRamp[value], TOKEN_LITERAL};
+            return {entry & fast::TAKEN_MASK, 1, fast::BYTE_RAMP[value], TOKEN_LITERAL};
         return {entry & fast::TAKEN_MASK, r.length, value, TOKEN_COPY};
     }
     const TokenRecord& r = s.records[fast::SpecialRecord(entry)];
@@ -114,7 +114,7 @@ inline Token DecodeBits(const Setting& s, uint64_t bits) {
         if (length == END_LENGTH) return {END_CODE_BITS, 0, 0, TOKEN_END};
     }
     const uint64_t rest = bits >> taken;
-    const unsigned de = fast::kDistance[rest & 0xFF];
+    const unsigned de = fast::DISTANCE[rest & 0xFF];
     const unsigned code_bits = de & 0xFF;
     const unsigned low = length == 2 ? 2u : s.dict_bits;
     const uint32_t distance =
@@ -898,8 +898,8 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
     if (got < SHORTEST_STREAM || head[1] < 4 || head[1] > 6 ||
         (head[0] != MODE_BINARY && head[0] != MODE_TEXT))
         return ReplayOneThread(r.input, write_fn, work, stream_bytes);
-    const Setting s{fast::kPrimary[head[0]][head[1] - 4]->data(),
-                    fast::kRecords[head[1] - 4]->data(), head[1]};
+    const Setting s{fast::PRIMARY[head[0]][head[1] - 4]->data(),
+                    fast::RECORD_TABLES[head[1] - 4]->data(), head[1]};
     r.input.Fill(std::size_t{r.chunk_bytes} + 1);
     if (r.input.Held() <= r.chunk_bytes) return ReplayOneThread(r.input, write_fn, work, stream_bytes);
 
