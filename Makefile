@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Entry points for users and CI. `make test` and `make demo` work on a fresh Debian machine:
 # they install what is missing, configure, build and run. Each step prints one line saying
 # what it does; the build shows one line per target (no per-file lines, no folder changes),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brima_bench: in one run, on the same data, our engine and CRC beside libdeflate, zlib, LZ4
 // and zstd in memory (one table, ratios to libdeflate), then PKCompressFile/PKDecompressFile through the interpreter beside
 // gzip, then the interpreter's peak memory as the file grows. `make bench` runs it in full;

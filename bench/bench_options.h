@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one run of the benchmark measures and how big: the command line, and the sizes that
 // follow from it. A full run (the default) uses a 256 MiB file end to end and a 1 GiB one for
 // the memory figures; --quick keeps the same corpora and shrinks only the file runs.

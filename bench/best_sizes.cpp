@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brima_best_sizes: how much smaller CompressStreamBest's streams are than CompressStream's,
 // and how they stand beside gzip -6/-9, libdeflate -12 and zstd -19, on the corpora of the
 // main benchmark, with the time each takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our engine and CRC over memory.
 #include "bench/brima_codec.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher and its caller: posix_spawn of this program, fork and wait4 inside it.
 #include "bench/child_process.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the corpora: the files of a directory tree that pass a test, in path order,
 // concatenated until the size is reached.
 #include "bench/corpus.h"

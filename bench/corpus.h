@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The corpora every measurement runs on, built at run time from what every Debian machine of
 // this kind has, so the figures of two machines can be compared: text (the C headers under
 // /usr/include), binary (the ELF programs in /usr/bin, concatenated), incompressible bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // file_path_ratio: how much of the engine's in-memory speed the file path keeps.
 //
 //     file_path_ratio [--rounds N] [--mode text|binary] [--scratch DIR] [--restore-only] FILE...

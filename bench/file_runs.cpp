@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end and memory runs: scratch files, the interpreter and gzip as children.
 #include "bench/file_runs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timing every codec on one corpus, in rounds: every row is one job, and each round runs each
 // job that still wants repetitions once, in table order, so the compressors run before the
 // decompressors that restore their streams.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory measurements: for one corpus, every row of the table, ours and the peers',
 // timed on the same bytes, each compressor's output restored and compared (untimed) so no
 // figure comes from a codec that got the data wrong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumarex_bench: how fast LUMAREX fills editor frames and the window layer makes and destroys
 // windows, the work an editor that stays open for days does on its own thread.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel compressor and decompressor on one large file, beside CompressStream and
 // DecompressStream, pigz, zstd -T and (for restoring) cat, whose copy is what the page cache
 // allows a file-to-file run at most.

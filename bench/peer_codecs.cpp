@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libdeflate, zlib, LZ4 and zstd over memory.
 #include "bench/peer_codecs.h"
 

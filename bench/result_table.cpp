@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing the in-memory table and the targets.
 #include "bench/result_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compressing one FILE, and printing its CRC-32 (--crc).
 //
 // Compression runs the same file job as PKCompressFile, so the bytes written are the ones

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening, finishing and abandoning the destination of one FILE.
 #include "cli/destination.h"
 

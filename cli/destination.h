@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the result of one FILE goes, and the checks before anything is written there.
 //
 // A named output is refused when anything exists under its name (a file, a link, a FIFO, a

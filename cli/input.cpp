@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input stream with its history of delivered bytes.
 #include "cli/input.h"
 

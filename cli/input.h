@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One input of `brima`, a named file or standard input, as a stream that can give back the
 // bytes it delivered last.
 //

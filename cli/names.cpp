@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deriving and showing file names.
 #include "cli/names.h"
 

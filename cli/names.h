@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names as `brima` derives and shows them.
 //
 // Derived names: compressing FILE writes FILE + suffix; restoring needs a name that ends in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looking at operands before they are opened, and taking folders apart for -r.
 #include "cli/operand.h"
 

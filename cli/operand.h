@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a FILE of the command line is, looked at (lstat) before it is opened, so that opening
 // it never blocks and nothing but a regular file is replaced or removed.
 //

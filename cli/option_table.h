@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options of `brima`, written once: getopt_long's short and long forms (cli/options.cpp)
 // and the option lines of --help (cli/usage.cpp) are made from this table, and a test checks
 // that the man page (cli/brima.1) and the README's option table name exactly its options.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the arguments of `brima` with getopt_long into Options.
 //
 // getopt_long's own messages are switched off (opterr = 0) so that every usage error is one

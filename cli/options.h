@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one run of `brima` was asked to do, read from its arguments with getopt_long.
 //
 //   brima [OPTION]... [FILE]...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages for the results of the file jobs.
 #include "cli/outcome.h"
 

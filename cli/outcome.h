@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command makes of a file job's result (call_results.h): nothing when it succeeded,
 // else one message naming the file the failure concerns (the input for a read or a format
 // fault, the output for a write) with the meaning from the results table and the system's

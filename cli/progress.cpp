@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing the progress line.
 #include "cli/progress.h"
 

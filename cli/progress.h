@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress line of `brima` on standard error.
 //
 // Shown only for long work that someone watches: standard error is a terminal, the run is not

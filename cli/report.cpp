@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gathering and writing what one file's work says.
 #include "cli/report.h"
 

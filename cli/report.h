@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the work on one FILE says: its exit status and the text it has for standard output
 // and standard error, gathered so that files worked on at once are still reported in the
 // order they were named.

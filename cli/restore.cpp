@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restoring, testing and listing one FILE: every member of it, in order.
 //
 // A FILE is one or more members laid end to end (`cat a.cmp b.cmp` makes two), each a CRC

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scheduler of the files' work.
 #include "cli/run.h"
 

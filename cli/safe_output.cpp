@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary files beside the destination, their registry, and the signal watcher.
 #include "cli/safe_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a named output so that nothing is lost: the data goes into a new temporary file in
 // the destination's folder, which is renamed over the destination only once the whole stream
 // was written, flushed, closed and checked. Until then the destination, if it exists, is

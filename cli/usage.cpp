@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help and version texts; --help's option lines come from OPTION_TABLE.
 #include "cli/usage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts `brima` prints about itself: --help, --version, and a usage error with the
 // pointer to --help. The version is the project's, given by the build (BRIMA_VERSION).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work on one FILE of the command line, as the options ask: compress it, restore it,
 // test it, list it or print its CRC. Each returns the file's Report and touches nothing that
 // another file's work uses, so several files can be worked on at once.

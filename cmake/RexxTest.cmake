@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # add_rexx_test(NAME name SCRIPT file.rexx [ARGS ...] [DEPENDS targets...])
 #
 # Runs a REXX program under the real interpreter, in a scratch directory of its own, with the

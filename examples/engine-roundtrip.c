@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* engine-roundtrip: compresses and restores a file with libbrimaengine's one-shot calls.
  *
  *   engine-roundtrip compress IN OUT     writes OUT as PKCompressFile and `brima` write it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fileio::BlockRing: a few large blocks of bytes passed between two threads of one job, the
 // producer filling them in turn and the consumer emptying them in the same order.
 //

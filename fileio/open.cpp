@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening sources and destinations: the directory rule, the same-file check, the new file's mode.
 #include "fileio/open.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading ahead: the thread's loop and the caller's copy out of the ring.
 #include "fileio/read_ahead.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fileio::ReadAhead: a source stream read ahead in large blocks on a thread of its own, handed
 // to the caller in the small pieces it asks for.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing behind: the thread's loop and the caller's copy into the ring.
 #include "fileio/write_behind.h"
 

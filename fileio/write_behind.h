@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fileio::WriteBehind: a destination stream written behind the caller, in large blocks, on a
 // thread of its own.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: CompressStreamFast (levels 1 to 5) on any input, checked by both decoders.
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the parallel compressor on 1, 2, 4 or 7 threads against CompressStream.
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),

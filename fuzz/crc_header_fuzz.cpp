@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the CRC header reader (brima::ReadCrcHeader) on any file contents, over a
 // seekable stream (fmemopen) and over one that cannot seek (fopencookie without a seek
 // function, as a pipe would be), which takes the reader's read-and-drop path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: DecompressStream on any bytes, through a read function that cuts the input
 // where the fuzzer says.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the parallel decompressor on 2 to 5 threads against DecompressStream.
 //
 // Input: two control bytes, then the rest. Control byte 0: the chunk size, 1 to 64 bytes (its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FUZZ_CHECK: the fuzz targets' one assertion. A failed check prints where and what, then
 // aborts, which libFuzzer records as a crash and saves the input for.
 #pragma once

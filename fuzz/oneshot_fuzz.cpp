@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libbrimaengine's one-shot calls on any input: a stream of any bytes, restored into a buffer
 // of any capacity, answers a result number of the header and never reads or writes past a
 // buffer; and any data, compressed into a buffer of its bound, restores to itself into a

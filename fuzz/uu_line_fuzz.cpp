@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: TALVENOR's data-line coder (talvenor::DecodeLine, talvenor::EncodeLine).
 //
 // Input: one control byte, then the payload. Control bit 0 clear: the payload is one line as

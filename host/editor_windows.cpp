@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Server window, frames and their procedures.
 //
 // Frames are opened from whichever thread sends to the server window, and their procedures

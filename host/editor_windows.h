@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host editor's windows: its server window and the editor frames it opens on request.
 //
 // The server window answers OPEN_FRAME_MESSAGE (mp1 a FrameRequest, mp2 a frame handle for

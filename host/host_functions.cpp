@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host functions' REXX entry points: one table of names, request kinds, what the first
 // argument names, what the result is and argument counts, and one entry point per row built
 // from it.

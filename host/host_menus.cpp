@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building a platform menu bar from a host's menu table; the scripted host's table.
 #include "host/host_menus.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Profiles through the process functions' StartProgram, so the process's functions (the host's
 // own among them) are known on whichever thread runs one. The result string, when the
 // interpreter leaves one, is its memory and goes back to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running REXX programs in the host's process, as the editor runs its profile: from a file,
 // in the command environment "CMD", on this thread or on a thread of their own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file reads, and saves through a temporary file and a rename.
 #include "host/text_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the host functions ask of a front end's editor windows, as one request record, and the
 // one service each front end installs to answer it.
 //

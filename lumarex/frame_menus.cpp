@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menu insertion into editor frames, run by ServerWindowProc on the thread that asked the
 // server window for the frame.
 //

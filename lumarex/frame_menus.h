@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menu work on an editor frame: every registered item goes into the submenu of the menu bar
 // that carries its title (made when there is none), then the frame is updated and subclassed
 // so that choosing one of the items runs its macro. Each frame gets each item once: when the

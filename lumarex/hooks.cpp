@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and subclassing the server window, the frames' records, and the two procedures.
 //
 // serverHooked and oldServerProc are written by whichever REXX thread hooks, under hook_lock

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hooks into the host editor's windows: its server window, subclassed once, so that every
 // frame it hands out through OPEN_FRAME_MESSAGE gets the registered menu items; and each
 // frame that received items, subclassed so that choosing one of them runs its macro.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What LUMAREX and the host editor agree on.
 //
 // The host owns a top-level window of class SERVER_CLASS_NAME and answers OPEN_FRAME_MESSAGE

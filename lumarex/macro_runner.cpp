@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro threads and their interpreter runs.
 //
 // A macro whose text begins with "/*" is REXX source and runs from storage under the name

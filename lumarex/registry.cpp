@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry's storage, its id sequence and per-title counts, and the writers' lock.
 //
 // A record is built whole before anything shared changes: the record and its three copies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry of menu items that REXX programs add: one MenuEntry per item, in a list that
 // only grows at its tail and lives as long as the library stays loaded.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base services: process and thread information, memory that the REXX interpreter can own
 // and free, and threads started with a stack size.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosAllocMem and DosFreeMem over the REXX interpreter's allocator, so that a block can pass
 // between this code and the interpreter in either direction and be freed by the other side.
 // The blocks are ordinary heap memory: committed at once and readable and writable whatever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosCreateThread and DosWaitThread over POSIX threads.
 //
 // Every started thread has a record here until it has ended and been collected: by a

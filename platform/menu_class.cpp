@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu class (WC_MENU): a menu window keeps its items, each a MENUITEM and a text, in a
 // table of its own, from WM_CREATE until WM_DESTROY, and answers the MM_* messages on them.
 //

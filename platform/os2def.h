@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base types and return codes shared by the window system (pm.h) and the base services (dos.h).
 //
 // The names are those of the window and base services this layer stands in for, so code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system: windows with classes, ids, parents and owners; window procedures and
 // subclassing; synchronous messages; enumeration of a window's children; a frame class whose
 // menu bar is its child FID_MENU; a menu class that keeps its items.

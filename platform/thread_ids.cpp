@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbering of threads: a process-wide counter and each thread's own number.
 #include "platform/thread_ids.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registering classes, creating and destroying windows.
 //
 // A window enters the tables complete, with its procedure, before it receives WM_CREATE, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enumeration of a window's children. Each enumeration is a snapshot taken at its beginning,
 // so windows created meanwhile are not met and windows destroyed meanwhile are passed over;
 // any number of enumerations may run at once, on any threads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system's state: registered classes, live windows and enumerations in progress,
 // all behind one lock. Only the window calls (win_*.cpp) reach in here.
 //

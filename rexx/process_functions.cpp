@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's table of REXX functions and each thread's catching up with it.
 //
 // The table holds one record per name it has ever held, with the entry point (null once the

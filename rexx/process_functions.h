@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Functions offered to every REXX program that this process runs through our code, on every
 // thread, and the one way such programs are started.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watched programs: one exit handler, registered on each thread that starts one, for the
 // interpreter's output (RXSIO), start (RXINI) and end (RXTER); the table of running programs
 // by group; and the halt signal's handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Programs that users can watch and stop: RexxStart, with what the program writes handed to a
 // listener as it is written, and a halt that reaches the program from any thread.
 //

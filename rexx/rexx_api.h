@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thin layer between our libraries and the REXX interpreter's SAA interface.
 //
 // Everything the libraries pass to the interpreter goes through here: reading an argument

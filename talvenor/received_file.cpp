@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The beneath-the-folder walk and the checks on what it opened (see received_file.h).
 #include "talvenor/received_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crc32Update and the paths it chooses between: byte-wise table, slicing-by-16, and
 // carry-less multiplication on 128-bit or 256-bit registers where the processor has it. The
 // choice is made once per process from the processor's feature flags; every path gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CRC-32 that covers the uncompressed side of every BRIMA call: the standard reflected
 // polynomial 0xEDB88320, least significant bit first, as zlib, gzip and PNG compute it.
 // Crc32Update only folds bytes into a register; the callers start it at 0xFFFFFFFF and invert

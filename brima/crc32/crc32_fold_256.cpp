@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 256-bit instantiation of the CRC-32 folding (VPCLMULQDQ with AVX2): a register holds two
 // 16-byte blocks, folded side by side; the last one's two blocks are merged into one for the
 // 128-bit reduction. This file alone is built for that instruction set, and runs only after

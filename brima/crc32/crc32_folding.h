@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CRC-32 by carry-less multiplication, written once for any register width.
 //
 // What it does: the register is the remainder of the message times x^32 modulo the polynomial,

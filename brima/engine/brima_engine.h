@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compression engine's one public interface: the read and write callback types, the
 // result codes and modes, the work areas (their sizes, creation and release; their layouts are
 // the engine's own), and every entry point: the decompressor and its parallel form, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options of PKCompressFile, settled from its arguments 3 to 6.
 //
 // Defaults: header on, text mode, 4096-byte dictionary, no stem. An omitted argument takes its

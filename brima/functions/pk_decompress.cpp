@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PKDecompressFile(source, destination, stem, header flag): restores a file from the
 // compressed stream, optionally behind a CRC header whose CRC text it checks, and reports the
 // CRC texts in the stem.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stem variables through direct sets in the variable pool.
 #include "brima/functions/stem_results.h"
 

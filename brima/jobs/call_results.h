@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The results of a compress or restore job, typed, and the one table that says what each
 // means to the two front ends.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Engine callbacks over stdio streams, staged or direct.
 #include "brima/jobs/file_adapters.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compress and restore jobs.
 //
 // The engine gets the file adapters through a small wrapper context that also holds what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compressing and restoring from an open source into a destination: the steps of
 // PKCompressFile and PKDecompressFile from the header (written or read) to the CRC check,
 // written once so that the REXX functions and the `brima` command write and read exactly the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* brimaengine.h: the BRIMA compression engine for C and C++ programs.
  *
  * The same engine that the REXX functions and the `brima` command use, behind plain C calls:

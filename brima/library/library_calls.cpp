@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C library's streaming calls, work areas, CRC, version and result texts: thin wrappers
 // that hand the caller's values to the engine unchanged, so that a program linking
 // libbrimaengine writes exactly the streams of the REXX functions and the command.

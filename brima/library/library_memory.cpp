@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-shot calls: the engine between two memory buffers.
 //
 // The engine pulls its input through a read function and pushes its output through a write

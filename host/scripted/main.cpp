@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumar-host: the editor program that LUMAREX runs in, for tests and the demo. It embeds the
 // REXX interpreter, owns the server window and opens editor frames on request; what it does
 // is a list of steps given on the command line and run in order (see STEPS, or run it with

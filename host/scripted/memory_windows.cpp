@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory windows and the service that answers the host functions from them. Macro
 // threads and the host's own steps reach the same windows, so the table is behind one lock,
 // never held while a message is sent or a frame is opened or closed.

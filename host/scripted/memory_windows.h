@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumar-host's editor windows: an in-memory text per open frame, with a selection, a file
 // name and a status line, so that the host functions run against real frames and real REXX
 // programs without any window on a screen. Installed as the host's window service.

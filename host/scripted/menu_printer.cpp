@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a menu back item by item: position to id, id to MENUITEM and text.
 #include "host/scripted/menu_printer.h"
 

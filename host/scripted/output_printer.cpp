@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted host's listeners for program output and running macros.
 #include "host/scripted/output_printer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing a frame's in-memory window.
 #include "host/scripted/window_printer.h"
 

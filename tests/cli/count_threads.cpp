@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into brima to count the threads it starts: every pthread_create is passed on to
 // the C library and counted, and at exit the count is written to the file named by
 // BRIMA_THREAD_COUNT_FILE. The tests compare counts between runs (a default run on a large

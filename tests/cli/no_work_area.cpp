@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into brima by the exit-status tests to make the engine's work area unobtainable:
 // the nothrow operator new refuses exactly the sizes of CompressWork and DecompressWork and
 // serves every other request from malloc, so the run gets as far as the allocation and must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man page and the README name exactly the options of the command's option table: an option
 // added, renamed or dropped in the code and not in a document (or the other way round) fails
 // here.

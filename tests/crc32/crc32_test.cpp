@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every path of the CRC-32 (byte-wise table, slicing-by-16, carry-less multiplication) against
 // a bit-at-a-time reference built from the polynomial alone, so a wrong table, a wrong fold
 // multiplier or a slip at a block boundary or a misaligned start shows up as a mismatch.

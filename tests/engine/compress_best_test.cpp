@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStreamBest: every stream restores its input through the engine's DecompressStream
 // and the test-only reference decoder; its bits are the fewest the format allows (against an
 // exhaustive search written here from the code tables, and against optima worked out by

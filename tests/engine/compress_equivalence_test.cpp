@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's CompressStream against the reference compressor: for inputs of every shape and
 // many sizes, both modes, all three dictionary sizes and read functions that hand out random
 // pieces, the two must write the same stream through the same sequence of calls (reads to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only driver of a compressor: feeds an input through a read function of a chosen shape
 // (whole blocks, fixed pieces, random pieces), collects the stream from the write function,
 // and logs every call with its buffer (as an offset into the work area), its size word and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only inputs of many shapes for the compressor: text built from a small vocabulary,
 // binary with structure (records, small alphabets), long runs, periodic patterns and plain
 // random bytes, each of any size and reproducible from a seed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compression levels: every level's stream restores its input through the engine's
 // DecompressStream and the test-only reference decoder, in every mode and dictionary size,
 // with no copy reaching before the first byte or past the dictionary; level 6 is

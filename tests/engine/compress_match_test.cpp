@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's FindMatch against the definition of what it finds (the reference's
 // LongestMatch, by brute force over the window) on random windows: every offset with pos's
 // first two bytes within reach and from the block's floor (its index start) on is a candidate,

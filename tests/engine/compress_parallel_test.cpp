@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel compressor against CompressStream: for every input it must write the same
 // stream, through the same reads (sizes and counts, in order) and the same writes (buffer, size
 // word, in order), whatever the thread count, the chunk size and the pieces the read function

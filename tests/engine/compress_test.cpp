@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStream: the argument tests, whole streams byte for byte, the tokens chosen for
 // inputs that exercise each rule of the match search and the token choice, the read and write
 // calls of the block structure, and round trips over inputs of many shapes and sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only: reads a stream the compressor wrote, through the reference decoder, into its tokens
 // and the bytes they stand for, and reports the first thing about it that the compressor should
 // never write (a distance of 1, a copy reaching before the first byte or beyond the dictionary,

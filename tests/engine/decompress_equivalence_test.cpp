@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's DecompressStream pinned against the reference decoder on random input: random
 // valid streams (random tokens, both modes, every dictionary size, cut at random places,
 // followed by random bytes or not) and random garbage, handed out in random pieces. The engine

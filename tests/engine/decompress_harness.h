@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only driver for DecompressStream: a recording read function that hands out an input in
 // chosen pieces, a recording write function, and one log of every call in order.
 //

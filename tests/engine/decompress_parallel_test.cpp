@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel decompressor against DecompressStream: for every input it must give the same
 // result, write the same bytes in the same write calls (4096 bytes each, then one last write)
 // and report the same end of the stream, whatever the thread count, the chunk size (from a

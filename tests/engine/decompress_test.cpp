@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecompressStream: results, output bytes and every call of the read and write functions, on
 // small streams whose bytes are known, header checks, every code, and the edge cases of the
 // input and output blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine against the known streams in tests/format/fixtures, which a script of their own
 // (tests/format/make_fixtures.py) writes from a second transcription of the format's code
 // tables: a change to one code length or code value in the engine's tables shows up here even

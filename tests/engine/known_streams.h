@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only: the small streams the format's description gives byte for byte, with the input
 // each one holds and the mode and dictionary size that write it. Both halves of the engine are
 // held to them (compress_test, decompress_test).

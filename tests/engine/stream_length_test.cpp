@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecompressStreamCounted: where a stream ends in its input. A caller that reads members laid
 // end to end, or checks for garbage after a stream, relies on the count being exact wherever
 // the end code falls: at any bit of a byte, in the fast path or the byte-wise reader, in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several interpreter threads of one process compressing, restoring, uuencoding and
 // uudecoding different files at once must give exactly the bytes that the same jobs give one
 // after another.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A fault injector, preloaded into a program under test: it fails the Nth system call of one
  * kind that touches a file of the job, as a failing disk or a full one would.
  *

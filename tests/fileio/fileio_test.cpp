@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The opening rules of fileio, on real files in a folder of each test's own: a destination that
 // is the source under any name is refused and left whole, a destination is emptied only after
 // that check, a new destination takes the source's permission bits (less the umask) while an

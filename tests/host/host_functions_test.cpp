@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host functions (LumarQueryText and the others) called by real REXX programs inside
 // lumar-host: from a profile on the host's thread and from macros on LUMAREX's threads,
 // against the host's in-memory windows, whose state the host prints with --show.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The install rules on a scratch prefix.
 
 Installs the build into a fresh prefix, then uses only what was installed: the loader's path

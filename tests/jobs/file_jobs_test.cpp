@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file jobs with their staged streams: the same bytes and CRC as the engine in memory for
 // files that end on and around every block boundary of the engine and of the staging rings; a
 // destination that takes only the first bytes (a file size limit) at every kind of position;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file side of BRIMA: CRC texts and header bytes, the header reader on headers that cannot
 // be walked or end early, the dictionary-size text, and the adapters' CRC and error bookkeeping
 // (with the errno of a failed transfer).

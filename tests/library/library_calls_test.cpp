@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libbrimaengine through its exported C calls only (the test links the shared library and
 // includes nothing else of the project but brimaengine.h, and the tests' guarded buffers):
 // known streams, the bound, buffers that are too small, bad streams and arguments,

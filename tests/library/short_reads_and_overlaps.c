@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Built against the installed library, as a user's program: streams whose read function
  * stores only 1, 2 or 3 bytes a call (as read(2) on a pipe may) restore and compress like
  * whole blocks, and the one-shot calls refuse an input and an output that overlap.

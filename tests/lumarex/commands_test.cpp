@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WM_COMMAND at subclassed frames: registry ids run their macro and stop there, everything
 // else reaches the procedure that frame had.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and making submenus in a menu bar during a fill, on the platform's own menu windows.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scratch directories, host runs through the shell, and the parsers for the host's report.
 #include "host_harness.h"
 

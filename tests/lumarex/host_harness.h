@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving lumar-host from a test: a scratch directory per test, REXX profiles written into it,
 // the host run there with a list of steps, and its report read back (menu trees, command
 // lines, files the macros wrote).

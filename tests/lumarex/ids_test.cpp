@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Item and submenu ids at their limits, through the host and real REXX programs: every id in
 // a menu bar is given once, item ids never take the host's, the platform's or the submenus'
 // ids, and an item that cannot get an id or a place in a menu is refused with "0".

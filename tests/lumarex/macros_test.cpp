@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Macros through the interpreter: held in storage or in a file, their one argument (the
 // frame's handle as "?HWND" and 8 hexadecimal digits), and what counts as which.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registered items in editor frames, as the host prints the frames' menu bars: where new
 // submenus go, which existing submenu a title finds, separators, and which frames get what.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's table of REXX functions, through the real interpreter in this process: a
 // function registered on one thread resolves in programs started on others, and a drop on any
 // thread takes it away from every thread, those that had it included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three REXX functions through the interpreter: results, incorrect calls (error 40), ids,
 // dropping and loading again, and the hook attempt that every call makes.
 #include <string>

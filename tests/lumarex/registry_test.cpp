@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu-item registry: text copies, ids in registration order, and writers on several
 // threads with readers walking the list at the same time, taking no lock.
 #include <gtest/gtest.h>

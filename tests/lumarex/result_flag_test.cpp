@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add function's result: the interpreter's buffer when it holds 21 bytes, a buffer of the
 // interpreter's allocator when it is missing or too short, and "1" or "0" with its NUL.
 #include <gtest/gtest.h>

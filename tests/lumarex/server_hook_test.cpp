@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and hooking the host's server window, step by step in one process (the hook state
 // lives as long as the process): nothing to hook, a window that already runs our procedure,
 // other classes passed over, the class matched apart from ASCII case, and hooked once only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Subclassing that saves the replaced procedure first, and passing messages on to it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Class-name and title comparison: only A to Z fold onto a to z.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several threads at once: macros running side by side, REXX programs adding items at the same
 // moment while frames are filled, and the hook made while the server window is busy. These
 // are the tests to run under ThreadSanitizer (label "threads").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base services: process and thread blocks, memory shared with the interpreter's allocator,
 // threads with a stack floor, and waiting for threads.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu class and the frame class: inserting and reading items, texts cut to fit, ids by
 // position, submenus searched when asked, destruction with submenus, WM_UPDATEFRAME.
 #include <gtest/gtest.h>

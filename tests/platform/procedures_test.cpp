@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window procedures: subclassing and reading a window's procedure, synchronous messages, and
 // procedures that call the window system while they run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers the platform tests share: windows of a test class whose procedure records
 // what it receives, and a private parent so that a test sees only its own windows.
 #pragma once

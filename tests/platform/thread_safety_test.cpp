@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system and the thread service under many threads at once: every call made while
 // other threads create, subclass, send to, enumerate and destroy windows, insert menu items
 // and start threads. Run under ThreadSanitizer (label "threads") these find unguarded state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosWaitThread with one waiter for a thread by its id and another for any thread, in the
 // order that leaves the second asleep for ever unless collecting a thread wakes it: the
 // thread ends, the waiter for any thread looks first, finds the ended thread claimed by the

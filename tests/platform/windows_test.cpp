@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: creation and what a window knows (class, id, parent, owner, process), class
 // registration, and destruction of a window with its children.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenReceivedFile on both of its walks (the kernel's openat2 and the one name at a time walk):
 // a received name never writes through a symbolic link or outside its folder, never writes a
 // folder, a FIFO or a device and never blocks on one, never empties the text being read, and

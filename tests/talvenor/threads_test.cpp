@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UUEncode, UUDecode and UURemoveFile called side by side from several threads of one process,
 // through the entry points that libtalvenor.so exports. Every call keeps its names and its line
 // buffer to itself, so every text and every restored file must come out exactly as when the

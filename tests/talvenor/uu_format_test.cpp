@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unit tests of the pure uuencode text functions: the line encoder against known lines, the
 // decoder on well-formed and malformed lines, the begin and end lines, the received-name check.
 #include "talvenor/uu_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed prefix codes of the compressed stream format.
 //
 // Only the code *lengths* are written down by hand; the code values follow from them by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStream: checks the two arguments (dictionary size first, then mode) before it calls
 // anything, points the work area at the code tables for the call and runs the block loop:
 // reads the input into the window block by block, chooses and sends the tokens, slides the

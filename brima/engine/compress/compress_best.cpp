@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStreamBest: checks its two arguments (dictionary first, then mode) before it calls
 // anything, fills the window, settles the automatic choices on the first chunk, then parses
 // and writes the input chunk by chunk, sliding the window between chunks.

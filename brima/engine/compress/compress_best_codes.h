@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact bit cost of every token the optimal parse may choose, and the bits it writes for
 // it, both derived at compile time from the fixed tables in code_tables.h.
 //

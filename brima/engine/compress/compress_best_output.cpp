@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimal parse's bit writer (see compress_best_output.h).
 #include "brima/engine/compress/compress_best_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimal parse over one chunk (see compress_best_parse.h).
 #include "brima/engine/compress/compress_best_parse.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary-tree match finder of the optimal parse (see compress_best_tree.h).
 #include "brima/engine/compress/compress_best_tree.h"
 

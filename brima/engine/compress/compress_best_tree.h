@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimal parse's match finder: a binary tree of suffixes per byte pair, over the last
 // BEST_MAX_DISTANCE positions.
 //

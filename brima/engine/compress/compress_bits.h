@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor's bit output: the symbol code table, the tokens' bits, and the bit writer
 // that packs them into out_buffer and hands every 2048 complete bytes to the write function.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStreamFast, the levels 1 to 5 (brima_engine.h): one hash table of three- or four-byte
 // prefixes with chains, and a greedy parse.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work area of CompressStreamFast (brima_engine.h), the compressors of levels 1 to 5: its
 // layout, and the sizes it is built from. The input is parsed in spans of FAST_SPAN bytes
 // between slides of the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor's window index: what a match search looks up, kept up to date offset by
 // offset: every window offset is linked once, in ascending order as the encoding passes it,
 // into the chain of offsets with the same three bytes and the chain of those with the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStreamAtLevel and the level work areas (brima_engine.h): the work area of the
 // level's compressor, and the call.
 #include <memory>

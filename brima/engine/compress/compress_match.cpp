@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindMatch over the search chains and the pair table, by length class.
 //
 // Every candidate of 5 bytes or more shares pos's first five bytes and so its five-byte hash,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor's match search.
 //
 // The candidates for pos are the offsets q of pos's pair hash with q from the block's chain

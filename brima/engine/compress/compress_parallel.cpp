@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel compressor: chunks of input parsed on worker threads, stitched into one stream.
 //
 // What it does. The caller's thread reads the input, block by block exactly as CompressStream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the engine: the compressor's work area, whose layout callers never see (they hold
 // a CompressWork* from brima_engine.h and CompressWorkSize() bytes). CompressStream and
 // CompressStreamParallel use it; the best compressor has its own (compress_best.h).

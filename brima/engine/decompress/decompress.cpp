@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecompressStream: restores one compressed stream through the caller's read and write
 // functions, in the caller's work area.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the decompressor: the 8-bit decode tables of its byte-wise reader, built once at
 // compile time by BuildDecodeTable and BuildLiteralTables from the fixed codes. The reader
 // reads them where they are: nothing is copied or built per call.

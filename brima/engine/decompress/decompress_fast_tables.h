@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the decompressor: whole-token decode tables for its fast path, derived at compile
 // time from the fixed codes of code_tables.h.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel decompressor (brima_engine.h says what it keeps of DecompressStream).
 //
 // Positions. Every bit is counted from the first bit of the input (the stream's bit stream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only reference compressor, following the compressor's steps as the format's description
 // lays them out, with nothing tuned and state of its own:
 //

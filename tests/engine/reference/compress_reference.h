@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only reference compressor: the compressor's steps as the format's description gives
 // them, plainly and in its own words, with state of its own (see the .cpp). The engine's
 // CompressStream is held to it stream for stream and call for call; it shares nothing with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only reference decoder of the compressed stream: what a stream stands for, read one bit
 // at a time from the format's description, with code tables of its own. The engine tests and
 // the fuzz targets hold DecompressStream against it; it shares nothing with the engine but the

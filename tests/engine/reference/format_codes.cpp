@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only: the format's code lengths and the rule that gives the code values (see the
 // header). The rule: order the symbols longest code first, the higher symbol first among equal
 // lengths; the first gets code 0, each next one the code before plus one, moved down by as many

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only: the format's three prefix codes as the references read them, transcribed from the
 // format's description in a form of their own (the literal lengths as rows of hex digits, the
 // distance lengths as runs) and turned into code values by the format's rule here. The engine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumar-host's command line: help, misuse, and profiles that are not there or are named
 // without a folder.
 #include "../../lumarex/host_harness.h"

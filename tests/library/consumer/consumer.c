@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Round-trips its first argument through the installed library; prints the version. */
 #include <brimaengine.h>
 #include <stdio.h>
