@@ -49,11 +49,12 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     Report r;
     const std::string shown = ShownName(file);
     const bool to_stdout = ResultToStandardOutput(o, file);
-    const std::string target = to_stdout ? STANDARD_STREAM
-                               : !o.output.empty() ? o.output : CompressedName(file, o.suffix);
+    const std::string target = to_stdout           ? STANDARD_STREAM
+                               : !o.output.empty() ? o.output
+                                                   : CompressedName(file, o.suffix);
     if (!to_stdout && o.output.empty() && !o.force && file.ends_with(o.suffix)) {
-        Warn(&r, o.verbosity, shown, "already has the " + ShownName(o.suffix) +
-                                         " suffix; unchanged");
+        Warn(&r, o.verbosity, shown,
+             "already has the " + ShownName(o.suffix) + " suffix; unchanged");
         return r;
     }
     Input in;
@@ -68,8 +69,8 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     }
 
     Progress progress;
-    StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
-                  &in, d.file->stream, true);
+    StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown, &in,
+                  d.file->stream, true);
     const bool job_header = o.with_header && d.header == HeaderWay::BY_JOB;
     brima::CompressJobSettings settings{job_header, o.mode, o.dict_size};
     settings.level = o.level;
@@ -105,8 +106,9 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
             return r;
         }
     }
-    std::string note = compressed < 0 ? std::string("done")
-        : SavedShare(in.Consumed(), static_cast<uint64_t>(compressed)) + " saved";
+    std::string note =
+        compressed < 0 ? std::string("done")
+                       : SavedShare(in.Consumed(), static_cast<uint64_t>(compressed)) + " saved";
     if (!d.to_stdout) note += (o.remove_source ? " -- replaced with " : " -- created ") + d.shown;
     Note(&r, o.verbosity, shown, note);
     return r;

@@ -19,13 +19,13 @@ namespace brima::cli {
 constexpr std::size_t CRC_AHEAD_BLOCK = 256 * 1024;
 
 struct InputState {
-    std::FILE* below = nullptr;       // the named file, or stdin
-    fileio::File named;               // the named file, closed with the input
+    std::FILE* below = nullptr;  // the named file, or stdin
+    fileio::File named;          // the named file, closed with the input
     std::vector<char> history = std::vector<char>(HISTORY_SIZE);
-    uint64_t taken = 0;               // bytes read from below, all of them into history
-    uint64_t pending = 0;             // the last `pending` of them are to be delivered again
-    uint64_t floor = 0;               // history holds no byte below this (after a seek back)
-    int read_error = 0;               // errno of a failed read below
+    uint64_t taken = 0;    // bytes read from below, all of them into history
+    uint64_t pending = 0;  // the last `pending` of them are to be delivered again
+    uint64_t floor = 0;    // history holds no byte below this (after a seek back)
+    int read_error = 0;    // errno of a failed read below
 };
 
 namespace {

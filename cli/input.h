@@ -7,10 +7,10 @@
 // they are the next member (`cat a.cmp b.cmp`) or trailing garbage. A pipe cannot be rewound,
 // so the input keeps the last HISTORY_SIZE bytes it delivered and can put any number of them
 // back (Unread), for a file and a pipe alike; a regular file is also read again from the file
-// when more is put back than that (a restore on threads reads far ahead). The stream handed to the engine (`file`) is a
-// stdio stream over that history (fopencookie) with a buffer of STREAM_BUFFER bytes, so the
-// engine's small reads do not each reach the history; what that buffer holds and its reader
-// has not taken yet counts as not delivered (Consumed, Unread). The named file or standard
+// when more is put back than that (a restore on threads reads far ahead). The stream handed to the
+// engine (`file`) is a stdio stream over that history (fopencookie) with a buffer of STREAM_BUFFER
+// bytes, so the engine's small reads do not each reach the history; what that buffer holds and its
+// reader has not taken yet counts as not delivered (Consumed, Unread). The named file or standard
 // input below keeps its own large buffer.
 #pragma once
 

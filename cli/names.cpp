@@ -22,8 +22,10 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) return 1;
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0 || at + length > text.size()) return 0;
     for (std::size_t i = 1; i < length; ++i)
         if ((byte(i) & 0xC0) != 0x80) return 0;
@@ -109,9 +111,12 @@ std::string ShellQuoted(std::string_view file) {
             if (now == DOLLAR) shown += "$'";
             in = now;
         }
-        if (now == NONE) shown += "\\'";
-        else if (now == DOLLAR) shown += Escaped(c);
-        else shown += static_cast<char>(c);
+        if (now == NONE)
+            shown += "\\'";
+        else if (now == DOLLAR)
+            shown += Escaped(c);
+        else
+            shown += static_cast<char>(c);
     }
     if (in != NONE) shown += '\'';
     return shown.empty() ? "''" : shown;

@@ -76,8 +76,8 @@ std::string Skipped(const Options& o, const std::string& file, const std::string
     if (!S_ISREG(st.st_mode)) return shown + " is not a directory or a regular file - ignored";
     if (o.remove_source && st.st_nlink > 1) {
         const auto others = static_cast<unsigned long>(st.st_nlink - 1);
-        return shown + " has " + std::to_string(others) + (others == 1 ? " other link" :
-                                                           " other links") + " -- unchanged";
+        return shown + " has " + std::to_string(others) +
+               (others == 1 ? " other link" : " other links") + " -- unchanged";
     }
     return {};
 }

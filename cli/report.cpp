@@ -36,8 +36,10 @@ void Note(Report* r, int verbosity, std::string_view subject, std::string_view t
 }
 
 std::string SavedShare(uint64_t original, uint64_t compressed) {
-    const double saved = original == 0 ? 0.0
-        : 100.0 * (1.0 - static_cast<double>(compressed) / static_cast<double>(original));
+    const double saved =
+        original == 0
+            ? 0.0
+            : 100.0 * (1.0 - static_cast<double>(compressed) / static_cast<double>(original));
     char text[32];
     std::snprintf(text, sizeof text, "%.1f%%", saved);
     return text;

@@ -95,8 +95,8 @@ int RunFiles(const Options& given) {
         return Emit(r);
     };
     const bool sequential = UsesStandardStreams(o, files);
-    const unsigned threads = sequential ? 1u
-        : static_cast<unsigned>(std::min<std::size_t>(o.threads, files.size()));
+    const unsigned threads =
+        sequential ? 1u : static_cast<unsigned>(std::min<std::size_t>(o.threads, files.size()));
     if (threads > 1) return RunAtOnce(o, files, threads, emit);
     int status = STATUS_OK;
     for (const auto& file : files) {

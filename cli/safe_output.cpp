@@ -28,8 +28,8 @@ mode_t creation_mode = 0644;
 // blocked, such a fault would lose the handler a sanitizer or a seccomp filter's trap has put
 // there. SIGTRAP, which only a debugger's breakpoint raises so (and a debugger takes it
 // first), is watched. The real-time signals follow.
-const int WATCHED_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGPIPE,   SIGALRM,
-                               SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,   SIGVTALRM,
+const int WATCHED_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGPIPE, SIGALRM,
+                               SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM,
                                SIGPROF, SIGIO,   SIGTRAP, SIGSTKFLT, SIGPWR};
 
 // The signals being watched: those the process was not started with ignored (a shell starts
@@ -51,8 +51,7 @@ sigset_t WatchedSet() {
 
 void WatchSignals(sigset_t set, void (*on_signal)()) {
     int sig = 0;
-    while (sigwait(&set, &sig) != 0) {
-    }
+    while (sigwait(&set, &sig) != 0) {}
     // The lock is kept to the end: no output is renamed into place or created after this.
     registry_lock.lock();
     for (const auto& name : registry) unlink(name.c_str());
@@ -147,7 +146,7 @@ void PrepareSafeOutputs(void (*on_signal)()) {
 void EndOnWriteSignal(int error) {
     int sig = 0;
     if (error == EPIPE) sig = SIGPIPE;
-    rlimit limit {};
+    rlimit limit{};
     if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         sig = SIGXFSZ;
     if (sig == 0 || sigismember(&watched, sig) != 1) return;

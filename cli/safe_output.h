@@ -38,9 +38,9 @@ void PrepareSafeOutputs(void (*on_signal)());
 void EndOnWriteSignal(int error);
 
 struct SafeOutput {
-    std::string final_name;    // where the data goes in the end
-    std::string temp_name;     // "" when no temporary file exists
-    fileio::File file;         // open on the temporary file while writing
+    std::string final_name;  // where the data goes in the end
+    std::string temp_name;   // "" when no temporary file exists
+    fileio::File file;       // open on the temporary file while writing
 };
 
 // Creates the temporary file beside final_name (mode 0600 until Commit); false with errno

@@ -127,7 +127,6 @@ void RestoreWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
     r->output.insert(r->output.end(), buffer, buffer + *size);
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) {

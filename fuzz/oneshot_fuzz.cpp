@@ -41,8 +41,8 @@ void RoundTrip(const uint8_t* data_in, size_t size, unsigned mode, unsigned dict
     const size_t bound = brima_compress_bound(size, mode);
     uint8_t* const stream = GuardedTail(stream_area, bound);
     size_t stream_size = 0;
-    FUZZ_CHECK(brima_compress(data, size, stream, bound, &stream_size, mode, dictionary,
-                              nullptr) == BRIMA_OK);
+    FUZZ_CHECK(brima_compress(data, size, stream, bound, &stream_size, mode, dictionary, nullptr) ==
+               BRIMA_OK);
     FUZZ_CHECK(stream_size <= bound);
     // The stream moved to end at the page, then restored into exactly its size, and into one
     // byte less.

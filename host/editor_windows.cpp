@@ -21,9 +21,9 @@ namespace {
 
 struct FrameList {
     std::mutex lock;
-    std::vector<HWND> by_number;               // frame number - 1; NULLHANDLE once closed
-    std::unordered_map<HWND, int> numbers;     // open frames and their numbers
-    std::unordered_map<HWND, int> menu_updates; // WM_UPDATEFRAME received, per open frame
+    std::vector<HWND> by_number;                 // frame number - 1; NULLHANDLE once closed
+    std::unordered_map<HWND, int> numbers;       // open frames and their numbers
+    std::unordered_map<HWND, int> menu_updates;  // WM_UPDATEFRAME received, per open frame
 };
 
 FrameList& Frames() {
@@ -45,12 +45,14 @@ MRESULT FrameProcFor(FrameRequest kind, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
         }
         if (frame_setup.menu_updated != nullptr) frame_setup.menu_updated(hwnd);
     }
-    if (msg == lumarex::MACRO_OUTPUT_MESSAGE && frame_setup.macro_output != nullptr && mp1 != nullptr)
+    if (msg == lumarex::MACRO_OUTPUT_MESSAGE && frame_setup.macro_output != nullptr &&
+        mp1 != nullptr)
         frame_setup.macro_output(hwnd, *static_cast<const lumarex::MacroOutput*>(PVOIDFROMMP(mp1)));
     if (msg == lumarex::MACRO_RUNS_MESSAGE && frame_setup.macro_runs != nullptr)
         frame_setup.macro_runs(hwnd, LONGFROMMP(mp1));
     PFNWP class_proc = frame_class_proc.load(std::memory_order_acquire);
-    return class_proc != nullptr ? class_proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+    return class_proc != nullptr ? class_proc(hwnd, msg, mp1, mp2)
+                                 : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 MRESULT EXPENTRY EditorFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -62,14 +64,15 @@ MRESULT EXPENTRY ViewerFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 HWND OpenFrame(FrameRequest kind) {
-    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lumar editor", WS_VISIBLE, 0, 0,
-                                       0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lumar editor", WS_VISIBLE, 0, 0, 0,
+                                       0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     if (frame == NULLHANDLE) return NULLHANDLE;
     if (kind != FrameRequest::BARE && !BuildMenuBar(frame, frame_setup.menus)) {
         WinDestroyWindow(frame);
         return NULLHANDLE;
     }
-    PFNWP previous = WinSubclassWindow(frame, kind == FrameRequest::VIEWER ? ViewerFrameProc : EditorFrameProc);
+    PFNWP previous =
+        WinSubclassWindow(frame, kind == FrameRequest::VIEWER ? ViewerFrameProc : EditorFrameProc);
     PFNWP expected = nullptr;
     frame_class_proc.compare_exchange_strong(expected, previous, std::memory_order_acq_rel);
     std::lock_guard guard(Frames().lock);
@@ -84,8 +87,7 @@ MRESULT EXPENTRY ServerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (request) {
         case FrameRequest::EDITOR:
         case FrameRequest::VIEWER:
-        case FrameRequest::BARE:
-            return MRFROMHWND(OpenFrame(request));
+        case FrameRequest::BARE: return MRFROMHWND(OpenFrame(request));
         case FrameRequest::REOPEN:
             return MRFROMHWND(FrameNumber(HWNDFROMMP(mp2)) != 0 ? HWNDFROMMP(mp2) : NULLHANDLE);
     }
@@ -140,7 +142,8 @@ int FrameNumber(HWND frame) {
 
 HWND FrameHandle(int number) {
     std::lock_guard guard(Frames().lock);
-    if (number < 1 || static_cast<std::size_t>(number) > Frames().by_number.size()) return NULLHANDLE;
+    if (number < 1 || static_cast<std::size_t>(number) > Frames().by_number.size())
+        return NULLHANDLE;
     return Frames().by_number[static_cast<std::size_t>(number - 1)];
 }
 

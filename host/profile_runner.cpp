@@ -63,8 +63,9 @@ ProgramRun RunProgram(const std::string& file) {
     result.strlength = 0;
     ProgramRun run;
     std::fflush(stdout);
-    run.interpreter_result = rexx::StartWatchedProgram(watch, 0, nullptr, program.c_str(), nullptr,
-                                                      rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &run.return_code, &result);
+    run.interpreter_result =
+        rexx::StartWatchedProgram(watch, 0, nullptr, program.c_str(), nullptr,
+                                  rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &run.return_code, &result);
     std::fflush(stdout);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
     return run;
@@ -73,7 +74,8 @@ ProgramRun RunProgram(const std::string& file) {
 bool RunProfile(const std::string& file) {
     const ProgramRun run = RunProgram(file);
     if (run.interpreter_result != 0) {
-        PrintLine("profile %s failed: interpreter error %ld", file.c_str(), static_cast<long>(run.interpreter_result));
+        PrintLine("profile %s failed: interpreter error %ld", file.c_str(),
+                  static_cast<long>(run.interpreter_result));
         return false;
     }
     PrintLine("profile %s returned %d", file.c_str(), run.return_code);

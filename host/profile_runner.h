@@ -18,7 +18,8 @@ struct ProgramRun {
 // Where the front end shows what profiles write, besides the standard streams: called on the
 // profile's thread with the file as it was named, for each line the profile says, each trace
 // and error line the interpreter writes about it, and each line the host reports about it.
-using ProfileOutputListener = void (*)(const std::string& file, rexx::OutputKind kind, std::string_view line);
+using ProfileOutputListener = void (*)(const std::string& file, rexx::OutputKind kind,
+                                       std::string_view line);
 // Set once, before any profile runs; none by default.
 void SetProfileOutputListener(ProfileOutputListener listener);
 // Hands a line about the profile to the listener, if there is one.

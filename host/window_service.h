@@ -35,9 +35,9 @@ enum class RequestTarget {
 struct WindowRequest {
     WindowRequestKind kind = WindowRequestKind::QUERY_TEXT;
     RequestTarget target = RequestTarget::WINDOW;
-    HWND frame = NULLHANDLE;  // the window asked about (target WINDOW)
-    std::string text;         // in or out, as the kind says
-    HWND opened = NULLHANDLE; // OPEN_FILE's new frame
+    HWND frame = NULLHANDLE;   // the window asked about (target WINDOW)
+    std::string text;          // in or out, as the kind says
+    HWND opened = NULLHANDLE;  // OPEN_FILE's new frame
 };
 
 enum class WindowAnswer {

@@ -30,7 +30,7 @@ struct MenuBarFill {
     // for a title whose submenu could not be made in this fill (its items are skipped).
     std::unordered_map<std::string, HWND> submenus;
     std::unordered_set<USHORT> ids_in_use;  // ids of the bar's items
-    ULONG nextSubmenuId = 0;              // the next id to try; past LAST_SUBMENU_ID: none left
+    ULONG nextSubmenuId = 0;                // the next id to try; past LAST_SUBMENU_ID: none left
 };
 
 // Reads the bar for a fill. False when there was no memory for what it holds.

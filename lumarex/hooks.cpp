@@ -34,7 +34,7 @@ std::atomic<PFNWP> oldServerProc{nullptr};  // the procedure ServerWindowProc pa
 std::mutex hook_lock;
 
 struct FrameRecord {
-    std::atomic<PFNWP> previous{nullptr};  // null until the frame is subclassed
+    std::atomic<PFNWP> previous{nullptr};   // null until the frame is subclassed
     const MenuEntry* last_given = nullptr;  // the last registry entry the frame was given
 };
 
@@ -59,7 +59,8 @@ bool IsServerWindow(HWND hwnd, PID process) {
     if (!WinQueryWindowProcess(hwnd, &owner, nullptr) || owner != process) return false;
     char class_name[CLASS_NAME_BUFFER];
     const LONG length = WinQueryClassName(hwnd, CLASS_NAME_BUFFER, class_name);
-    return EqualIgnoringAsciiCase({class_name, static_cast<std::size_t>(length)}, SERVER_CLASS_NAME);
+    return EqualIgnoringAsciiCase({class_name, static_cast<std::size_t>(length)},
+                                  SERVER_CLASS_NAME);
 }
 
 // The first top-level window of this process whose class is the server's.
@@ -81,7 +82,8 @@ PFNWP PreviousFrameProc(HWND frame) {
     FrameTable& table = Frames();
     std::lock_guard guard(table.lock);
     auto found = table.frames.find(frame);
-    return found != table.frames.end() ? found->second.previous.load(std::memory_order_relaxed) : nullptr;
+    return found != table.frames.end() ? found->second.previous.load(std::memory_order_relaxed)
+                                       : nullptr;
 }
 
 }  // namespace
@@ -166,12 +168,14 @@ SubclassResult SubclassWindowSavingPrevious(HWND hwnd, PFNWP ours, std::atomic<P
 
 MRESULT PassOn(const std::atomic<PFNWP>& saved, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     PFNWP previous = saved.load(std::memory_order_acquire);
-    return previous != nullptr ? previous(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+    return previous != nullptr ? previous(hwnd, msg, mp1, mp2)
+                               : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace lumarex
 
-extern "C" MRESULT EXPENTRY ServerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) noexcept {
+extern "C" MRESULT EXPENTRY ServerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1,
+                                             MPARAM mp2) noexcept {
     MRESULT result = lumarex::PassOn(lumarex::oldServerProc, hwnd, msg, mp1, mp2);
     if (msg == lumarex::OPEN_FRAME_MESSAGE && result != nullptr &&
         WinIsWindow(NULLHANDLE, HWNDFROMMR(result)))
@@ -191,7 +195,8 @@ extern "C" MRESULT EXPENTRY FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MP
         }
     }
     PFNWP previous = lumarex::PreviousFrameProc(hwnd);
-    MRESULT result = previous != nullptr ? previous(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+    MRESULT result =
+        previous != nullptr ? previous(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
     if (msg == WM_DESTROY) lumarex::ReleaseFrame(hwnd);
     return result;
 }

@@ -49,7 +49,8 @@ void TellRuns(void* context, std::size_t running) {
 }
 
 void SendOutput(const MacroJob& job, MacroOutputKind kind, std::string_view line) {
-    const MacroOutput output{job.entry->menuTitle, job.entry->itemText, kind, line.data(), line.size()};
+    const MacroOutput output{job.entry->menuTitle, job.entry->itemText, kind, line.data(),
+                             line.size()};
     WinSendMsg(job.hwndFrame, MACRO_OUTPUT_MESSAGE, MPFROMP(&output), nullptr);
 }
 
@@ -59,7 +60,8 @@ void ForwardOutput(void* context, rexx::OutputKind kind, std::string_view line) 
 }
 
 void ReportNotRun(const MacroJob& job, const char* file) {
-    std::fprintf(stderr, "lumarex: menu item \"%s\": cannot run %s: program not found or not readable\n",
+    std::fprintf(stderr,
+                 "lumarex: menu item \"%s\": cannot run %s: program not found or not readable\n",
                  job.entry->itemText, file);
     try {
         SendOutput(job, MacroOutputKind::ERROR,
@@ -93,13 +95,13 @@ void RunMacro(const MacroJob& job) {
         in_storage[0].strlength = std::strlen(macro);
         in_storage[1].strptr = nullptr;
         in_storage[1].strlength = 0;
-        rexx::StartWatchedProgram(watch, 1, &argument, IN_STORAGE_NAME, in_storage, rexx::COMMAND_ENVIRONMENT,
-                                  RXCOMMAND, &return_code, &result);
+        rexx::StartWatchedProgram(watch, 1, &argument, IN_STORAGE_NAME, in_storage,
+                                  rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &return_code, &result);
         FreeInterpreterString(in_storage[1]);
     } else {
-        const APIRET started = rexx::StartWatchedProgram(watch, 1, &argument, macro, nullptr,
-                                                         rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &return_code,
-                                                         &result);
+        const APIRET started =
+            rexx::StartWatchedProgram(watch, 1, &argument, macro, nullptr,
+                                      rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &return_code, &result);
         if (rexx::ProgramNotStarted(started)) ReportNotRun(job, macro);
     }
     FreeInterpreterString(result);
@@ -123,6 +125,8 @@ VOID APIENTRY RunMacroThread(ULONG parameter) {
     FreeJob(job);
 }
 
-std::size_t HaltMacros(HWND frame) { return rexx::HaltPrograms(static_cast<std::uintptr_t>(frame)); }
+std::size_t HaltMacros(HWND frame) {
+    return rexx::HaltPrograms(static_cast<std::uintptr_t>(frame));
+}
 
 }  // namespace lumarex

@@ -26,8 +26,8 @@ constexpr std::int32_t NO_ID_LEFT = -1;
 struct Registry {
     std::mutex write_lock;
     std::atomic<MenuEntry*> head{nullptr};
-    MenuEntry* tail = nullptr;                  // under write_lock
-    std::int32_t nextItemId = FIRST_ITEM_ID;    // under write_lock; ids are never used twice
+    MenuEntry* tail = nullptr;                // under write_lock
+    std::int32_t nextItemId = FIRST_ITEM_ID;  // under write_lock; ids are never used twice
     std::unordered_map<std::string, std::size_t> items_per_title;  // folded title; under write_lock
 };
 

@@ -21,7 +21,8 @@ HENUM APIENTRY WinBeginEnumWindows(HWND parent) {
         if (parent_record == nullptr) return NULLHANDLE;
         const HENUM henum = tables.next_enumeration;
         tables.enumerations.emplace(
-            henum, Enumeration{{parent_record->children.begin(), parent_record->children.end()}, 0});
+            henum,
+            Enumeration{{parent_record->children.begin(), parent_record->children.end()}, 0});
         ++tables.next_enumeration;
         return henum;
     } catch (...) {

@@ -39,7 +39,7 @@ struct WindowRecord {
     std::string text;
     PID pid = 0;  // process and thread that created the window
     TID tid = 0;
-    std::list<HWND> children;  // front (HWND_TOP) first
+    std::list<HWND> children;                   // front (HWND_TOP) first
     std::list<HWND>::iterator place_in_parent;  // this window in its parent's children
     bool destroying = false;
 };

@@ -25,13 +25,13 @@ namespace {
 struct FunctionRecord {
     std::string name;
     RexxFunctionHandler* entry;  // null while the name is dropped
-    std::uint64_t changed_at;     // generation of the last change
+    std::uint64_t changed_at;    // generation of the last change
 };
 
 struct ProcessTable {
     std::mutex lock;
-    std::vector<FunctionRecord> records;  // under lock
-    std::uint64_t generation = 0;         // changes so far; under lock
+    std::vector<FunctionRecord> records;      // under lock
+    std::uint64_t generation = 0;             // changes so far; under lock
     std::atomic<std::uint64_t> published{0};  // generation, for the lock-free look of a thread
 };
 
@@ -140,7 +140,8 @@ void MakeProcessFunctionsKnown() noexcept {
 }
 
 APIRET StartProgram(LONG argc, PRXSTRING argv, PCSZ name, PRXSTRING instore, PCSZ environment,
-                    LONG call_type, PRXSYSEXIT exits, PSHORT return_code, PRXSTRING result) noexcept {
+                    LONG call_type, PRXSYSEXIT exits, PSHORT return_code,
+                    PRXSTRING result) noexcept {
     MakeProcessFunctionsKnown();
     return RexxStart(argc, argv, name, instore, environment, call_type, exits, return_code, result);
 }

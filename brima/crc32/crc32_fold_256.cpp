@@ -29,7 +29,8 @@ struct Lanes256 {
                                 next);
     }
     static Register AddRegister(Register x, uint32_t crc) {
-        return _mm256_xor_si256(x, _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(crc))));
+        return _mm256_xor_si256(x,
+                                _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(crc))));
     }
     // The earlier block of the register folded onto the later one.
     static __m128i ToBlock(Register x) {

@@ -80,7 +80,7 @@ inline uint32_t FinishFolding(__m128i x, const uint8_t* p, std::size_t count) {
 
 // The fewest bytes FoldBlocks<L> takes: one register for each chain.
 template <class L>
-inline constexpr std::size_t FoldMinimum = CRC32_FOLD_CHAINS * L::BYTES;
+inline constexpr std::size_t FoldMinimum = CRC32_FOLD_CHAINS* L::BYTES;
 
 // Folds count bytes into the register; count is a multiple of 16, at least FoldMinimum<L>.
 template <class L>

@@ -19,7 +19,7 @@ struct CompressOptions {
     bool want_stem = false;
     std::string_view stem;
     bool with_header = true;
-    uint32_t mode = 1;           // MODE_TEXT
+    uint32_t mode = 1;  // MODE_TEXT
     uint32_t dict_size = 4096;
 };
 

@@ -73,8 +73,7 @@ struct CompressJobOutcome {
 // destination, positioned at its start when the caller passes it open). A job that fails
 // after its first write leaves the placeholder unfilled.
 CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
-                                   const CompressJobSettings& settings,
-                                   ReadObserver observer = {});
+                                   const CompressJobSettings& settings, ReadObserver observer = {});
 
 struct DecompressJobOutcome {
     FileResult result;            // Ok, or CrcMismatch when the CRC texts differ

@@ -47,14 +47,16 @@ bool ParseNumber(const std::string& text, unsigned long limit, unsigned long& va
 // The frame numbered by the text, or NULLHANDLE (and a report) when there is none.
 HWND FrameArgument(const std::string& text) {
     unsigned long number = 0;
-    const HWND frame = ParseNumber(text, 1000000, number) ? host::FrameHandle(static_cast<int>(number))
-                                                          : NULLHANDLE;
+    const HWND frame = ParseNumber(text, 1000000, number)
+                           ? host::FrameHandle(static_cast<int>(number))
+                           : NULLHANDLE;
     if (frame == NULLHANDLE) host::PrintLine("no frame %s", text.c_str());
     return frame;
 }
 
 void ReportCommand(HWND frame, host::FrameRequest kind, USHORT id) {
-    host::PrintLine("%s procedure: command %u at frame %d", kind == host::FrameRequest::VIEWER ? "viewer" : "editor",
+    host::PrintLine("%s procedure: command %u at frame %d",
+                    kind == host::FrameRequest::VIEWER ? "viewer" : "editor",
                     static_cast<unsigned>(id), host::FrameNumber(frame));
 }
 
@@ -162,8 +164,8 @@ const Step STEPS[] = {
      [](const Arguments& a) {
          const HWND frame = FrameArgument(a[0]);
          unsigned long from = 0, to = 0;
-         return frame != NULLHANDLE && ParseNumber(a[1], ULONG_MAX, from) && ParseNumber(a[2], ULONG_MAX, to) &&
-                host::SelectInMemoryWindow(frame, from, to);
+         return frame != NULLHANDLE && ParseNumber(a[1], ULONG_MAX, from) &&
+                ParseNumber(a[2], ULONG_MAX, to) && host::SelectInMemoryWindow(frame, from, to);
      }},
     {"--close", 1, "N", "close frame N",
      [](const Arguments& a) {
@@ -202,7 +204,8 @@ const Step STEPS[] = {
      [](const Arguments& a) {
          const HWND frame = FrameArgument(a[0]);
          if (frame == NULLHANDLE) return false;
-         host::PrintLine("frame %s: %lu macros asked to halt", a[0].c_str(), host::HaltFrameMacros(frame));
+         host::PrintLine("frame %s: %lu macros asked to halt", a[0].c_str(),
+                         host::HaltFrameMacros(frame));
          return true;
      }},
     {"--note", 1, "TEXT", "print TEXT (for a demo's headings)",
@@ -231,14 +234,16 @@ void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage: lumar-host STEP...\n       lumar-host --help\n");
     for (const Step& step : STEPS)
         std::fprintf(to, "  %-16s %-6s %s\n", step.name, step.arguments, step.help);
-    std::fprintf(to, "Without --server or --server-class the server window is made first.\n"
-                     "Programs may call the host functions (LumarQueryText and the others) on frames.\n");
+    std::fprintf(
+        to,
+        "Without --server or --server-class the server window is made first.\n"
+        "Programs may call the host functions (LumarQueryText and the others) on frames.\n");
 }
 
 // A step that runs a program file names one that must be there.
 bool NamesMissingProgram(const Step& step, const Arguments& arguments) {
-    const bool runs_file = std::strcmp(step.name, "--profile") == 0 ||
-                          std::strcmp(step.name, "--profile-thread") == 0;
+    const bool runs_file =
+        std::strcmp(step.name, "--profile") == 0 || std::strcmp(step.name, "--profile-thread") == 0;
     if (!runs_file || std::filesystem::is_regular_file(arguments[0])) return false;
     std::fprintf(stderr, "lumar-host: %s %s: no such file\n", step.name, arguments[0].c_str());
     return true;
@@ -284,13 +289,9 @@ int main(int argc, char** argv) {
     }
     std::vector<PlannedStep> plan;
     switch (ParseCommandLine(argc, argv, plan)) {
-        case CommandLine::PLANNED:
-            break;
-        case CommandLine::MISUSED:
-            PrintUsage(stderr);
-            return BAD_COMMAND_LINE;
-        case CommandLine::MISSING_PROGRAM:
-            return BAD_COMMAND_LINE;
+        case CommandLine::PLANNED: break;
+        case CommandLine::MISUSED: PrintUsage(stderr); return BAD_COMMAND_LINE;
+        case CommandLine::MISSING_PROGRAM: return BAD_COMMAND_LINE;
     }
     host::FrameSetup setup{host::ScriptedHostMenus(), ReportCommand};
     host::ListenToPrograms(setup);
@@ -299,7 +300,8 @@ int main(int argc, char** argv) {
     host::OfferHostFunctions();
     bool ok = true;
     bool server_step_given = false;
-    for (const PlannedStep& planned : plan) server_step_given = server_step_given || MakesServer(planned);
+    for (const PlannedStep& planned : plan)
+        server_step_given = server_step_given || MakesServer(planned);
     if (!server_step_given) ok = MakeServer(lumarex::SERVER_CLASS_NAME);
     for (const PlannedStep& planned : plan) {
         if (!planned.step->run(planned.arguments)) {

@@ -40,28 +40,23 @@ WindowAnswer Serve(WindowRequest& request) {
         if (window == nullptr) return WindowAnswer::NO_WINDOW;
     }
     switch (request.kind) {
-        case WindowRequestKind::QUERY_TEXT:
-            request.text = window->text;
-            break;
+        case WindowRequestKind::QUERY_TEXT: request.text = window->text; break;
         case WindowRequestKind::SET_TEXT:
             window->text = request.text;
             window->selection_start = window->selection_end = 0;
             break;
         case WindowRequestKind::INSERT_TEXT:
-            window->text.replace(window->selection_start, window->selection_end - window->selection_start,
-                                 request.text);
-            window->selection_start = window->selection_end = window->selection_start + request.text.size();
+            window->text.replace(window->selection_start,
+                                 window->selection_end - window->selection_start, request.text);
+            window->selection_start = window->selection_end =
+                window->selection_start + request.text.size();
             break;
         case WindowRequestKind::QUERY_SELECTION:
             request.text = window->text.substr(window->selection_start,
                                                window->selection_end - window->selection_start);
             break;
-        case WindowRequestKind::QUERY_FILE:
-            request.text = window->file;
-            break;
-        case WindowRequestKind::SET_STATUS:
-            window->status = request.text;
-            break;
+        case WindowRequestKind::QUERY_FILE: request.text = window->file; break;
+        case WindowRequestKind::SET_STATUS: window->status = request.text; break;
         case WindowRequestKind::OPEN_FILE: {
             std::string error;
             return OpenMemoryWindow(request.text, request.opened, error);

@@ -45,8 +45,8 @@ void OnMacroOutput(HWND frame, const lumarex::MacroOutput& output) {
     }
     if (!printing.load()) return;
     PrintLine("frame %d %s from \"%s\" \"%s\": %.*s", FrameNumber(frame),
-              KindWord(output.kind == lumarex::MacroOutputKind::ERROR), output.menuTitle, output.itemText,
-              static_cast<int>(output.length), output.text);
+              KindWord(output.kind == lumarex::MacroOutputKind::ERROR), output.menuTitle,
+              output.itemText, static_cast<int>(output.length), output.text);
 }
 
 void OnMacroRuns(HWND frame, ULONG count) {
@@ -84,8 +84,9 @@ bool WaitForRunningMacros(HWND frame, ULONG count, int seconds) {
 
 bool WaitForSaidLine(HWND frame, const std::string& line, int seconds) {
     std::unique_lock guard(Running().lock);
-    return Running().changed.wait_for(guard, std::chrono::seconds(seconds),
-                                      [&] { return Running().said.count({frame, line}) != 0; });
+    return Running().changed.wait_for(guard, std::chrono::seconds(seconds), [&] {
+        return Running().said.count({frame, line}) != 0;
+    });
 }
 
 }  // namespace host

@@ -9,7 +9,6 @@
 #include "brima/engine/brima_engine.h"
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (size == brima::CompressWorkSize() || size == brima::DecompressWorkSize())
-        return nullptr;
+    if (size == brima::CompressWorkSize() || size == brima::DecompressWorkSize()) return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }

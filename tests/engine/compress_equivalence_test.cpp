@@ -20,9 +20,9 @@ namespace {
 
 void ExpectSameAsReference(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict,
                            ReaderShape reader, const std::string& what) {
-    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " +
-                 std::to_string(mode) + " dict " + std::to_string(dict) + " piece " +
-                 std::to_string(reader.piece) + " seed " + std::to_string(reader.seed));
+    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " + std::to_string(mode) +
+                 " dict " + std::to_string(dict) + " piece " + std::to_string(reader.piece) +
+                 " seed " + std::to_string(reader.seed));
     const CompressRun fast = RunCompressor(CompressStream, input, mode, dict, reader);
     const CompressRun plain = RunCompressor(reference::CompressStream, input, mode, dict, reader);
     EXPECT_EQ(fast.result, plain.result);
@@ -127,8 +127,7 @@ TEST(CompressEquivalence, LongRunsOfOneByteGiveTheReferenceStream) {
         ExpectSameAsReference(input, round % 2, DICT_SIZES[round % 3], {}, "runs");
     }
     std::vector<uint8_t> wrapping(65536 - 3000);
-    for (std::size_t k = 0; k < wrapping.size(); ++k)
-        wrapping[k] = text[k % text.size()];
+    for (std::size_t k = 0; k < wrapping.size(); ++k) wrapping[k] = text[k % text.size()];
     wrapping.insert(wrapping.end(), 20000, 0x00);
     wrapping.insert(wrapping.end(), text.begin(), text.end());
     ExpectSameAsReference(wrapping, MODE_TEXT, 4096, {}, "run over the wrap");
@@ -144,8 +143,7 @@ TEST(CompressEquivalence, LongInputsWhosePositionsWrapGiveTheReferenceStream) {
     for (int round = 0; round < 6; ++round) {
         const InputShape shape = round % 2 == 0 ? InputShape::Random : InputShape::Text;
         std::vector<uint8_t> input = MakeInput(shape, 300000 + below(1000), below(1u << 30));
-        for (std::size_t at = 100 + below(50); at + 64 < input.size();
-             at += 65536 + below(9) - 4) {
+        for (std::size_t at = 100 + below(50); at + 64 < input.size(); at += 65536 + below(9) - 4) {
             std::copy(marker.begin(), marker.end(),
                       input.begin() + static_cast<std::ptrdiff_t>(at));
         }

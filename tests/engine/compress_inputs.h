@@ -38,10 +38,11 @@ inline std::vector<uint8_t> MakeInput(InputShape shape, std::size_t size, uint32
     switch (shape) {
         case InputShape::Text: {
             static const char* const words[] = {
-                "the", "of", "and", "compress", "window", "block", "a", "to", "in", "is",
-                "stream", "match", "distance", "length", "literal", "code", "table", "for",
-                "return", "static", "const", "uint32_t", "#include", "{", "}", "(", ");", "=",
-                "struct", "if", "while", "0x", "/*", "*/", "int", "void", "char", "->"};
+                "the",   "of",  "and",    "compress", "window",   "block",    "a",        "to",
+                "in",    "is",  "stream", "match",    "distance", "length",   "literal",  "code",
+                "table", "for", "return", "static",   "const",    "uint32_t", "#include", "{",
+                "}",     "(",   ");",     "=",        "struct",   "if",       "while",    "0x",
+                "/*",    "*/",  "int",    "void",     "char",     "->"};
             constexpr uint32_t count = sizeof words / sizeof words[0];
             while (out.size() < size) {
                 const std::string w = words[below(count)];
@@ -89,9 +90,9 @@ inline std::vector<uint8_t> MakeInput(InputShape shape, std::size_t size, uint32
     return out;
 }
 
-inline const InputShape ALL_SHAPES[] = {InputShape::Text,     InputShape::Binary,
-                                        InputShape::Runs,     InputShape::Periodic,
-                                        InputShape::Random,   InputShape::SmallAlphabet};
+inline const InputShape ALL_SHAPES[] = {InputShape::Text,   InputShape::Binary,
+                                        InputShape::Runs,   InputShape::Periodic,
+                                        InputShape::Random, InputShape::SmallAlphabet};
 
 // Sizes around every block boundary the compressor has: the 4096-byte input block, the
 // 516-byte look-ahead it holds back, and two blocks plus look-ahead.

@@ -39,10 +39,10 @@ std::vector<CallRecord> CallsOfKind(const CompressRun& run, char kind) {
 
 void ExpectSameAsSingleThreaded(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict,
                                 ReaderShape reader, ParallelShape shape, const std::string& what) {
-    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " +
-                 std::to_string(mode) + " dict " + std::to_string(dict) + " piece " +
-                 std::to_string(reader.piece) + " seed " + std::to_string(reader.seed) +
-                 " threads " + std::to_string(shape.threads) + " chunk blocks " +
+    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " + std::to_string(mode) +
+                 " dict " + std::to_string(dict) + " piece " + std::to_string(reader.piece) +
+                 " seed " + std::to_string(reader.seed) + " threads " +
+                 std::to_string(shape.threads) + " chunk blocks " +
                  std::to_string(shape.chunk_blocks));
     g_shape = shape;
     const CompressRun single = RunCompressor(CompressStream, input, mode, dict, reader);
@@ -59,8 +59,8 @@ const uint32_t THREAD_COUNTS[] = {1, 2, 7};
 // Sizes around the starts of chunks of two and three blocks: the 4096-byte blocks, the 516
 // bytes held back before each chunk start, and the block before the last one.
 const std::size_t CHUNK_BOUNDARY_SIZES[] = {0,     1,     517,   4096,  8191,  8192,  8193,
-                                           8708,  8709,  12288, 12805, 16384, 16900, 20480,
-                                           24575, 24576, 24577, 25092, 40000, 61441};
+                                            8708,  8709,  12288, 12805, 16384, 16900, 20480,
+                                            24575, 24576, 24577, 25092, 40000, 61441};
 
 TEST(CompressParallel, EveryShapeSizeModeAndDictionaryGivesTheSingleThreadedStream) {
     uint32_t seed = 11;
@@ -93,8 +93,8 @@ TEST(CompressParallel, ShortAndRandomReadPiecesGiveTheSameReadsAndStream) {
             default: reader.piece = 1 + below(3); break;
         }
         const ParallelShape parallel{THREAD_COUNTS[below(3)], 2 + below(4)};
-        ExpectSameAsSingleThreaded(input, MODES[below(2)], DICT_SIZES[below(3)], reader,
-                                   parallel, ShapeName(shape));
+        ExpectSameAsSingleThreaded(input, MODES[below(2)], DICT_SIZES[below(3)], reader, parallel,
+                                   ShapeName(shape));
     }
 }
 
@@ -145,10 +145,9 @@ TEST(CompressParallel, LongRunsAcrossChunksGiveTheSingleThreadedStream) {
                 const uint32_t mode = MODES[turn % 2];
                 const uint32_t dict = DICT_SIZES[turn % 3];
                 ++turn;
-                ExpectSameAsSingleThreaded(in, mode, dict, {},
-                                           {THREAD_COUNTS[1 + turn % 2], chunk_blocks},
-                                           "run " + std::to_string(run) + " lead " +
-                                               std::to_string(lead));
+                ExpectSameAsSingleThreaded(
+                    in, mode, dict, {}, {THREAD_COUNTS[1 + turn % 2], chunk_blocks},
+                    "run " + std::to_string(run) + " lead " + std::to_string(lead));
             }
         }
     }

@@ -57,10 +57,14 @@ struct BadArgumentCase {
 
 TEST(CompressArguments, BadDictionarySizeOrModeReturnsItsCodeAndCallsNothing) {
     const BadArgumentCase cases[] = {
-        {0, 512, RESULT_BAD_DICTIONARY_SIZE},  {1, 512, RESULT_BAD_DICTIONARY_SIZE},
-        {2, 512, RESULT_BAD_DICTIONARY_SIZE},  {0, 0, RESULT_BAD_DICTIONARY_SIZE},
-        {1, 4095, RESULT_BAD_DICTIONARY_SIZE}, {1, 8192, RESULT_BAD_DICTIONARY_SIZE},
-        {2, 2048, RESULT_BAD_MODE},            {7, 1024, RESULT_BAD_MODE},
+        {0, 512, RESULT_BAD_DICTIONARY_SIZE},
+        {1, 512, RESULT_BAD_DICTIONARY_SIZE},
+        {2, 512, RESULT_BAD_DICTIONARY_SIZE},
+        {0, 0, RESULT_BAD_DICTIONARY_SIZE},
+        {1, 4095, RESULT_BAD_DICTIONARY_SIZE},
+        {1, 8192, RESULT_BAD_DICTIONARY_SIZE},
+        {2, 2048, RESULT_BAD_MODE},
+        {7, 1024, RESULT_BAD_MODE},
         {0xFFFFFFFF, 4096, RESULT_BAD_MODE},
     };
     const std::vector<uint8_t> input = Bytes("some input that must not be read");
@@ -176,8 +180,8 @@ TEST(CompressTokens, ShortMatchGivesWayOnlyToALongerOneAtTheNextPosition) {
 }
 
 TEST(CompressTokens, LengthTwoCopiesReachAtMost256Back) {
-    const std::vector<uint8_t> filler = Join({Range(0x80, 0xFF), Range(0x01, 0x60),
-                                              Range(0x81, 0xBB, 2)});
+    const std::vector<uint8_t> filler =
+        Join({Range(0x80, 0xFF), Range(0x01, 0x60), Range(0x81, 0xBB, 2)});
     ASSERT_EQ(filler.size(), 254u);
     const std::vector<uint8_t> filler_255 = Join({filler, {0xBD}});
     const TokenCase cases[] = {
@@ -401,8 +405,7 @@ TEST(CompressWorkArea, LeftoversInTheWorkAreaDoNotChangeTheStream) {
                              " dictionary " + std::to_string(dict));
                 const CompressRun zero = RunCompressor(CompressStream, input, 1, dict, {}, 0x00);
                 const CompressRun ones = RunCompressor(CompressStream, input, 1, dict, {}, 0xFF);
-                const CompressRun mixed =
-                    RunCompressor(CompressStream, input, 1, dict, {}, 0x5C);
+                const CompressRun mixed = RunCompressor(CompressStream, input, 1, dict, {}, 0x5C);
                 EXPECT_EQ(zero.stream, ones.stream);
                 EXPECT_EQ(zero.stream, mixed.stream);
             }
@@ -441,9 +444,9 @@ TEST(CompressWorkArea, UninitialisedWorkArea) {
             std::unique_ptr<CompressWork> work(new CompressWork);  // not value-initialised
             MemoryEnds ends{&input, 0, {}};
             const uint32_t mode = MODE_TEXT;
-            ASSERT_EQ(CompressStream(ReadMemoryEnd, WriteMemoryEnd, work.get(), &ends, &mode,
-                                     &dict),
-                      RESULT_OK);
+            ASSERT_EQ(
+                CompressStream(ReadMemoryEnd, WriteMemoryEnd, work.get(), &ends, &mode, &dict),
+                RESULT_OK);
             EXPECT_EQ(ends.stream, RunCompressor(CompressStream, input, 1, dict, {}, 0x00).stream)
                 << size << " " << dict;
         }
@@ -455,8 +458,8 @@ TEST(CompressReaders, PiecemealReadsGiveTheSameStreamAsWholeBlocks) {
         for (std::size_t size : {std::size_t{1}, std::size_t{4097}, std::size_t{8710}}) {
             const std::vector<uint8_t> input = MakeInput(shape, size, 6);
             for (uint32_t dict : DICT_SIZES) {
-                SCOPED_TRACE(std::string(ShapeName(shape)) + " " + std::to_string(size) +
-                             " size " + std::to_string(dict));
+                SCOPED_TRACE(std::string(ShapeName(shape)) + " " + std::to_string(size) + " size " +
+                             std::to_string(dict));
                 const CompressRun whole = RunCompress(input, 0, dict);
                 for (ReaderShape reader : {ReaderShape{1, 0}, ReaderShape{7, 0},
                                            ReaderShape{4000, 0}, ReaderShape{0, 99}}) {
@@ -516,8 +519,7 @@ TEST(CompressRoundTrip, EveryShapeAndSizeDecodesToItsInput) {
             for (uint32_t mode : MODES) {
                 for (uint32_t dict : DICT_SIZES) {
                     SCOPED_TRACE(std::string(ShapeName(shape)) + " " + std::to_string(size) +
-                                 " mode " + std::to_string(mode) + " size " +
-                                 std::to_string(dict));
+                                 " mode " + std::to_string(mode) + " size " + std::to_string(dict));
                     const CompressRun run = RunCompress(input, mode, dict);
                     ASSERT_EQ(run.result, RESULT_OK);
                     const DecodedStream decoded = DecodeCompressedStream(run.stream);

@@ -116,9 +116,9 @@ uint32_t Below(std::mt19937& rng, uint32_t n) { return static_cast<uint32_t>(rng
 const uint32_t CHUNK_SIZES[] = {1, 2, 3, 5, 8, 13, 64, 257, 1000, 4096, 20000, 131072};
 
 TEST(ParallelRestore, CorporaGiveOneThreadsBytesOnEveryChunkSize) {
-    const InputShape shapes[] = {InputShape::Text,     InputShape::Binary, InputShape::Runs,
-                                 InputShape::Periodic, InputShape::Random,
-                                 InputShape::SmallAlphabet};
+    const InputShape shapes[] = {InputShape::Text,   InputShape::Binary,
+                                 InputShape::Runs,   InputShape::Periodic,
+                                 InputShape::Random, InputShape::SmallAlphabet};
     uint32_t seed = 1;
     for (InputShape shape : shapes) {
         for (uint32_t mode : {MODE_TEXT, MODE_BINARY}) {
@@ -131,8 +131,7 @@ TEST(ParallelRestore, CorporaGiveOneThreadsBytesOnEveryChunkSize) {
                 for (uint32_t chunk : CHUNK_SIZES) {
                     const Bytes& in = chunk < 64 ? short_stream : stream;
                     const std::string what = std::string(ShapeName(shape)) + " mode " +
-                                             std::to_string(mode) + " dict " +
-                                             std::to_string(dict);
+                                             std::to_string(mode) + " dict " + std::to_string(dict);
                     ExpectSame(in, 3, chunk, what);
                 }
             }
@@ -234,13 +233,13 @@ TEST(ParallelRestore, DamagedStreamsGiveOneThreadsResultAndBytesWritten) {
 // The header is DecompressStream's to refuse, and a short input its to restore.
 TEST(ParallelRestore, RefusedHeadersAndShortInputsAreOneThreads) {
     const Bytes cases[] = {
-        {},                                           // nothing
-        {0x00, 0x06, 0x01},                           // under 4 bytes
-        {0x00, 0x03, 0x01, 0xFF, 0x00, 0x00},         // dictionary-size byte 3
-        {0x00, 0x07, 0x01, 0xFF, 0x00, 0x00},         // 7
-        {0x02, 0x06, 0x01, 0xFF, 0x00, 0x00},         // mode 2
-        {0x00, 0x06, 0x01, 0xFF},                     // the empty stream
-        {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01},         // one byte
+        {},                                                // nothing
+        {0x00, 0x06, 0x01},                                // under 4 bytes
+        {0x00, 0x03, 0x01, 0xFF, 0x00, 0x00},              // dictionary-size byte 3
+        {0x00, 0x07, 0x01, 0xFF, 0x00, 0x00},              // 7
+        {0x02, 0x06, 0x01, 0xFF, 0x00, 0x00},              // mode 2
+        {0x00, 0x06, 0x01, 0xFF},                          // the empty stream
+        {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01},              // one byte
         {0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83, 0x80, 0x7F},  // two literals and a copy
     };
     for (const Bytes& in : cases)

@@ -109,9 +109,9 @@ TEST(FormatFixtures, EveryLevelsStreamOfEachFixturesBytesRestores) {
             SCOPED_TRACE(f.name + " level " + std::to_string(level));
             MemoryIo io;
             io.input = &f.raw;
-            ASSERT_EQ(CompressStreamAtLevel(ReadInput, WriteOutput, &io, &mode, &dict_size, level,
-                                            1),
-                      RESULT_OK);
+            ASSERT_EQ(
+                CompressStreamAtLevel(ReadInput, WriteOutput, &io, &mode, &dict_size, level, 1),
+                RESULT_OK);
             const DecompressRun run = RunDecompress(&DecompressStream, io.output, IoPlan{});
             EXPECT_EQ(run.result, RESULT_OK);
             EXPECT_TRUE(run.output == f.raw) << "engine";

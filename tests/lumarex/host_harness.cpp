@@ -94,7 +94,8 @@ std::vector<unsigned> FrameMenu::ItemIds() const {
 
 std::vector<std::string> ItemTexts(const MenuNode& submenu) {
     std::vector<std::string> texts;
-    for (const MenuNode& node : submenu.items) texts.push_back(node.kind == "separator" ? "-" : node.text);
+    for (const MenuNode& node : submenu.items)
+        texts.push_back(node.kind == "separator" ? "-" : node.text);
     return texts;
 }
 
@@ -185,8 +186,9 @@ std::string ProfileAdding(const std::vector<Item>& items) {
     std::string profile = "/* registers menu items */\n";
     profile += LOAD_LUMAREX;
     for (const Item& item : items)
-        profile += "if LUMARExAddMenuItem(" + RexxLiteral(item.title) + ", " + RexxLiteral(item.text) +
-                   ", " + RexxLiteral(item.macro) + ") \\== '1' then exit 1\n";
+        profile += "if LUMARExAddMenuItem(" + RexxLiteral(item.title) + ", " +
+                   RexxLiteral(item.text) + ", " + RexxLiteral(item.macro) +
+                   ") \\== '1' then exit 1\n";
     return profile + "exit 0\n";
 }
 
@@ -216,8 +218,9 @@ bool HostTest::Exists(std::string_view name) const { return std::filesystem::exi
 HostRun HostTest::Run(const std::vector<std::string>& steps) const {
     static int run_number = 0;
     const std::string base = "run" + std::to_string(++run_number);
-    std::string command = "cd " + ShellQuoted(scratch_.string()) + " && LD_LIBRARY_PATH=" +
-                          ShellQuoted(LUMAR_LIB_DIR) + " exec " + ShellQuoted(LUMAR_HOST);
+    std::string command = "cd " + ShellQuoted(scratch_.string()) +
+                          " && LD_LIBRARY_PATH=" + ShellQuoted(LUMAR_LIB_DIR) + " exec " +
+                          ShellQuoted(LUMAR_HOST);
     for (const std::string& step : steps) command += " " + ShellQuoted(step);
     command += " >" + base + ".out 2>" + base + ".err";
     const int status = std::system(command.c_str());

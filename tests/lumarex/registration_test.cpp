@@ -60,13 +60,16 @@ const std::vector<Call> INCORRECT_ADDS = {
 
 TEST_F(Registration, IncorrectCallsAnswer40AndRegisterNothing) {
     std::vector<Call> calls = INCORRECT_ADDS;
-    calls.insert(calls.end(), {
-        {"empty fourth", "LUMARExAddMenuItem('Tools', 'a', '/* */', '')", "1"},
-        {"any fourth", "LUMARExAddMenuItem('Tools', 'b', '/* */', 'anything at all')", "1"},
-        {"omitted fourth", "LUMARExAddMenuItem('Tools', 'c', '/* */', )", "1"},
-        {"three arguments", "LUMARExAddMenuItem('Tools', 'd', 'macro.rexx')", "1"},
-    });
-    const HostRun run = Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open", "--print", "1"});
+    calls.insert(
+        calls.end(),
+        {
+            {"empty fourth", "LUMARExAddMenuItem('Tools', 'a', '/* */', '')", "1"},
+            {"any fourth", "LUMARExAddMenuItem('Tools', 'b', '/* */', 'anything at all')", "1"},
+            {"omitted fourth", "LUMARExAddMenuItem('Tools', 'c', '/* */', )", "1"},
+            {"three arguments", "LUMARExAddMenuItem('Tools', 'd', 'macro.rexx')", "1"},
+        });
+    const HostRun run =
+        Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open", "--print", "1"});
     ASSERT_EQ(run.exit_code, 0) << run.Report();
     ExpectResults(run, calls);
     const lumarex::test::FrameMenu menu = run.Menu(1);
@@ -102,9 +105,11 @@ TEST_F(Registration, IdsContinueAfterDropAndReloadAndItemsStayRegistered) {
         {"load again", "LUMARExLoadFuncs()", ""},
         {"after the reload", "LUMARExAddMenuItem('Tools', 'After', '/* */')", "1"},
     };
-    const std::string drop_later = std::string("/* drops only */\n") + LOAD_LUMAREX + "call LUMARExDropFuncs\nexit 0\n";
-    const HostRun run = Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open",
-                             "--profile", Write("drop.rexx", drop_later), "--open", "--print", "1", "--print", "2"});
+    const std::string drop_later =
+        std::string("/* drops only */\n") + LOAD_LUMAREX + "call LUMARExDropFuncs\nexit 0\n";
+    const HostRun run =
+        Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open", "--profile",
+             Write("drop.rexx", drop_later), "--open", "--print", "1", "--print", "2"});
     ASSERT_EQ(run.exit_code, 0) << run.Report();
     ExpectResults(run, calls);
     for (int frame : {1, 2}) {
@@ -126,10 +131,11 @@ TEST_F(Registration, EveryAddCallAttemptsTheHookEvenAnIncorrectOne) {
     cases.push_back({"correct call", "LUMARExAddMenuItem('Extras', 'Late', '/* */')", "1"});
     for (const Call& call : cases) {
         SCOPED_TRACE(call.label);
-        const std::string start = "call RxFuncAdd 'LUMARExAddMenuItem', 'LUMAREX', 'LUMARExAddMenuItem'\n";
+        const std::string start =
+            "call RxFuncAdd 'LUMARExAddMenuItem', 'LUMAREX', 'LUMARExAddMenuItem'\n";
         const HostRun run = Run({"--profile", early, "--server", "--open", "--profile",
-                                 Write("later.rexx", ProfileChecking({call}, start.c_str())), "--open",
-                                 "--print", "1", "--print", "2"});
+                                 Write("later.rexx", ProfileChecking({call}, start.c_str())),
+                                 "--open", "--print", "1", "--print", "2"});
         ASSERT_EQ(run.exit_code, 0) << run.Report();
         ExpectResults(run, {call});
         EXPECT_EQ(run.Menu(1).Submenu("Tools"), nullptr) << "not hooked yet when frame 1 opened";
@@ -141,8 +147,8 @@ TEST_F(Registration, EveryAddCallAttemptsTheHookEvenAnIncorrectOne) {
 }
 
 TEST_F(Registration, NoCallAfterTheServerWindowExistsMeansNoHook) {
-    const HostRun run = Run({"--profile", Write("early.rexx", ProfileAdding({{"Tools", "Early"}})), "--server",
-                             "--open", "--print", "1"});
+    const HostRun run = Run({"--profile", Write("early.rexx", ProfileAdding({{"Tools", "Early"}})),
+                             "--server", "--open", "--print", "1"});
     ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.Menu(1).Submenu("Tools"), nullptr);
     EXPECT_EQ(run.Menu(1).updates, 0);
@@ -153,13 +159,14 @@ TEST_F(Registration, ServerWindowClassIsMatchedRegardlessOfAsciiCaseOnly) {
         const char* class_name;
         bool hooked;
     } cases[] = {
-        {"LUMAR_SERVER", true}, {"lumar_server", true}, {"Lumar_Server", true},
+        {"LUMAR_SERVER", true},   {"lumar_server", true}, {"Lumar_Server", true},
         {"LUMAR_SERVER2", false}, {"LUMAR_SERVE", false}, {"LUMAR SERVER", false},
     };
     const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Run"}}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.class_name);
-        const HostRun run = Run({"--server-class", c.class_name, "--profile", profile, "--open", "--print", "1"});
+        const HostRun run =
+            Run({"--server-class", c.class_name, "--profile", profile, "--open", "--print", "1"});
         ASSERT_EQ(run.exit_code, 0) << run.Report();
         EXPECT_EQ(run.Menu(1).Submenu("Tools") != nullptr, c.hooked) << run.Report();
     }

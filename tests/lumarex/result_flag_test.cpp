@@ -37,7 +37,8 @@ TEST(EnsureResultBuffer, ReplacesAMissingOrShortBufferWithoutWritingIntoIt) {
             ASSERT_TRUE(EnsureResultBuffer(&result));
             ASSERT_NE(result.strptr, nullptr);
             EXPECT_NE(result.strptr, short_buffer.data()) << "length " << length;
-            EXPECT_EQ(std::string(result.strptr, RESULT_BUFFER_BYTES), std::string(RESULT_BUFFER_BYTES, '\0'));
+            EXPECT_EQ(std::string(result.strptr, RESULT_BUFFER_BYTES),
+                      std::string(RESULT_BUFFER_BYTES, '\0'));
             EXPECT_EQ(result.strlength, RESULT_BUFFER_BYTES - 1);
             EXPECT_EQ(short_buffer, std::string(RESULT_BUFFER_BYTES - 1, 'x'));
             EXPECT_EQ(DosFreeMem(result.strptr), NO_ERROR);

@@ -16,7 +16,8 @@ MRESULT EXPENTRY HostServer(HWND, ULONG msg, MPARAM, MPARAM) {
 
 HWND NewTopLevel(const char* class_name) {
     WinRegisterClass(NULLHANDLE, class_name, HostServer, 0, 0);
-    return WinCreateWindow(HWND_DESKTOP, class_name, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    return WinCreateWindow(HWND_DESKTOP, class_name, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                           nullptr, nullptr);
 }
 
 PFNWP ProcOf(HWND hwnd) { return reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWP_PFNWP)); }
@@ -30,7 +31,8 @@ TEST(HookServerWindow, HooksTheFirstServerWindowOnceAndOnlyWhenItCouldSubclassIt
 
     const HWND already_ours = NewTopLevel("LUMAR_SERVER");
     WinSubclassWindow(already_ours, ServerWindowProc);
-    EXPECT_EQ(lumarex::HookServerWindow(), 0) << "a window already on ServerWindowProc does not count";
+    EXPECT_EQ(lumarex::HookServerWindow(), 0)
+        << "a window already on ServerWindowProc does not count";
     EXPECT_EQ(lumarex::HookServerWindow(), 0) << "and is looked for again";
     WinDestroyWindow(already_ours);
 

@@ -88,8 +88,9 @@ TEST_P(ReceivedFile, CreatesANewFileWithTheReceivedBitsAsTheUmaskAllows) {
         unsigned created;
     };
     const Case cases[] = {
-        {"plain.bin", 0640, 0640},   {"open.bin", 0666, 0644},     {"exec.bin", 0777, 0755},
-        {"setid.bin", 04755, 0755},  {"sticky.bin", 01777, 0755},  {"none.bin", 0, 0},
+        {"plain.bin", 0640, 0640},          {"open.bin", 0666, 0644},
+        {"exec.bin", 0777, 0755},           {"setid.bin", 04755, 0755},
+        {"sticky.bin", 01777, 0755},        {"none.bin", 0, 0},
         {"sub/dir/nested.bin", 0600, 0600}, {"./sub//dotted.bin", 0644, 0644},
     };
     for (const auto& c : cases) {

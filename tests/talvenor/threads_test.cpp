@@ -74,10 +74,10 @@ protected:
 
 // One thread's work: its source, and the body of its text as a call made alone writes it.
 struct Job {
-    std::string source;     // file name; lengths differ from thread to thread
+    std::string source;  // file name; lengths differ from thread to thread
     std::string data;
-    std::string body;       // the text after the begin line
-    std::string mode;       // the source's permission bits in octal, as its begin line says
+    std::string body;  // the text after the begin line
+    std::string mode;  // the source's permission bits in octal, as its begin line says
     std::vector<std::string> faults;
 };
 

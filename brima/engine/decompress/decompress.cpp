@@ -307,7 +307,7 @@ struct FastSetting {
     const uint8_t* in;       // in_buffer
     const uint8_t* ip_last;  // the last load position with REFILL_BYTES delivered from it
     uint8_t* window;
-    uint8_t* out_end;        // where the next 4096 bytes of output are complete
+    uint8_t* out_end;  // where the next 4096 bytes of output are complete
 };
 
 // The same stream position in the byte-wise reader: 8 + (count mod 8) bits of look-ahead, the
@@ -423,7 +423,7 @@ void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     using fast::FAST_MASK;
     FastState f = state;  // a copy the compiler keeps in registers
     BRIMA_ASSERT(f.ip <= c.ip_last);
-    Refill(f);            // the caller has seen REFILL_BYTES delivered ahead of f.ip
+    Refill(f);  // the caller has seen REFILL_BYTES delivered ahead of f.ip
     uint32_t entry = c.primary[f.bits & FAST_MASK];
     for (;;) {
         // A refill came after `entry` was looked up.
@@ -475,8 +475,9 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
         if (IsSpecialEntry(entry)) {
             const TokenRecord& t = c.records[SpecialRecord(entry)];
             if (t.kind != KIND_COPY_HEAD) return false;
-            const unsigned taken = t.decoded_bits + static_cast<unsigned>(std::bit_width(
-                                                        static_cast<unsigned>(t.field_mask)));
+            const unsigned taken =
+                t.decoded_bits +
+                static_cast<unsigned>(std::bit_width(static_cast<unsigned>(t.field_mask)));
             const uint32_t length =
                 t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
             if (length != END_LENGTH || taken > f.count) return false;
@@ -505,12 +506,9 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
     const fast::PrimaryTable* const primary = w->mode == MODE_TEXT
                                                   ? fast::PRIMARY_PAIRS[w->dict_bits - 4]
                                                   : fast::PRIMARY[w->mode][w->dict_bits - 4];
-    FastSetting c{primary->data(),
-                  fast::RECORD_TABLES[w->dict_bits - 4]->data(),
-                  w->dict_bits,
-                  w->in_buffer,
-                  nullptr,
-                  window,
+    FastSetting c{primary->data(), fast::RECORD_TABLES[w->dict_bits - 4]->data(),
+                  w->dict_bits,    w->in_buffer,
+                  nullptr,         window,
                   nullptr};
     // Until the first flush the history is not output, and copies zero what they reach of it
     // (guard_history), unless it is all zeroed at once.
@@ -544,7 +542,7 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
             f.out = window + op;
             const uint8_t* const in_end = c.in + w->in_count;
             const bool full = guard_history ? DecodeTailRun<true>(f, c, in_end, zeroed)
-                                          : DecodeTailRun<false>(f, c, in_end, zeroed);
+                                            : DecodeTailRun<false>(f, c, in_end, zeroed);
             op = static_cast<uint32_t>(f.out - window);
             if (f.ended) {
                 w->stream_bytes = w->delivered_before + f.end_in_block;

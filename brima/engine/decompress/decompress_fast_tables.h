@@ -136,7 +136,7 @@ struct Numbering {
     // by (length - 2) * 64 + u, and by length - 2, for lengths up to LONGEST_HEAD_LENGTH
     std::array<int16_t, (LONGEST_HEAD_LENGTH - 1) * 64> copy{};
     std::array<int16_t, LONGEST_HEAD_LENGTH - 1> copy_distance{};
-    std::array<int16_t, 16> copy_head{};      // by group
+    std::array<int16_t, 16> copy_head{};                        // by group
     std::array<int16_t, 1u << (FAST_BITS - 1)> long_literal{};  // by the code's first bits
     // by first literal * CODE_LENGTHS + second code length, and the byte-ramp place of each
     std::array<int16_t, 256 * CODE_LENGTHS> literal_pair{};
@@ -288,17 +288,17 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
         for (unsigned e = 0; e < (1u << extra); ++e) {
             const uint32_t length = LengthBase[i] + 2u + e;
             const unsigned low = LowBits(length, dict_bits);
-            const uint16_t limit = length > BLOCK_COPY ? LIMIT_ALWAYS
-                                                       : static_cast<uint16_t>(
-                                                             length < 16 ? length : 16);
+            const uint16_t limit = length > BLOCK_COPY
+                                       ? LIMIT_ALWAYS
+                                       : static_cast<uint16_t>(length < 16 ? length : 16);
             for (unsigned u = 0; u < 64; ++u) {
                 const int16_t id = n.copy[(length - 2) * 64 + u];
                 if (id < 0) continue;
-                f.Put(static_cast<unsigned>(id),
-                      {static_cast<uint8_t>(head + extra + DistanceCodeLength[u]),
-                       static_cast<uint8_t>(length), KIND_COPY,
-                       static_cast<uint8_t>((1u << low) - 1),
-                       static_cast<uint16_t>((u << low) + 1), limit});
+                f.Put(
+                    static_cast<unsigned>(id),
+                    {static_cast<uint8_t>(head + extra + DistanceCodeLength[u]),
+                     static_cast<uint8_t>(length), KIND_COPY, static_cast<uint8_t>((1u << low) - 1),
+                     static_cast<uint16_t>((u << low) + 1), limit});
             }
             if (n.copy_distance[length - 2] >= 0)
                 f.Put(static_cast<unsigned>(n.copy_distance[length - 2]),
@@ -309,16 +309,15 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
     for (unsigned p = 0; p < n.long_literal.size(); ++p)
         if (n.long_literal[p] >= 0)
             f.Put(static_cast<unsigned>(n.long_literal[p]),
-                  {FAST_BITS, 1, KIND_LITERAL, 1, static_cast<uint16_t>(256 + 2 * PairRow(p)),
-                   0});
+                  {FAST_BITS, 1, KIND_LITERAL, 1, static_cast<uint16_t>(256 + 2 * PairRow(p)), 0});
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned l2 = 0; l2 < CODE_LENGTHS; ++l2) {
             const int16_t id = n.literal_pair[a * CODE_LENGTHS + l2];
             if (id >= 0)
-                f.Put(static_cast<unsigned>(id),
-                      {static_cast<uint8_t>(1 + LiteralCodeLength[a]), 2, KIND_LITERAL_PAIR,
-                       static_cast<uint8_t>((2u << l2) - 1),
-                       n.pair_place[a * CODE_LENGTHS + l2], 0});
+                f.Put(
+                    static_cast<unsigned>(id),
+                    {static_cast<uint8_t>(1 + LiteralCodeLength[a]), 2, KIND_LITERAL_PAIR,
+                     static_cast<uint8_t>((2u << l2) - 1), n.pair_place[a * CODE_LENGTHS + l2], 0});
         }
     for (unsigned id = n.count; id < RECORDS; ++id) f.Put(id, {0, 0, KIND_UNUSED, 0, 0, 0});
     f.Finish();
@@ -327,8 +326,7 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
 
 template <unsigned DictBits>
 inline constexpr Checked<RecordTable> RECORDS_BUILT = BuildRecords(DictBits);
-static_assert(RECORDS_BUILT<4>.complete && RECORDS_BUILT<5>.complete &&
-                  RECORDS_BUILT<6>.complete,
+static_assert(RECORDS_BUILT<4>.complete && RECORDS_BUILT<5>.complete && RECORDS_BUILT<6>.complete,
               "every record number has one record");
 
 // Records by dictionary-size byte - 4.
@@ -388,8 +386,7 @@ constexpr Checked<PrimaryTable> BuildPrimaryTable(unsigned mode, unsigned dict_b
             }
             const unsigned x = code & FAST_MASK;
             if (!f.set[x])
-                f.Put(x, Entry(LONG_LITERAL_BITS,
-                               static_cast<unsigned>(n.long_literal[x >> 1])));
+                f.Put(x, Entry(LONG_LITERAL_BITS, static_cast<unsigned>(n.long_literal[x >> 1])));
         }
     }
     f.Finish();
@@ -478,8 +475,7 @@ constexpr Checked<ByteRamp> BuildByteRamp() {
                 f.Put(place + 2 * c + 1, second_of[l2 << LONGEST_SECOND | c]);
             }
         }
-    for (unsigned k = 256 + 2 * LONG_PREFIXES + NUMBERING.pair_ramp_bytes; k < t.table.size();
-         ++k)
+    for (unsigned k = 256 + 2 * LONG_PREFIXES + NUMBERING.pair_ramp_bytes; k < t.table.size(); ++k)
         f.Put(k, 0);
     f.Finish();
     return t;
@@ -529,8 +525,7 @@ constexpr bool PairsAgreeWithText() {
         if (IsSpecialEntry(second) || EntryRecord(second) >= 256) return false;
         const TokenRecord& t = records[EntryRecord(e)];
         if (t.kind != KIND_LITERAL_PAIR || t.length != 2 || t.decoded_bits != first_bits ||
-            (e & TAKEN_MASK) != first_bits + (second & TAKEN_MASK) ||
-            (e & TAKEN_MASK) > FAST_BITS)
+            (e & TAKEN_MASK) != first_bits + (second & TAKEN_MASK) || (e & TAKEN_MASK) > FAST_BITS)
             return false;
         const unsigned value = t.base + (rest & t.field_mask);
         if (BYTE_RAMP[value] != EntryRecord(first) || BYTE_RAMP[value + 1] != EntryRecord(second))

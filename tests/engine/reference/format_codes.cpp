@@ -59,7 +59,8 @@ PrefixCode<N> ApplyRule(const std::array<unsigned, N>& lengths) {
 const PrefixCode<256>& TextLiteralCode() {
     static const PrefixCode<256> code = [] {
         std::array<unsigned, 256> lengths{};
-        for (unsigned s = 0; s < 256; ++s) lengths[s] = HexDigit(LITERAL_LENGTH_ROWS[s / 16][s % 16]);
+        for (unsigned s = 0; s < 256; ++s)
+            lengths[s] = HexDigit(LITERAL_LENGTH_ROWS[s / 16][s % 16]);
         return ApplyRule(lengths);
     }();
     return code;

@@ -23,7 +23,7 @@ struct PrefixCode {
 };
 
 const PrefixCode<256>& TextLiteralCode();
-const PrefixCode<16>& CopyLengthCode();  // by length group 0..15
+const PrefixCode<16>& CopyLengthCode();    // by length group 0..15
 const PrefixCode<64>& DistanceHighCode();  // by distance high part 0..63
 
 // Length group i covers the copy lengths GroupFirstLength(i) up to that plus
