@@ -825,7 +825,9 @@ def scenario_pane_keeps_up_with_a_macro_that_says_for_ever(run):
                                             for line in t.split("\n")[-3:-1]), "well into the lines")
     time.sleep(3)
     grown = resident_kilobytes(session.lumar.pid) - before
-    check(grown < 100 * 1024, "lumar grew by %d kB while the macro said" % grown)
+    # A sanitizer's quarantine keeps freed memory for a while, so the size says nothing there.
+    if not os.environ.get("GUI_UNDER_SANITIZER"):
+        check(grown < 100 * 1024, "lumar grew by %d kB while the macro said" % grown)
     session.focus("Untitled - lumar")
     session.keys("ctrl+period")
     session.wait_pane(window, lambda t: t.endswith("Program interrupted\n"), "with the halt")
