@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Entry points for users and CI. `make test` and `make demo` work on a fresh Debian machine:
 # they install what is missing, configure, build and run. Each step prints one line saying
 # what it does; the build shows one line per target (no per-file lines, no folder changes),
@@ -42,7 +43,7 @@ build: $(BUILD)/CMakeCache.txt
 test: deps
 	@$(MAKE) build
 	@echo "== running the tests (a failing test prints its output)"
-	@ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
+	@REGINA_ADDON_DIR=$(abspath $(BUILD))/lib ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
 
 # The demo builds only the libraries and programs it runs (target demo_programs); `make test`
 # builds the rest.
@@ -85,7 +86,7 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address,undefined \
 	  $(CMAKE_OPTIONS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	REGINA_ADDON_DIR=$(abspath $(ASAN_BUILD))/lib ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The suite built with clang in a build directory of its own, so that both compilers' warnings
 # are seen.
@@ -101,7 +102,7 @@ test-clang:
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread $(CMAKE_OPTIONS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(TSAN_BUILD) --output-on-failure --no-tests=error -L threads -j $(JOBS)
+	REGINA_ADDON_DIR=$(abspath $(TSAN_BUILD))/lib ctest --test-dir $(TSAN_BUILD) --output-on-failure --no-tests=error -L threads -j $(JOBS)
 
 # The libFuzzer targets of fuzz/, built with clang under ASan and UBSan in build-fuzz; each
 # runs FUZZ_SECONDS (default 60), one after the other.

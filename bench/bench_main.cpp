@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // brima_bench: in one run, on the same data, our engine and CRC beside libdeflate, zlib, LZ4
-// and zstd in memory (one table, ratios to libdeflate), then PKCompressFile/PKDecompressFile through the interpreter beside
-// gzip, then the interpreter's peak memory as the file grows. `make bench` runs it in full;
-// BENCH_QUICK=1 (--quick) shrinks the file runs. Figures only: nothing here passes or fails.
+// and zstd in memory (one table, ratios to libdeflate), then PKCompressFile/PKDecompressFile
+// through the interpreter beside gzip, then the interpreter's peak memory as the file grows. `make
+// bench` runs it in full; BENCH_QUICK=1 (--quick) shrinks the file runs. Figures only: nothing here
+// passes or fails.
 #include <cstdio>
 #include <vector>
 
@@ -40,8 +42,11 @@ int main(int argc, char** argv) {
     add("binary", [&] { return bench::MakeExecutableCorpus(options.corpus_bytes); });
     add("random", [&] { return bench::MakeRandomCorpus(options.corpus_bytes); });
     add("acgt", [&] { return bench::MakeAcgtCorpus(options.acgt_bytes); });
-    add("pieces", [&] { return bench::MakePieces(text, "pieces", options.pieces_bytes, 4096, 65536); });
-    add("4k", [&] { return bench::MakePieces(text, "4 KiB", options.four_kib_pieces_bytes, 4096, 4096); });
+    add("pieces",
+        [&] { return bench::MakePieces(text, "pieces", options.pieces_bytes, 4096, 65536); });
+    add("4k", [&] {
+        return bench::MakePieces(text, "4 KiB", options.four_kib_pieces_bytes, 4096, 4096);
+    });
     add("1b", [&] { return bench::MakePieces(text, "1 B", options.one_byte_pieces, 1, 1); });
     std::printf("\ncorpora:\n");
     for (const auto& c : corpora) std::printf("  %-7s %s\n", c.name.c_str(), c.make_up.c_str());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Command line of brima_bench.
 #include "bench/bench_options.h"
 

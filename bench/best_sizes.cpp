@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brima_best_sizes: how much smaller CompressStreamBest's streams are than CompressStream's,
 // and how they stand beside gzip -6/-9, libdeflate -12 and zstd -19, on the corpora of the
 // main benchmark, with the time each takes.
@@ -73,8 +74,7 @@ bool Restores(const std::vector<uint8_t>& stream, std::size_t size,
 // Times one of our compressors over memory (its work area reused across the repetitions) and
 // checks that its stream restores: the size, seconds and check of its row.
 template <typename Work, typename Compress>
-Row TimeOurCompressor(const std::vector<uint8_t>& input, int reps, Work* work,
-                      Compress compress) {
+Row TimeOurCompressor(const std::vector<uint8_t>& input, int reps, Work* work, Compress compress) {
     std::vector<uint8_t> out(input.size() / 2 + 4096);
     bench::MemoryStreams s;
     Row r;
@@ -91,23 +91,23 @@ Row TimeOurCompressor(const std::vector<uint8_t>& input, int reps, Work* work,
 
 Row DefaultRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int reps) {
     brima::WorkPtr<brima::CompressWork> work(brima::CreateCompressWork());
-    Row r = TimeOurCompressor(input, reps, work.get(),
-                              [&](brima::ReadFunc read, brima::WriteFunc write,
-                                  brima::CompressWork* w, void* user) {
-                                  brima::CompressStream(read, write, w, user, &mode, &dict);
-                              });
-    r.name = std::string("brima CompressStream ") + (mode == brima::MODE_TEXT ? "text " : "binary ") +
-             std::to_string(dict);
+    Row r = TimeOurCompressor(
+        input, reps, work.get(),
+        [&](brima::ReadFunc read, brima::WriteFunc write, brima::CompressWork* w, void* user) {
+            brima::CompressStream(read, write, w, user, &mode, &dict);
+        });
+    r.name = std::string("brima CompressStream ") +
+             (mode == brima::MODE_TEXT ? "text " : "binary ") + std::to_string(dict);
     return r;
 }
 
 Row BestRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int reps) {
     brima::WorkPtr<brima::CompressBestWork> work(brima::CreateCompressBestWork());
-    Row r = TimeOurCompressor(input, reps, work.get(),
-                              [&](brima::ReadFunc read, brima::WriteFunc write,
-                                  brima::CompressBestWork* w, void* user) {
-                                  brima::CompressStreamBest(read, write, w, user, &mode, &dict);
-                              });
+    Row r = TimeOurCompressor(
+        input, reps, work.get(),
+        [&](brima::ReadFunc read, brima::WriteFunc write, brima::CompressBestWork* w, void* user) {
+            brima::CompressStreamBest(read, write, w, user, &mode, &dict);
+        });
     const std::string m = mode == brima::BEST_MODE_AUTO ? "auto"
                           : mode == brima::MODE_TEXT    ? "text"
                                                         : "binary";
@@ -115,8 +115,8 @@ Row BestRow(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict, int
     uint32_t chosen_mode = 0, chosen_dict = 0;
     brima::CompressBestChoice(work.get(), &chosen_mode, &chosen_dict);
     r.name = "brima CompressStreamBest " + m + " " + d + " (chose " +
-             (chosen_mode == brima::MODE_TEXT ? "text " : "binary ") +
-             std::to_string(chosen_dict) + ")";
+             (chosen_mode == brima::MODE_TEXT ? "text " : "binary ") + std::to_string(chosen_dict) +
+             ")";
     return r;
 }
 
@@ -139,8 +139,7 @@ Row PeerRow(const std::string& name, int reps, const std::function<std::size_t()
     return r;
 }
 
-Row GzipRow(const std::string& flag, const std::string& source, const std::string& dest,
-            int reps) {
+Row GzipRow(const std::string& flag, const std::string& source, const std::string& dest, int reps) {
     Row r;
     r.name = "gzip " + flag + " (program, file to file)";
     for (int i = 0; i < reps; ++i) {
@@ -192,25 +191,32 @@ void RunCorpus(const bench::Corpus& corpus, const Options& o) {
                 "seconds", "x gz -9", "check");
     for (const Row& r : rows) {
         const bool ours = r.name.rfind("brima", 0) == 0;
-        const double vs = 100.0 * (static_cast<double>(r.size) / static_cast<double>(best_default) - 1);
-        std::printf("%-58s %11zu %6.2f%% %+8.2f%% %8.2f %8.2f %s\n", r.name.c_str(), r.size,
-                    100.0 * static_cast<double>(r.size) / static_cast<double>(in.size()), vs,
-                    r.seconds, r.seconds / gzip9,
-                    ours ? (r.restored ? "restored" : "NOT RESTORED") : (r.restored ? "" : "failed"));
+        const double vs =
+            100.0 * (static_cast<double>(r.size) / static_cast<double>(best_default) - 1);
+        std::printf(
+            "%-58s %11zu %6.2f%% %+8.2f%% %8.2f %8.2f %s\n", r.name.c_str(), r.size,
+            100.0 * static_cast<double>(r.size) / static_cast<double>(in.size()), vs, r.seconds,
+            r.seconds / gzip9,
+            ours ? (r.restored ? "restored" : "NOT RESTORED") : (r.restored ? "" : "failed"));
     }
-    std::printf("vs dflt: size against the smaller of the two CompressStream rows (4096);\n"
-                "x gz -9: time over the gzip -9 program's on the same file\n");
+    std::printf(
+        "vs dflt: size against the smaller of the two CompressStream rows (4096);\n"
+        "x gz -9: time over the gzip -9 program's on the same file\n");
 }
 
 bool ParseOptions(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--mib" && i + 1 < argc) o->mib = std::strtoul(argv[++i], nullptr, 10);
-        else if (a == "--reps" && i + 1 < argc) o->reps = std::atoi(argv[++i]);
-        else if (a == "--corpus" && i + 1 < argc) o->corpus = argv[++i];
+        if (a == "--mib" && i + 1 < argc)
+            o->mib = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--reps" && i + 1 < argc)
+            o->reps = std::atoi(argv[++i]);
+        else if (a == "--corpus" && i + 1 < argc)
+            o->corpus = argv[++i];
         else {
-            std::fprintf(stderr, "usage: brima_best_sizes [--mib N] [--reps N] "
-                                 "[--corpus text|exe|random|all]\n");
+            std::fprintf(stderr,
+                         "usage: brima_best_sizes [--mib N] [--reps N] "
+                         "[--corpus text|exe|random|all]\n");
             return false;
         }
     }

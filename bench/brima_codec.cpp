@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our engine and CRC over memory.
 #include "bench/brima_codec.h"
 
@@ -26,8 +27,8 @@ std::size_t BrimaCompressLevel(std::span<const uint8_t> input, uint32_t mode, ui
     MemoryStreams streams;
     streams.input = input;
     streams.output = buffer;
-    const uint32_t rc = brima::CompressStreamAtLevel(ReadFromMemory, WriteToMemory, &streams,
-                                                     &mode, &dict_size, level, 1);
+    const uint32_t rc = brima::CompressStreamAtLevel(ReadFromMemory, WriteToMemory, &streams, &mode,
+                                                     &dict_size, level, 1);
     return rc == brima::RESULT_OK ? streams.output_size : 0;
 }
 
@@ -36,8 +37,8 @@ std::size_t BrimaDecompress(std::span<const uint8_t> stream, BrimaWorkAreas* wor
     MemoryStreams streams;
     streams.input = stream;
     streams.output = buffer;
-    const uint32_t rc = brima::DecompressStream(ReadFromMemory, WriteToMemory,
-                                                work->decompress.get(), &streams);
+    const uint32_t rc =
+        brima::DecompressStream(ReadFromMemory, WriteToMemory, work->decompress.get(), &streams);
     return rc == brima::RESULT_OK ? streams.output_size : 0;
 }
 

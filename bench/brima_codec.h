@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Our engine and CRC driven over memory, shaped like the peers in peer_codecs.h: each call
 // writes into a caller's buffer that only grows and returns the bytes it produced, so every
 // row of the table pays for the same things.

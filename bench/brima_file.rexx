@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* One BRIMA file call, as a REXX user makes it, for the benchmark's timed and measured runs:
      regina brima_file.rexx compress SOURCE DESTINATION   (PKCompressFile, CRC header on)
      regina brima_file.rexx restore SOURCE DESTINATION    (PKDecompressFile, header expected)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher and its caller: posix_spawn of this program, fork and wait4 inside it.
 #include "bench/child_process.h"
 
@@ -72,7 +73,8 @@ ChildRun RunChild(const ChildCommand& command) {
     close(report_fd);
 
     std::vector<std::string> args = {ThisProgram(), std::string(MEASURE_CHILD), report};
-    if (!command.stdin_path.empty()) args.insert(args.end(), {std::string(STDIN_OPTION), command.stdin_path});
+    if (!command.stdin_path.empty())
+        args.insert(args.end(), {std::string(STDIN_OPTION), command.stdin_path});
     if (!command.stdout_path.empty())
         args.insert(args.end(), {std::string(STDOUT_OPTION), command.stdout_path});
     args.emplace_back(END_OF_OPTIONS);
@@ -84,8 +86,7 @@ ChildRun RunChild(const ChildCommand& command) {
     pid_t pid = 0;
     int status = 0;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0) {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         std::ifstream in(report);
         int started = 0;
         if (in >> started >> run.exit_code >> run.wall_seconds >> run.peak_resident_kib)
@@ -95,9 +96,7 @@ ChildRun RunChild(const ChildCommand& command) {
     return run;
 }
 
-bool IsMeasureChildCall(int argc, char** argv) {
-    return argc > 1 && argv[1] == MEASURE_CHILD;
-}
+bool IsMeasureChildCall(int argc, char** argv) { return argc > 1 && argv[1] == MEASURE_CHILD; }
 
 // argv: program --measure-child REPORT [--stdin P] [--stdout P] -- command...
 int MeasureChildMain(int argc, char** argv) {
@@ -107,9 +106,12 @@ int MeasureChildMain(int argc, char** argv) {
     const char* stdout_path = nullptr;
     int i = 3;
     for (; i + 1 < argc && argv[i] != END_OF_OPTIONS; i += 2) {
-        if (argv[i] == STDIN_OPTION) stdin_path = argv[i + 1];
-        else if (argv[i] == STDOUT_OPTION) stdout_path = argv[i + 1];
-        else return 2;
+        if (argv[i] == STDIN_OPTION)
+            stdin_path = argv[i + 1];
+        else if (argv[i] == STDOUT_OPTION)
+            stdout_path = argv[i + 1];
+        else
+            return 2;
     }
     if (i >= argc || argv[i] != END_OF_OPTIONS || i + 1 >= argc) return 2;
     char** command = argv + i + 1;
@@ -126,8 +128,7 @@ int MeasureChildMain(int argc, char** argv) {
     int started = pid > 0 ? 1 : 0, exit_code = -1, status = 0;
     struct rusage usage {};
     if (pid > 0) {
-        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
         if (WIFEXITED(status)) exit_code = WEXITSTATUS(status);
     }
     const double wall =

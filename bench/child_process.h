@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running one program as a child and measuring it from outside: wall time from start to exit,
 // and the child's peak resident size as the kernel counts it (ru_maxrss from wait4), so the
 // interpreter, our library and every buffer they hold are in the figure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the corpora: the files of a directory tree that pass a test, in path order,
 // concatenated until the size is reached.
 #include "bench/corpus.h"
@@ -45,7 +46,8 @@ std::vector<fs::path> FilesUnder(const fs::path& root, bool recursive,
 
 std::vector<uint8_t> ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 bool StartsWithElfMagic(const fs::path& path) {
@@ -80,7 +82,8 @@ Corpus Concatenate(const char* name, const std::vector<fs::path>& files, std::si
                       files.size(), what);
         c.bytes.clear();
     } else if (rounds > 1) {
-        std::snprintf(line, sizeof line, "%.1f MiB: all %zu %s in path order, repeated (%zu rounds)",
+        std::snprintf(line, sizeof line,
+                      "%.1f MiB: all %zu %s in path order, repeated (%zu rounds)",
                       static_cast<double>(size) / (1 << 20), files.size(), what, rounds);
     } else {
         std::snprintf(line, sizeof line, "%.1f MiB: the first %zu of %zu %s in path order",
@@ -102,8 +105,8 @@ uint64_t NextRandom(uint64_t& state) {
 }  // namespace
 
 Corpus MakeTextCorpus(std::size_t size) {
-    const auto files = FilesUnder(TEXT_ROOT, true,
-                                  [](const fs::path& p) { return p.extension() == ".h"; });
+    const auto files =
+        FilesUnder(TEXT_ROOT, true, [](const fs::path& p) { return p.extension() == ".h"; });
     return Concatenate("text", files, size, "C headers (*.h) under /usr/include");
 }
 
@@ -124,7 +127,8 @@ Corpus MakeRandomCorpus(std::size_t size) {
     }
     char line[128];
     std::snprintf(line, sizeof line, "%.1f MiB: splitmix64 from the fixed seed %#llx",
-                  static_cast<double>(size) / (1 << 20), static_cast<unsigned long long>(RANDOM_SEED));
+                  static_cast<double>(size) / (1 << 20),
+                  static_cast<unsigned long long>(RANDOM_SEED));
     c.make_up = line;
     return c;
 }
@@ -136,11 +140,13 @@ Corpus MakeAcgtCorpus(std::size_t size) {
     uint64_t state = RANDOM_SEED;
     for (std::size_t i = 0; i < size; i += 32) {
         const uint64_t z = NextRandom(state);
-        for (std::size_t k = 0; k < 32 && i + k < size; ++k) c.bytes[i + k] = "ACGT"[(z >> (2 * k)) & 3];
+        for (std::size_t k = 0; k < 32 && i + k < size; ++k)
+            c.bytes[i + k] = "ACGT"[(z >> (2 * k)) & 3];
     }
     char line[128];
-    std::snprintf(line, sizeof line, "%.1f MiB: the letters ACGT at random (splitmix64, seed %#llx)",
-                  static_cast<double>(size) / (1 << 20), static_cast<unsigned long long>(RANDOM_SEED));
+    std::snprintf(
+        line, sizeof line, "%.1f MiB: the letters ACGT at random (splitmix64, seed %#llx)",
+        static_cast<double>(size) / (1 << 20), static_cast<unsigned long long>(RANDOM_SEED));
     c.make_up = line;
     return c;
 }
@@ -160,7 +166,8 @@ Corpus MakePieces(const Corpus& source, const char* name, std::size_t size, uint
         at += piece;
     }
     char line[160];
-    std::snprintf(line, sizeof line, "%.2f MiB of %s in %zu pieces of %u to %u bytes, one call each",
+    std::snprintf(line, sizeof line,
+                  "%.2f MiB of %s in %zu pieces of %u to %u bytes, one call each",
                   static_cast<double>(size) / (1 << 20), source.name.c_str(), c.pieces.size(),
                   piece_min, piece_max);
     c.make_up = line;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The corpora every measurement runs on, built at run time from what every Debian machine of
 // this kind has, so the figures of two machines can be compared: text (the C headers under
 // /usr/include), binary (the ELF programs in /usr/bin, concatenated), incompressible bytes
@@ -18,9 +19,9 @@
 namespace bench {
 
 struct Corpus {
-    std::string name;            // "text", "exe", "random"
-    std::vector<uint8_t> bytes;  // exactly the size asked for (empty if nothing was found)
-    std::string make_up;         // one line: where the bytes came from
+    std::string name;              // "text", "exe", "random"
+    std::vector<uint8_t> bytes;    // exactly the size asked for (empty if nothing was found)
+    std::string make_up;           // one line: where the bytes came from
     std::vector<uint32_t> pieces;  // the bytes of each call in turn; empty: one call on all
 };
 

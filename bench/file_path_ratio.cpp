@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // file_path_ratio: how much of the engine's in-memory speed the file path keeps.
 //
 //     file_path_ratio [--rounds N] [--mode text|binary] [--scratch DIR] [--restore-only] FILE...
@@ -6,8 +7,9 @@
 // file's bytes held in memory, CompressFileJob from the file into a scratch file (the job that
 // PKCompressFile and `brima` run, CRC header on), DecompressStream over the compressed bytes in
 // memory, and DecompressFileJob from the compressed file back into a scratch file. Each round
-// gives one ratio file job / in memory for each direction (--restore-only: restores only); the median of those per-round
-// ratios is the figure, so a busy moment of a shared machine falls on both sides of a ratio.
+// gives one ratio file job / in memory for each direction (--restore-only: restores only); the
+// median of those per-round ratios is the figure, so a busy moment of a shared machine falls on
+// both sides of a ratio.
 //
 // The in-memory side reads and writes with plain memcpy into buffers sized once, and takes no
 // CRC; the file side pays for everything a caller pays for (the reads, the CRC, the writes into
@@ -151,16 +153,16 @@ int RunFile(const std::string& path, int rounds, uint32_t mode, const std::strin
     CompressInMemory(input, mode, &stream, &stream_size);
     if (CompressThroughFiles(path, packed, mode) < 0) return 1;
     const std::vector<uint8_t> packed_bytes = ReadWhole(packed);
-    const bool same_stream =
-        packed_bytes.size() == stream_size + 12 &&
-        std::memcmp(packed_bytes.data() + 12, stream.data(), stream_size) == 0;
+    const bool same_stream = packed_bytes.size() == stream_size + 12 &&
+                             std::memcmp(packed_bytes.data() + 12, stream.data(), stream_size) == 0;
     const std::string packed_copy = scratch + "/fpr.keep.cmp";
     WriteWhole(packed_copy, packed_bytes.data(), packed_bytes.size());
     std::remove(packed.c_str());
     if (DecompressThroughFiles(packed_copy, restored) < 0) return 1;
     const bool round_trip = ReadWhole(restored) == input;
     std::remove(restored.c_str());
-    std::vector<uint8_t> stream_only(stream.begin(), stream.begin() + static_cast<long>(stream_size));
+    std::vector<uint8_t> stream_only(stream.begin(),
+                                     stream.begin() + static_cast<long>(stream_size));
     std::vector<uint8_t> out(input.size() + 4096);
 
     std::vector<double> c_ratio, d_ratio, c_mem, c_file, d_mem, d_file;
@@ -179,12 +181,13 @@ int RunFile(const std::string& path, int rounds, uint32_t mode, const std::strin
         d_mem.push_back(mb / dm), d_file.push_back(mb / df), d_ratio.push_back(dm / df);
     }
     std::remove(packed_copy.c_str());
-    std::printf("%s: %.1f MB, %s mode, %d rounds, load average %.1f -> %.1f; "
-                "stream as in memory: %s, round trip: %s\n",
-                path.c_str(), mb, mode == brima::MODE_TEXT ? "text" : "binary", rounds,
-                load_before, LoadAverage(), same_stream ? "yes" : "NO", round_trip ? "yes" : "NO");
-    std::printf("  %-10s %12s %12s %14s %8s %8s\n", "", "memory MB/s", "files MB/s",
-                "median ratio", "min", "max");
+    std::printf(
+        "%s: %.1f MB, %s mode, %d rounds, load average %.1f -> %.1f; "
+        "stream as in memory: %s, round trip: %s\n",
+        path.c_str(), mb, mode == brima::MODE_TEXT ? "text" : "binary", rounds, load_before,
+        LoadAverage(), same_stream ? "yes" : "NO", round_trip ? "yes" : "NO");
+    std::printf("  %-10s %12s %12s %14s %8s %8s\n", "", "memory MB/s", "files MB/s", "median ratio",
+                "min", "max");
     auto row = [](const char* what, const std::vector<double>& m, const std::vector<double>& f,
                   const std::vector<double>& ratio) {
         std::printf("  %-10s %12.1f %12.1f %13.1f%% %7.1f%% %7.1f%%\n", what, Median(m), Median(f),
@@ -206,12 +209,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--mode" && i + 1 < argc)
             mode = std::string(argv[++i]) == "binary" ? brima::MODE_BINARY : brima::MODE_TEXT;
-        else if (a == "--scratch" && i + 1 < argc) scratch = argv[++i];
-        else if (a == "--restore-only") restore_only = true;
-        else files.push_back(a);
+        else if (a == "--scratch" && i + 1 < argc)
+            scratch = argv[++i];
+        else if (a == "--restore-only")
+            restore_only = true;
+        else
+            files.push_back(a);
     }
     if (files.empty()) {
         std::fprintf(stderr,

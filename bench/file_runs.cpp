@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end and memory runs: scratch files, the interpreter and gzip as children.
 #include "bench/file_runs.h"
 
@@ -137,8 +138,8 @@ void RunEndToEnd(const Corpus& text, const BenchOptions& options) {
     const double mb = static_cast<double>(options.end_to_end_bytes) / 1e6;
     std::fprintf(stderr, "  end to end on %.0f MB, %d rounds\n", mb, options.file_repetitions);
 
-    Step compress{"PKCompressFile (regina)"}, restore{"PKDecompressFile (regina)"},
-        gzip{"gzip -6"}, gunzip{"gzip -d"};
+    Step compress{"PKCompressFile (regina)"}, restore{"PKDecompressFile (regina)"}, gzip{"gzip -6"},
+        gunzip{"gzip -d"};
     for (int i = 0; i < options.file_repetitions; ++i) {
         compress.Add(RunRexx("compress", source, ours));
         restore.Add(RunRexx("restore", ours, ours_back));
@@ -148,11 +149,12 @@ void RunEndToEnd(const Corpus& text, const BenchOptions& options) {
     const bool ours_same = !restore.failed && FilesIdentical(source, ours_back);
     const bool gzip_same = !gunzip.failed && FilesIdentical(source, gz_back);
 
-    std::printf("\nend to end through the interpreter: %zu MiB (%.1f MB) file, %s corpus repeated, "
-                "best of %d\n",
-                options.end_to_end_bytes / MIB, mb, text.name.c_str(), options.file_repetitions);
-    std::printf("  %-28s %8s %9s %8s %10s %9s\n", "step", "wall s", "MB/s", "spread",
-                "output MB", "peak MiB");
+    std::printf(
+        "\nend to end through the interpreter: %zu MiB (%.1f MB) file, %s corpus repeated, "
+        "best of %d\n",
+        options.end_to_end_bytes / MIB, mb, text.name.c_str(), options.file_repetitions);
+    std::printf("  %-28s %8s %9s %8s %10s %9s\n", "step", "wall s", "MB/s", "spread", "output MB",
+                "peak MiB");
     PrintStep(compress, mb, FileMegabytes(ours));
     PrintStep(gzip, mb, FileMegabytes(gz));
     PrintStep(restore, mb, FileMegabytes(ours_back));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runs through the interpreter, as a REXX user sees them: PKCompressFile and
 // PKDecompressFile called by `regina` on files, beside gzip on the same file, and the peak
 // resident size of the interpreter process for files from 1 MiB to 1 GiB. The file content is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timing every codec on one corpus, in rounds: every row is one job, and each round runs each
 // job that still wants repetitions once, in table order, so the compressors run before the
 // decompressors that restore their streams.
@@ -74,15 +75,18 @@ struct CorpusBench {
 };
 
 void AddJob(CorpusBench* b, const std::string& operation, RowKind kind, RowRole role,
-            const RepeatPolicy& policy, std::function<void()> run,
-            std::function<void(Row&)> check, std::function<void()> prepare = {}) {
+            const RepeatPolicy& policy, std::function<void()> run, std::function<void(Row&)> check,
+            std::function<void()> prepare = {}) {
     Row r;
     r.corpus = b->corpus_name;
     r.operation = operation;
     r.kind = kind;
     r.role = role;
     b->rows.push_back(r);
-    b->jobs.push_back({b->rows.size() - 1, {policy, {}, 0}, std::move(run), std::move(check),
+    b->jobs.push_back({b->rows.size() - 1,
+                       {policy, {}, 0},
+                       std::move(run),
+                       std::move(check),
                        std::move(prepare)});
 }
 
@@ -181,29 +185,26 @@ DecompressFn EachPieceRestore(DecompressFn restore, std::vector<uint32_t> pieces
 constexpr uint32_t OUR_MODES[2] = {brima::MODE_BINARY, brima::MODE_TEXT};
 using OurStreams = std::array<SharedOutput, 2>;
 
-OurStreams AddOurCompressRows(CorpusBench* b, BrimaWorkAreas* work,
-                              const DecompressFn& restore,
+OurStreams AddOurCompressRows(CorpusBench* b, BrimaWorkAreas* work, const DecompressFn& restore,
                               const std::function<CompressFn(CompressFn)>& calls) {
     OurStreams streams;
     for (std::size_t m = 0; m < streams.size(); ++m) {
         const uint32_t mode = OUR_MODES[m];
-        streams[m] = AddCompressRow(
-            b, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
-            OursAiming(COMPRESS_TARGET), b->policy,
-            calls([=](Input in, Bytes* out) {
-                return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
-            }),
-            restore, true);
+        streams[m] =
+            AddCompressRow(b, "brima CompressStream " + DictionaryLabel(mode, MAIN_DICTIONARY_SIZE),
+                           OursAiming(COMPRESS_TARGET), b->policy, calls([=](Input in, Bytes* out) {
+                               return BrimaCompress(in, mode, MAIN_DICTIONARY_SIZE, work, out);
+                           }),
+                           restore, true);
     }
     return streams;
 }
 
-void AddOurDecompressRows(CorpusBench* b, const OurStreams& streams,
-                          const DecompressFn& restore) {
+void AddOurDecompressRows(CorpusBench* b, const OurStreams& streams, const DecompressFn& restore) {
     for (std::size_t m = 0; m < streams.size(); ++m)
-        AddDecompressRow(b,
-                         "brima DecompressStream " + DictionaryLabel(OUR_MODES[m], MAIN_DICTIONARY_SIZE),
-                         OursAiming(DECOMPRESS_TARGET), streams[m], restore);
+        AddDecompressRow(
+            b, "brima DecompressStream " + DictionaryLabel(OUR_MODES[m], MAIN_DICTIONARY_SIZE),
+            OursAiming(DECOMPRESS_TARGET), streams[m], restore);
 }
 
 // The rows of a corpus of pieces: ours in both modes and libdeflate, each piece by one call.
@@ -261,8 +262,8 @@ void AddFileRows(CorpusBench* b, BrimaWorkAreas* work, uint32_t mode) {
         [=] { *packed_size = BrimaCompressFile(source, packed, mode, MAIN_DICTIONARY_SIZE); },
         [=](Row& row) {
             if (*packed_size == 0) return;
-            row.size_percent = 100.0 * static_cast<double>(*packed_size) /
-                               static_cast<double>(in.size());
+            row.size_percent =
+                100.0 * static_cast<double>(*packed_size) / static_cast<double>(in.size());
             Bytes restored;
             const Bytes stream = ReadFileBytes(packed);
             const std::size_t n = BrimaDecompress(stream, work, &restored);
@@ -319,9 +320,8 @@ void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     SharedOutput libdeflated;
     for (const int level : LIBDEFLATE_LEVELS) {
         SharedOutput s = AddCompressRow(
-            b, "libdeflate -" + std::to_string(level),
-            level == REFERENCE_LEVEL ? REFERENCE : PEER, b->policy,
-            [level](Input in, Bytes* out) { return LibdeflateCompress(in, level, out); },
+            b, "libdeflate -" + std::to_string(level), level == REFERENCE_LEVEL ? REFERENCE : PEER,
+            b->policy, [level](Input in, Bytes* out) { return LibdeflateCompress(in, level, out); },
             LibdeflateDecompress, level == REFERENCE_LEVEL);
         if (level == REFERENCE_LEVEL) libdeflated = s;
     }
@@ -348,8 +348,8 @@ void AddAllRows(CorpusBench* b, BrimaWorkAreas* work) {
     for (const int level : ZSTD_LEVELS) {
         SharedOutput s = AddCompressRow(
             b, "zstd -" + std::to_string(level), PEER, b->policy,
-            [level](Input in, Bytes* out) { return ZstdCompress(in, level, out); },
-            ZstdDecompress, level == 3);
+            [level](Input in, Bytes* out) { return ZstdCompress(in, level, out); }, ZstdDecompress,
+            level == 3);
         if (level == 3) zstd_stream = s;
     }
     AddDecompressRow(b, "zstd decompress (of -3)", PEER, zstd_stream, ZstdDecompress);
@@ -389,8 +389,7 @@ std::vector<Row> MeasureCorpus(const Corpus& corpus, const BenchOptions& options
         const Timing& t = job.repetitions.timing;
         row.megabytes_per_second = MegabytesPerSecond(static_cast<double>(b.input.size()), t);
         if (!b.pieces.empty())
-            row.microseconds_per_call =
-                1e6 * t.best_seconds / static_cast<double>(b.pieces.size());
+            row.microseconds_per_call = 1e6 * t.best_seconds / static_cast<double>(b.pieces.size());
         row.spread_percent = SpreadPercent(t);
         row.repetitions = t.repetitions;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory measurements: for one corpus, every row of the table, ours and the peers',
 // timed on the same bytes, each compressor's output restored and compared (untimed) so no
 // figure comes from a codec that got the data wrong.
@@ -31,13 +32,13 @@ struct Row {
     std::string operation;
     RowKind kind = RowKind::COMPRESS;
     RowRole role;
-    double megabytes_per_second = 0;  // of uncompressed data, best repetition
+    double megabytes_per_second = 0;   // of uncompressed data, best repetition
     double microseconds_per_call = 0;  // best repetition over its calls, for a corpus of pieces
     double spread_percent = 0;
     int repetitions = 0;
-    double size_percent = -1;    // compressed size / uncompressed size; compress rows only
-    bool verified = false;       // round trip byte-identical, or checksum equal to zlib's
-    double vs_reference = 0;     // filled by AddReferenceRatios
+    double size_percent = -1;  // compressed size / uncompressed size; compress rows only
+    bool verified = false;     // round trip byte-identical, or checksum equal to zlib's
+    double vs_reference = 0;   // filled by AddReferenceRatios
 };
 
 // The operation name of our level row: "brima -1" to "brima -9".

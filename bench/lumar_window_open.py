@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How long lumar takes to show a window when a profile has registered many menu items.
 
     /usr/bin/python3 bench/lumar_window_open.py [--lumar build/bin/lumar] [--lib build/lib]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumarex_bench: how fast LUMAREX fills editor frames and the window layer makes and destroys
 // windows, the work an editor that stays open for days does on its own thread.
 //
@@ -36,7 +37,9 @@ constexpr double MIN_SECONDS_PER_FIGURE = 0.5;
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 void Insert(HWND menu, USHORT id, USHORT style, HWND submenu, const char* text) {
     const MENUITEM item{MIT_END, style, 0, id, submenu, 0};
@@ -45,14 +48,17 @@ void Insert(HWND menu, USHORT id, USHORT style, HWND submenu, const char* text) 
 
 // A frame with a menu bar like the host's: File, Edit, Help, a few items each.
 HWND NewEditorFrame() {
-    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
-                                       nullptr, nullptr);
-    const HWND bar = WinCreateWindow(frame, WC_MENU, "", 0, 0, 0, 0, 0, frame, HWND_TOP, FID_MENU, nullptr, nullptr);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                       HWND_TOP, 0, nullptr, nullptr);
+    const HWND bar = WinCreateWindow(frame, WC_MENU, "", 0, 0, 0, 0, 0, frame, HWND_TOP, FID_MENU,
+                                     nullptr, nullptr);
     const char* titles[] = {"~File", "~Edit", "~Help"};
     for (USHORT i = 0; i < 3; ++i) {
         const auto id = static_cast<USHORT>(10 + i);
-        const HWND submenu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, bar, HWND_TOP, id, nullptr, nullptr);
-        for (USHORT k = 1; k <= 4; ++k) Insert(submenu, static_cast<USHORT>(100 * (i + 1) + k), MIS_TEXT, NULLHANDLE, "item");
+        const HWND submenu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, bar, HWND_TOP,
+                                             id, nullptr, nullptr);
+        for (USHORT k = 1; k <= 4; ++k)
+            Insert(submenu, static_cast<USHORT>(100 * (i + 1) + k), MIS_TEXT, NULLHANDLE, "item");
         Insert(bar, id, MIS_SUBMENU | MIS_TEXT, submenu, titles[i]);
     }
     return frame;
@@ -92,7 +98,8 @@ struct WindowTimes {
 std::vector<HWND> MakeFrames() {
     std::vector<HWND> frames(WINDOWS);
     for (HWND& frame : frames)
-        frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+        frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                nullptr, nullptr);
     return frames;
 }
 
@@ -109,7 +116,8 @@ WindowTimes TimeWindows() {
         while (WinGetNextWindow(henum) != NULLHANDLE) ++seen;
         WinEndEnumWindows(henum);
         best.enumerate = std::min(best.enumerate, Seconds(start));
-        if (seen < WINDOWS) std::fprintf(stderr, "enumeration met %d of %d windows\n", seen, WINDOWS);
+        if (seen < WINDOWS)
+            std::fprintf(stderr, "enumeration met %d of %d windows\n", seen, WINDOWS);
 
         start = Clock::now();
         for (HWND frame : frames) WinDestroyWindow(frame);
@@ -159,7 +167,8 @@ int main() {
     for (int titles : {10, 100, 1000}) {
         RegisterUpTo(registeredTitles, titles);
         const double rate = FramesPerSecond();
-        std::printf("  %8d  %8d  %14.1f  %12.3f\n", titles, titles * ITEMS_PER_TITLE, rate, 1000.0 / rate);
+        std::printf("  %8d  %8d  %14.1f  %12.3f\n", titles, titles * ITEMS_PER_TITLE, rate,
+                    1000.0 / rate);
     }
     const WindowTimes times = TimeWindows();
     std::printf("Window layer, %d top-level frames, best of %d:\n", WINDOWS, ROUNDS);
@@ -172,12 +181,14 @@ int main() {
                 {"destroy newest first", times.destroyNewestFirst}};
     std::printf("  %-22s  %10s  %14s\n", "step", "ms", "windows/s");
     for (const auto& row : rows)
-        std::printf("  %-22s  %10.2f  %14.0f\n", row.step, row.seconds * 1000.0, WINDOWS / row.seconds);
+        std::printf("  %-22s  %10.2f  %14.0f\n", row.step, row.seconds * 1000.0,
+                    WINDOWS / row.seconds);
     std::printf("Late items, %d registered under one title while frames are open:\n", LATE_ITEMS);
     std::printf("  %12s  %12s  %26s\n", "open frames", "us/item", "new frame filled, ms (all)");
     for (int open : {1, 10}) {
         const LateItems late = TimeLateItems(open, "Late " + std::to_string(open));
-        std::printf("  %12d  %12.2f  %26.2f\n", open, late.microsecondsPerItem, late.newFrameMilliseconds);
+        std::printf("  %12d  %12.2f  %26.2f\n", open, late.microsecondsPerItem,
+                    late.newFrameMilliseconds);
     }
     return 0;
 }

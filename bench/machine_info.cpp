@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Machine description from /proc and the libraries linked.
 #include "bench/machine_info.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Engine callbacks over memory.
 #include "bench/memory_callbacks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's read and write callbacks over memory, so the benchmark times the engine and
 // not a file system: the source is a byte range, the sink a buffer that only grows, reused
 // across repetitions so no repetition pays for fresh pages or zero-filling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel compressor and decompressor on one large file, beside CompressStream and
 // DecompressStream, pigz, zstd -T and (for restoring) cat, whose copy is what the page cache
 // allows a file-to-file run at most.
@@ -139,8 +140,8 @@ int RestoreChildMain(char** argv) {
         result = brima::DecompressStream(ReadFiles, WriteFiles, work.get(), &files);
     } else {
         const auto threads = static_cast<uint32_t>(std::atoi(argv[4]));
-        result = brima::DecompressStreamParallel(ReadFiles, WriteFiles, work.get(), &files,
-                                                 threads);
+        result =
+            brima::DecompressStreamParallel(ReadFiles, WriteFiles, work.get(), &files, threads);
     }
     const bool closed = std::fclose(files.out) == 0;
     std::fclose(files.in);
@@ -181,38 +182,47 @@ void RunManyCores(const std::string& source, std::size_t bytes, const std::strin
     const double mb = static_cast<double>(bytes) / 1e6;
     std::vector<Row> rows;
     const std::string single_output = source + ".single";
-    const Row single{"CompressStream", 1,
-                     {"/proc/self/exe", CHILD_FLAG, source, single_output, SINGLE}, "",
+    const Row single{"CompressStream",
+                     1,
+                     {"/proc/self/exe", CHILD_FLAG, source, single_output, SINGLE},
+                     "",
                      single_output};
     rows.push_back(single);
     for (uint32_t t : THREAD_COUNTS) {
         const std::string out = source + ".p" + std::to_string(t);
-        rows.push_back({"CompressStreamParallel", t,
-                        {"/proc/self/exe", CHILD_FLAG, source, out, std::to_string(t)}, "", out});
+        rows.push_back({"CompressStreamParallel",
+                        t,
+                        {"/proc/self/exe", CHILD_FLAG, source, out, std::to_string(t)},
+                        "",
+                        out});
     }
     for (uint32_t t : PEER_THREAD_COUNTS) {
         const std::string n = std::to_string(t);
-        rows.push_back({"pigz -6", t, {"/usr/bin/pigz", "-6", "-p", n, "-c"}, source,
-                        source + ".gz" + n});
+        rows.push_back(
+            {"pigz -6", t, {"/usr/bin/pigz", "-6", "-p", n, "-c"}, source, source + ".gz" + n});
     }
     for (uint32_t t : PEER_THREAD_COUNTS) {
         const std::string n = std::to_string(t);
-        rows.push_back({"zstd -3", t, {"/usr/bin/zstd", "-3", "-q", "-T" + n, "-c"}, source,
+        rows.push_back({"zstd -3",
+                        t,
+                        {"/usr/bin/zstd", "-3", "-q", "-T" + n, "-c"},
+                        source,
                         source + ".zst" + n});
     }
 
     const std::string load_before = LoadAverage();
     std::fprintf(stderr, "  parallel runs on %.0f MB, %d rounds\n", mb, options.file_repetitions);
-    RunRounds(rows, options.file_repetitions,
-              [](const Row& row) { return !row.stdin_path.empty(); }, [](Row&) {});
+    RunRounds(
+        rows, options.file_repetitions, [](const Row& row) { return !row.stdin_path.empty(); },
+        [](Row&) {});
     const std::string load_after = LoadAverage();
     for (Row& row : rows) {
         if (row.name == "CompressStreamParallel")
             row.same = FilesIdentical(single.output, row.output);
     }
 
-    std::printf("\n%s: %zu MiB (%.1f MB), file to file, best of %d\n", title.c_str(),
-                bytes / MIB, mb, options.file_repetitions);
+    std::printf("\n%s: %zu MiB (%.1f MB), file to file, best of %d\n", title.c_str(), bytes / MIB,
+                mb, options.file_repetitions);
     std::printf("  load average (1, 5, 15 min) before: %s, after: %s\n", load_before.c_str(),
                 load_after.c_str());
     std::printf("  %-24s %7s %8s %9s %9s %9s %10s %9s %s\n", "compressor", "threads", "wall s",
@@ -232,9 +242,10 @@ void RunManyCores(const std::string& source, std::size_t bytes, const std::strin
                     versus_single, FileMegabytesOf(row.output),
                     static_cast<double>(row.peak_kib) / 1024.0, stream);
     }
-    std::printf("  speed-up: to the same compressor's 1-thread row (ours: CompressStreamParallel "
-                "with 1 thread); vs single: to CompressStream;\n  stream: against "
-                "CompressStream's, byte for byte\n");
+    std::printf(
+        "  speed-up: to the same compressor's 1-thread row (ours: CompressStreamParallel "
+        "with 1 thread); vs single: to CompressStream;\n  stream: against "
+        "CompressStream's, byte for byte\n");
     std::printf("  goal: %s\n", goal);
     for (const Row& row : rows) fs::remove(row.output);
 }
@@ -290,21 +301,21 @@ void PrintMeetings(const std::string& compressed) {
     brima::ParallelDecompressShape shape;
     shape.threads = 15;
     brima::ParallelDecompressStats st;
-    if (!work || brima::DecompressStreamParallelShaped(ReadFromMemory, DiscardOutput, work.get(), &m,
-                                                       shape, nullptr, &st) != brima::RESULT_OK)
+    if (!work || brima::DecompressStreamParallelShaped(ReadFromMemory, DiscardOutput, work.get(),
+                                                       &m, shape, nullptr, &st) != brima::RESULT_OK)
         return;
     const double chunks = st.chunks > 1 ? static_cast<double>(st.chunks - 1) : 1.0;
-    std::printf("  meetings (15 threads, chunks of %u KiB): %llu chunks, %llu taken from the "
-                "meeting; tokens dropped before it %.1f a chunk (most %llu), decoded past a "
-                "chunk's end until it %.1f a chunk (most %llu); tokens the caller's thread "
-                "decoded itself %llu\n",
-                shape.chunk_bytes >> 10, static_cast<unsigned long long>(st.chunks),
-                static_cast<unsigned long long>(st.taken),
-                static_cast<double>(st.dropped_tokens) / chunks,
-                static_cast<unsigned long long>(st.dropped_max),
-                static_cast<double>(st.overrun_tokens) / chunks,
-                static_cast<unsigned long long>(st.overrun_max),
-                static_cast<unsigned long long>(st.own_tokens));
+    std::printf(
+        "  meetings (15 threads, chunks of %u KiB): %llu chunks, %llu taken from the "
+        "meeting; tokens dropped before it %.1f a chunk (most %llu), decoded past a "
+        "chunk's end until it %.1f a chunk (most %llu); tokens the caller's thread "
+        "decoded itself %llu\n",
+        shape.chunk_bytes >> 10, static_cast<unsigned long long>(st.chunks),
+        static_cast<unsigned long long>(st.taken), static_cast<double>(st.dropped_tokens) / chunks,
+        static_cast<unsigned long long>(st.dropped_max),
+        static_cast<double>(st.overrun_tokens) / chunks,
+        static_cast<unsigned long long>(st.overrun_max),
+        static_cast<unsigned long long>(st.own_tokens));
 }
 
 }  // namespace
@@ -321,46 +332,52 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
     }
     // The compressed files, untimed: ours, pigz's and zstd's.
     RunChild({{"/proc/self/exe", CHILD_FLAG, source, packed, "0"}, "", "", {}});
-    RunChild({{(fs::read_symlink("/proc/self/exe", ec).parent_path() / "brima").string(), "-c",
-               source},
-              "", packed_cmp, {}});
+    RunChild(
+        {{(fs::read_symlink("/proc/self/exe", ec).parent_path() / "brima").string(), "-c", source},
+         "",
+         packed_cmp,
+         {}});
     RunChild({{"/usr/bin/pigz", "-6", "-c"}, source, source + ".gz", {}});
     RunChild({{"/usr/bin/zstd", "-3", "-q", "-c"}, source, source + ".zst", {}});
     const double mb = static_cast<double>(options.end_to_end_bytes) / 1e6;
 
     std::vector<Row> rows;
     const std::string out = source + ".out";
-    rows.push_back({"DecompressStream", 1, {"/proc/self/exe", RESTORE_CHILD_FLAG, packed, out,
-                                            SINGLE}, "", out});
+    rows.push_back({"DecompressStream",
+                    1,
+                    {"/proc/self/exe", RESTORE_CHILD_FLAG, packed, out, SINGLE},
+                    "",
+                    out});
     for (uint32_t t : THREAD_COUNTS) {
         if (t == 1) continue;  // one thread is DecompressStream itself
-        rows.push_back({"DecompressStreamParallel", t,
+        rows.push_back({"DecompressStreamParallel",
+                        t,
                         {"/proc/self/exe", RESTORE_CHILD_FLAG, packed, out, std::to_string(t)},
-                        "", out});
+                        "",
+                        out});
     }
     // The command as users run it: the file job reads ahead and writes behind on threads of
     // its own, so the writes leave the restoring thread.
     const std::string command =
         (fs::read_symlink("/proc/self/exe", ec).parent_path() / "brima").string();
     for (uint32_t t : THREAD_COUNTS) {
-        rows.push_back({"brima -d", t, {command, "-d", "-c", "-T", std::to_string(t), packed_cmp},
-                        "", out});
+        rows.push_back(
+            {"brima -d", t, {command, "-d", "-c", "-T", std::to_string(t), packed_cmp}, "", out});
     }
     for (uint32_t t : PEER_THREAD_COUNTS) {
         const std::string n = std::to_string(t);
-        rows.push_back({"pigz -d", t, {"/usr/bin/pigz", "-d", "-p", n, "-c"}, source + ".gz",
-                        out});
+        rows.push_back({"pigz -d", t, {"/usr/bin/pigz", "-d", "-p", n, "-c"}, source + ".gz", out});
     }
     for (uint32_t t : PEER_THREAD_COUNTS) {
         const std::string n = std::to_string(t);
-        rows.push_back({"zstd -d", t, {"/usr/bin/zstd", "-d", "-q", "-T" + n, "-c"},
-                        source + ".zst", out});
+        rows.push_back(
+            {"zstd -d", t, {"/usr/bin/zstd", "-d", "-q", "-T" + n, "-c"}, source + ".zst", out});
     }
     // What the page cache allows: cat copies in the kernel (copy_file_range), dd through
     // read and write of 1 MiB as a restore must.
     rows.push_back({"cat", 1, {"/bin/cat", source}, "", out});
-    rows.push_back({"dd bs=1M", 1, {"/bin/dd", "if=" + source, "of=" + out, "bs=1M",
-                                    "status=none"}, "", out});
+    rows.push_back(
+        {"dd bs=1M", 1, {"/bin/dd", "if=" + source, "of=" + out, "bs=1M", "status=none"}, "", out});
 
     const std::string load_before = LoadAverage();
     std::fprintf(stderr, "  parallel restore runs on %.0f MB, %d rounds\n", mb,
@@ -376,10 +393,11 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
         });
     const std::string load_after = LoadAverage();
 
-    std::printf("\none large file restored on many cores: %zu MiB (%.1f MB) of %s corpus "
-                "repeated, compressed %.1f MB, file to file, best of %d\n",
-                options.end_to_end_bytes / MIB, mb, text.name.c_str(), FileMegabytesOf(packed),
-                options.file_repetitions);
+    std::printf(
+        "\none large file restored on many cores: %zu MiB (%.1f MB) of %s corpus "
+        "repeated, compressed %.1f MB, file to file, best of %d\n",
+        options.end_to_end_bytes / MIB, mb, text.name.c_str(), FileMegabytesOf(packed),
+        options.file_repetitions);
     std::printf("  load average (1, 5, 15 min) before: %s, after: %s\n", load_before.c_str(),
                 load_after.c_str());
     std::printf("  %-24s %7s %8s %9s %9s %10s %9s %s\n", "restorer", "threads", "wall s", "MB/s",
@@ -399,15 +417,17 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
                     static_cast<double>(row.peak_kib) / 1024.0,
                     ours ? (row.same ? "identical" : "DIFFERS") : "");
     }
-    std::printf("  speed-up: to the same restorer's 1-thread row (DecompressStreamParallel: to "
-                "DecompressStream); vs single: to DecompressStream, whose child writes on the "
-                "restoring thread (brima -d writes behind it); output: ours against the source, "
-                "byte for byte\n");
+    std::printf(
+        "  speed-up: to the same restorer's 1-thread row (DecompressStreamParallel: to "
+        "DecompressStream); vs single: to DecompressStream, whose child writes on the "
+        "restoring thread (brima -d writes behind it); output: ours against the source, "
+        "byte for byte\n");
     brima::ParallelDecompressShape fifteen;
     fifteen.threads = 15;
-    std::printf("  goal: DecompressStreamParallel 4x with 8 threads and 6x with 15, or cat's "
-                "time; at most 64 MiB at 15 threads (its allocations' bound: %.1f MiB)\n",
-                static_cast<double>(brima::ParallelDecompressMemory(fifteen)) / MIB);
+    std::printf(
+        "  goal: DecompressStreamParallel 4x with 8 threads and 6x with 15, or cat's "
+        "time; at most 64 MiB at 15 threads (its allocations' bound: %.1f MiB)\n",
+        static_cast<double>(brima::ParallelDecompressMemory(fifteen)) / MIB);
     PrintMeetings(packed);
     fs::remove(out, ec);
     for (const char* suffix : {".brm", ".cmp", ".gz", ".zst", ""}) fs::remove(source + suffix, ec);

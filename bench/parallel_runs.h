@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One large file on many cores: the engine's parallel compressor beside CompressStream, pigz
 // and zstd -T, each compressing the same file to a file as a child process, so wall time and
 // peak resident size are measured alike for all of them. Our streams are checked to be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libdeflate, zlib, LZ4 and zstd over memory.
 #include "bench/peer_codecs.h"
 
@@ -27,8 +28,10 @@ libdeflate_compressor* LibdeflateCompressor(int level) {
     static std::map<int, Owned> compressors;
     auto it = compressors.find(level);
     if (it == compressors.end())
-        it = compressors.emplace(level, Owned(libdeflate_alloc_compressor(level),
-                                              libdeflate_free_compressor)).first;
+        it = compressors
+                 .emplace(level,
+                          Owned(libdeflate_alloc_compressor(level), libdeflate_free_compressor))
+                 .first;
     return it->second.get();
 }
 
@@ -121,31 +124,30 @@ std::size_t Lz4Decompress(std::span<const uint8_t> stream, std::size_t restored_
                           std::vector<uint8_t>* buffer) {
     if (stream.size() > INT_MAX || restored_size > INT_MAX) return 0;
     GrowTo(buffer, restored_size);
-    const int n = LZ4_decompress_safe(reinterpret_cast<const char*>(stream.data()),
-                                      reinterpret_cast<char*>(buffer->data()),
-                                      static_cast<int>(stream.size()),
-                                      static_cast<int>(restored_size));
+    const int n = LZ4_decompress_safe(
+        reinterpret_cast<const char*>(stream.data()), reinterpret_cast<char*>(buffer->data()),
+        static_cast<int>(stream.size()), static_cast<int>(restored_size));
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 std::size_t ZstdCompress(std::span<const uint8_t> input, int level, std::vector<uint8_t>* buffer) {
     GrowTo(buffer, ZSTD_compressBound(input.size()));
-    const std::size_t n = ZSTD_compress(buffer->data(), buffer->size(), input.data(), input.size(),
-                                        level);
+    const std::size_t n =
+        ZSTD_compress(buffer->data(), buffer->size(), input.data(), input.size(), level);
     return ZSTD_isError(n) ? 0 : n;
 }
 
 std::size_t ZstdDecompress(std::span<const uint8_t> stream, std::size_t restored_size,
                            std::vector<uint8_t>* buffer) {
     GrowTo(buffer, restored_size);
-    const std::size_t n = ZSTD_decompress(buffer->data(), restored_size, stream.data(),
-                                          stream.size());
+    const std::size_t n =
+        ZSTD_decompress(buffer->data(), restored_size, stream.data(), stream.size());
     return ZSTD_isError(n) ? 0 : n;
 }
 
 std::string PeerVersions() {
-    return std::string("libdeflate ") + LIBDEFLATE_VERSION_STRING + ", zlib " + zlibVersion() + ", LZ4 " + LZ4_versionString() + ", zstd " +
-           ZSTD_versionString();
+    return std::string("libdeflate ") + LIBDEFLATE_VERSION_STRING + ", zlib " + zlibVersion() +
+           ", LZ4 " + LZ4_versionString() + ", zstd " + ZSTD_versionString();
 }
 
 }  // namespace bench

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The alternatives we measure beside our engine, through their public APIs: libdeflate's and
 // zlib's deflate and inflate (raw streams, as our stream carries no checksum either) and
 // crc32, LZ4's default compressor and safe decompressor, zstd's one-shot compressor and

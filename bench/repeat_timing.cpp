@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Repetitions on the monotonic clock.
 #include "bench/repeat_timing.h"
 

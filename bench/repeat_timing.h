@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Best of several repetitions, with the spread. The machine is shared (other builds run
 // beside the benchmark), and its load comes and goes over seconds, so the rows of a table are
 // measured in rounds, each row once per round: a row and the zlib row it is compared with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing the in-memory table and the targets.
 #include "bench/result_table.h"
 
@@ -81,10 +82,11 @@ void PrintLevelTable(const std::vector<Row>& rows) {
     for (const Row& r : rows)
         if (r.operation == LevelOperation(brima::LEVEL_LOWEST)) corpora.push_back(r.corpus);
     if (corpora.empty()) return;
-    std::printf("\nlevels (in memory, the same rounds as the table above; our levels in binary "
-                "mode on the programs, text mode on the rest, dictionary 4096):\n");
-    std::printf("%-7s %-20s %8s %7s %9s %s\n", "corpus", "compressor", "MB/s", "size",
-                "x ldefl-1", "check");
+    std::printf(
+        "\nlevels (in memory, the same rounds as the table above; our levels in binary "
+        "mode on the programs, text mode on the rest, dictionary 4096):\n");
+    std::printf("%-7s %-20s %8s %7s %9s %s\n", "corpus", "compressor", "MB/s", "size", "x ldefl-1",
+                "check");
     for (const std::string& corpus : corpora) {
         const Row* fastest_peer = FindRow(rows, corpus, FASTEST_PEER);
         auto print = [&](const Row& r) {
@@ -103,8 +105,9 @@ void PrintLevelTable(const std::vector<Row>& rows) {
         std::printf("\n");
     }
     std::printf("x ldefl-1: MB/s over libdeflate -1 on the same corpus.\n");
-    std::printf("\nlevel checks (each level no slower than the one above, no larger than the one "
-                "below; level 1's targets):\n");
+    std::printf(
+        "\nlevel checks (each level no slower than the one above, no larger than the one "
+        "below; level 1's targets):\n");
     for (const std::string& corpus : corpora) {
         for (uint32_t level = brima::LEVEL_LOWEST; level < brima::LEVEL_HIGHEST; ++level) {
             const Row* lower = FindRow(rows, corpus, LevelOperation(level));
@@ -143,8 +146,8 @@ void PrintLevelTable(const std::vector<Row>& rows) {
 }
 
 void PrintInMemoryTable(const std::vector<Row>& rows) {
-    std::printf("%-7s %-44s %8s %8s %7s %4s %7s %7s %s\n", "corpus", "operation", "MB/s",
-                "us/call", "spread", "reps", "size", "x ldefl", "check");
+    std::printf("%-7s %-44s %8s %8s %7s %4s %7s %7s %s\n", "corpus", "operation", "MB/s", "us/call",
+                "spread", "reps", "size", "x ldefl", "check");
     std::string last_corpus;
     for (const Row& r : rows) {
         if (!last_corpus.empty() && r.corpus != last_corpus) std::printf("\n");
@@ -205,8 +208,8 @@ void PrintSpeedTargets(const std::vector<Row>& rows) {
         if (!StartsWith(r.operation, FILE_COMPRESS) && !StartsWith(r.operation, FILE_RESTORE))
             continue;
         const bool compress = StartsWith(r.operation, FILE_COMPRESS);
-        const std::string label = r.operation.substr(compress ? std::strlen(FILE_COMPRESS)
-                                                               : std::strlen(FILE_RESTORE));
+        const std::string label =
+            r.operation.substr(compress ? std::strlen(FILE_COMPRESS) : std::strlen(FILE_RESTORE));
         const std::string memory = (compress ? MEMORY_COMPRESS : MEMORY_RESTORE) + label;
         for (const Row& m : rows) {
             if (m.corpus != r.corpus || m.operation != memory || m.megabytes_per_second <= 0)

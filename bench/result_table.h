@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one table of the in-memory measurements, and the speed targets read from it.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # write_results.sh OUTPUT: the page bench/RESULTS.md, made from what one run of brima_bench
 # printed (the file OUTPUT), on standard output. `make bench` runs it after every run, so the
 # page always holds the last run; bench/LOG.md is the dated log of what was measured and why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compressing one FILE, and printing its CRC-32 (--crc).
 //
 // Compression runs the same file job as PKCompressFile, so the bytes written are the ones
@@ -22,7 +23,7 @@
 #include "cli/progress.h"
 #include "cli/work.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 constexpr uint32_t CRC_READ_BLOCK = 64 * 1024;
@@ -48,11 +49,12 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     Report r;
     const std::string shown = ShownName(file);
     const bool to_stdout = ResultToStandardOutput(o, file);
-    const std::string target = to_stdout ? STANDARD_STREAM
-                               : !o.output.empty() ? o.output : CompressedName(file, o.suffix);
+    const std::string target = to_stdout           ? STANDARD_STREAM
+                               : !o.output.empty() ? o.output
+                                                   : CompressedName(file, o.suffix);
     if (!to_stdout && o.output.empty() && !o.force && file.ends_with(o.suffix)) {
-        Warn(&r, o.verbosity, shown, "already has the " + ShownName(o.suffix) +
-                                         " suffix; unchanged");
+        Warn(&r, o.verbosity, shown,
+             "already has the " + ShownName(o.suffix) + " suffix; unchanged");
         return r;
     }
     Input in;
@@ -67,8 +69,8 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
     }
 
     Progress progress;
-    StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
-                  &in, d.file->stream, true);
+    StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown, &in,
+                  d.file->stream, true);
     const bool job_header = o.with_header && d.header == HeaderWay::BY_JOB;
     brima::CompressJobSettings settings{job_header, o.mode, o.dict_size};
     settings.level = o.level;
@@ -104,8 +106,9 @@ Report CompressFile(const Options& o, const std::string& file, bool progress_all
             return r;
         }
     }
-    std::string note = compressed < 0 ? std::string("done")
-        : SavedShare(in.Consumed(), static_cast<uint64_t>(compressed)) + " saved";
+    std::string note =
+        compressed < 0 ? std::string("done")
+                       : SavedShare(in.Consumed(), static_cast<uint64_t>(compressed)) + " saved";
     if (!d.to_stdout) note += (o.remove_source ? " -- replaced with " : " -- created ") + d.shown;
     Note(&r, o.verbosity, shown, note);
     return r;
@@ -134,4 +137,4 @@ Report CrcOfFile(const Options& o, const std::string& file) {
     return r;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

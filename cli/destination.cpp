@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening, finishing and abandoning the destination of one FILE.
 #include "cli/destination.h"
 
@@ -11,7 +12,7 @@
 #include "cli/names.h"
 #include "fileio/open.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 constexpr std::size_t SPOOL_COPY_BLOCK = 64 * 1024;
@@ -95,8 +96,8 @@ bool PlanHeader(Destination* d, const Input& in, Report* r) {
 }
 
 // An output that is an open descriptor: standard output, or /dev/fd/N.
-bool OpenDescriptor(int fd, const std::string& name, const Input& in, bool with_header,
-                    Report* r, Destination* d) {
+bool OpenDescriptor(int fd, const std::string& name, const Input& in, bool with_header, Report* r,
+                    Destination* d) {
     d->to_stdout = true;
     d->shown = fd == STDOUT_FILENO ? "standard output" : ShownName(name);
     struct stat out {};
@@ -131,8 +132,8 @@ bool OpenDescriptor(int fd, const std::string& name, const Input& in, bool with_
 
 std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
-bool OpenDestination(const Options& o, const std::string& name, const Input& in,
-                     bool with_header, Report* r, Destination* d) {
+bool OpenDestination(const Options& o, const std::string& name, const Input& in, bool with_header,
+                     Report* r, Destination* d) {
     const int fd = name == STANDARD_STREAM ? STDOUT_FILENO : OutputDescriptor(name);
     if (fd >= 0) return OpenDescriptor(fd, name, in, with_header, r, d);
     d->shown = ShownName(name);
@@ -145,8 +146,8 @@ bool OpenDestination(const Options& o, const std::string& name, const Input& in,
             return false;
         }
         if (!o.force) {
-            Fail(r, d->shown, resolves ? NOT_OVERWRITTEN
-                                       : "already exists (a dangling link); not overwritten");
+            Fail(r, d->shown,
+                 resolves ? NOT_OVERWRITTEN : "already exists (a dangling link); not overwritten");
             return false;
         }
         if (resolves && S_ISDIR(existing.st_mode)) {
@@ -157,8 +158,10 @@ bool OpenDestination(const Options& o, const std::string& name, const Input& in,
             const fileio::DestinationOutcome opened =
                 fileio::OpenDestination(name, in.file, &d->direct);
             if (opened.status != fileio::DestinationStatus::Opened) {
-                Fail(r, d->shown, opened.status == fileio::DestinationStatus::IsTheSource
-                                      ? "is the input file; not written" : Reason(opened.error));
+                Fail(r, d->shown,
+                     opened.status == fileio::DestinationStatus::IsTheSource
+                         ? "is the input file; not written"
+                         : Reason(opened.error));
                 return false;
             }
             d->open = &d->direct;
@@ -195,8 +198,9 @@ bool StartHeader(Destination* d, Input* in, const std::string& in_shown, Report*
 
 bool EndHeader(Destination* d, uint32_t crc, const std::string& in_shown, Report* r) {
     if (d->header == HeaderWay::KNOWN && crc != d->known_crc) {
-        Fail(r, in_shown, "changed while compressing; the header's CRC written to " + d->shown +
-                              " does not match the data");
+        Fail(r, in_shown,
+             "changed while compressing; the header's CRC written to " + d->shown +
+                 " does not match the data");
         return false;
     }
     if (d->header != HeaderWay::IN_PLACE) return true;
@@ -226,9 +230,10 @@ bool FinishDestination(const Options& o, const Input& in, Report* r, Destination
                 return false;
             }
         }
-        const int error = d->open == &d->direct ? d->direct.Close()
+        const int error = d->open == &d->direct                        ? d->direct.Close()
                           : std::fflush(out) == 0 && !std::ferror(out) ? 0
-                          : errno != 0 ? errno : EIO;
+                          : errno != 0                                 ? errno
+                                                                       : EIO;
         if (error != 0) {
             EndOnWriteSignal(error);
             Fail(r, d->shown, Reason(error));
@@ -251,4 +256,4 @@ void AbandonDestination(Destination* d) {
     DiscardSafeOutput(&d->safe);
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

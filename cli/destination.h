@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the result of one FILE goes, and the checks before anything is written there.
 //
 // A named output is refused when anything exists under its name (a file, a link, a FIFO, a
@@ -30,7 +31,7 @@
 #include "cli/report.h"
 #include "cli/safe_output.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // How the CRC header of a compressed stream gets its CRC.
 enum class HeaderWay {
@@ -50,8 +51,8 @@ struct Destination {
     std::string spool_shown;       // the spool's name for messages
     fileio::File* file = nullptr;  // what the job writes: one of the above
     HeaderWay header = HeaderWay::BY_JOB;
-    off_t header_at = 0;           // IN_PLACE: where the header starts
-    uint32_t known_crc = 0;        // KNOWN: the input's CRC, read before the stream was made
+    off_t header_at = 0;     // IN_PLACE: where the header starts
+    uint32_t known_crc = 0;  // KNOWN: the input's CRC, read before the stream was made
 
     // The name the job's write failures are reported under.
     const std::string& JobShown() const { return spool.is_open() ? spool_shown : shown; }
@@ -60,8 +61,8 @@ struct Destination {
 // Checks and opens the destination `name` ("-" for standard output) for the input `in`;
 // `with_header`: a compressed stream with the CRC header goes there. False after a message in
 // *r.
-bool OpenDestination(const Options& o, const std::string& name, const Input& in,
-                     bool with_header, Report* r, Destination* d);
+bool OpenDestination(const Options& o, const std::string& name, const Input& in, bool with_header,
+                     Report* r, Destination* d);
 
 // Before a compression job: writes what the command's part of the header is (IN_PLACE, KNOWN;
 // `in_shown` names the input when reading it for its CRC fails). False after a message in *r.
@@ -82,4 +83,4 @@ void AbandonDestination(Destination* d);
 // The system's reason for errno `error`; "Input/output error" when there is none.
 std::string Reason(int error);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

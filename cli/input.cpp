@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input stream with its history of delivered bytes.
 #include "cli/input.h"
 
@@ -12,19 +13,19 @@
 #include "brima/crc32/crc32.h"
 #include "fileio/file.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // The blocks in which an input is read for its CRC alone.
 constexpr std::size_t CRC_AHEAD_BLOCK = 256 * 1024;
 
 struct InputState {
-    std::FILE* below = nullptr;       // the named file, or stdin
-    fileio::File named;               // the named file, closed with the input
+    std::FILE* below = nullptr;  // the named file, or stdin
+    fileio::File named;          // the named file, closed with the input
     std::vector<char> history = std::vector<char>(HISTORY_SIZE);
-    uint64_t taken = 0;               // bytes read from below, all of them into history
-    uint64_t pending = 0;             // the last `pending` of them are to be delivered again
-    uint64_t floor = 0;               // history holds no byte below this (after a seek back)
-    int read_error = 0;               // errno of a failed read below
+    uint64_t taken = 0;    // bytes read from below, all of them into history
+    uint64_t pending = 0;  // the last `pending` of them are to be delivered again
+    uint64_t floor = 0;    // history holds no byte below this (after a seek back)
+    int read_error = 0;    // errno of a failed read below
 };
 
 namespace {
@@ -221,4 +222,4 @@ bool OpenInput(const std::string& name, Input* in, OpenRules rules) {
     return true;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

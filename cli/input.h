@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One input of `brima`, a named file or standard input, as a stream that can give back the
 // bytes it delivered last.
 //
@@ -6,10 +7,10 @@
 // they are the next member (`cat a.cmp b.cmp`) or trailing garbage. A pipe cannot be rewound,
 // so the input keeps the last HISTORY_SIZE bytes it delivered and can put any number of them
 // back (Unread), for a file and a pipe alike; a regular file is also read again from the file
-// when more is put back than that (a restore on threads reads far ahead). The stream handed to the engine (`file`) is a
-// stdio stream over that history (fopencookie) with a buffer of STREAM_BUFFER bytes, so the
-// engine's small reads do not each reach the history; what that buffer holds and its reader
-// has not taken yet counts as not delivered (Consumed, Unread). The named file or standard
+// when more is put back than that (a restore on threads reads far ahead). The stream handed to the
+// engine (`file`) is a stdio stream over that history (fopencookie) with a buffer of STREAM_BUFFER
+// bytes, so the engine's small reads do not each reach the history; what that buffer holds and its
+// reader has not taken yet counts as not delivered (Consumed, Unread). The named file or standard
 // input below keeps its own large buffer.
 #pragma once
 
@@ -19,7 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace brima_cli {
+namespace brima::cli {
 
 // The stream's own buffer, and the history: more than that buffer and what the decompressor
 // can have read past a stream's end (an input block and a refill) together.
@@ -70,4 +71,4 @@ struct OpenRules {
 // refused with EISDIR, a closed standard input with EBADF.
 bool OpenInput(const std::string& name, Input* in, OpenRules rules = {});
 
-}  // namespace brima_cli
+}  // namespace brima::cli

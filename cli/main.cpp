@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // brima: the command-line front end of the BRIMA compression engine. It reads its options,
 // refuses what cannot be right before any file is opened, works on the files and exits with
 // gzip's statuses (report.h); see usage.cpp and brima.1.
@@ -16,7 +17,7 @@
 
 namespace {
 
-using namespace brima_cli;
+using namespace brima::cli;
 
 bool ReadsStandardInput(const Options& o) {
     if (o.files.empty()) return true;

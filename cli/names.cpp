@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deriving and showing file names.
 #include "cli/names.h"
 
@@ -6,7 +7,7 @@
 
 #include "cli/options.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // Characters a shell takes literally and a terminal shows as they are.
@@ -21,8 +22,10 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) return 1;
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0 || at + length > text.size()) return 0;
     for (std::size_t i = 1; i < length; ++i)
         if ((byte(i) & 0xC0) != 0x80) return 0;
@@ -108,9 +111,12 @@ std::string ShellQuoted(std::string_view file) {
             if (now == DOLLAR) shown += "$'";
             in = now;
         }
-        if (now == NONE) shown += "\\'";
-        else if (now == DOLLAR) shown += Escaped(c);
-        else shown += static_cast<char>(c);
+        if (now == NONE)
+            shown += "\\'";
+        else if (now == DOLLAR)
+            shown += Escaped(c);
+        else
+            shown += static_cast<char>(c);
     }
     if (in != NONE) shown += '\'';
     return shown.empty() ? "''" : shown;
@@ -133,4 +139,4 @@ std::string ListedName(std::string_view file, bool* escaped) {
     return listed;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

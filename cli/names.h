@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names as `brima` derives and shows them.
 //
 // Derived names: compressing FILE writes FILE + suffix; restoring needs a name that ends in
@@ -21,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-namespace brima_cli {
+namespace brima::cli {
 
 // FILE + suffix.
 std::string CompressedName(std::string_view file, std::string_view suffix);
@@ -35,4 +36,4 @@ std::string ShellQuoted(std::string_view text);
 // The name for a listing line; *escaped is set when the line must start with a backslash.
 std::string ListedName(std::string_view file, bool* escaped);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

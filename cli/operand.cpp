@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looking at operands before they are opened, and taking folders apart for -r.
 #include "cli/operand.h"
 
@@ -10,7 +11,7 @@
 #include "cli/destination.h"
 #include "cli/names.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 bool TakenByRecursion(const Options& o, const std::string& name) {
@@ -75,8 +76,8 @@ std::string Skipped(const Options& o, const std::string& file, const std::string
     if (!S_ISREG(st.st_mode)) return shown + " is not a directory or a regular file - ignored";
     if (o.remove_source && st.st_nlink > 1) {
         const auto others = static_cast<unsigned long>(st.st_nlink - 1);
-        return shown + " has " + std::to_string(others) + (others == 1 ? " other link" :
-                                                           " other links") + " -- unchanged";
+        return shown + " has " + std::to_string(others) +
+               (others == 1 ? " other link" : " other links") + " -- unchanged";
     }
     return {};
 }
@@ -126,4 +127,4 @@ std::string RemoveSource(const std::string& file, const struct stat& read) {
     return unlink(file.c_str()) == 0 ? std::string() : Reason(errno);
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a FILE of the command line is, looked at (lstat) before it is opened, so that opening
 // it never blocks and nothing but a regular file is replaced or removed.
 //
@@ -26,7 +27,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // One piece of work of the run: a file to work on, or what an operand gave without any work
 // (a folder that could not be read).
@@ -59,4 +60,4 @@ bool OpenOperand(const Options& o, const std::string& file, Input* in, Report* r
 // to. "" when it was removed or read no regular file, else why it stays.
 std::string RemoveSource(const std::string& file, const struct stat& read);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

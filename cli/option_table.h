@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options of `brima`, written once: getopt_long's short and long forms (cli/options.cpp)
 // and the option lines of --help (cli/usage.cpp) are made from this table, and a test checks
 // that the man page (cli/brima.1) and the README's option table name exactly its options.
@@ -6,7 +7,7 @@
 // page and the README.
 #pragma once
 
-namespace brima_cli {
+namespace brima::cli {
 
 // Long options that have no short form get codes above the character range.
 enum LongOnly : int { OPT_RM = 256, OPT_CRC };
@@ -102,4 +103,4 @@ inline constexpr OptionRow OPTION_TABLE[] = {
 // Whether the row has a short form (a letter or digit) besides its long name.
 constexpr bool HasShortForm(const OptionRow& row) { return row.code > 0 && row.code < 256; }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the arguments of `brima` with getopt_long into Options.
 //
 // getopt_long's own messages are switched off (opterr = 0) so that every usage error is one
@@ -16,7 +17,7 @@
 #include "cli/names.h"
 #include "cli/option_table.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // getopt_long's forms of OPTION_TABLE. A leading ':' makes getopt report a missing value as ':'
@@ -64,7 +65,8 @@ std::string Spelled(int code, int long_index, const char* arg_text) {
 std::string_view CalledAs(const char* argv0) {
     if (argv0 == nullptr) return {};
     std::string_view name = argv0;
-    if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (auto slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
     return name;
 }
 
@@ -158,8 +160,8 @@ void CheckCombination(Options* o) {
         o->error = "options -o and -r exclude each other";
     } else if (!o->output.empty() && o->files.size() > 1) {
         o->error = "option -o takes one input file, not " + std::to_string(o->files.size());
-    } else if (!o->output.empty() &&
-               (o->action == Action::TEST || o->action == Action::LIST || o->action == Action::CRC)) {
+    } else if (!o->output.empty() && (o->action == Action::TEST || o->action == Action::LIST ||
+                                      o->action == Action::CRC)) {
         o->error = "option -o writes a file; -t, -l and --crc write none";
     }
 }
@@ -200,4 +202,4 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

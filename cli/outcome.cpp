@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Messages for the results of the file jobs.
 #include "cli/outcome.h"
 
 #include "cli/destination.h"
 #include "cli/safe_output.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 bool ReportOutcome(brima::FileResult result, int error, const std::string& detail,
                    const std::string& input, const std::string& output, Report* r) {
@@ -21,4 +22,4 @@ bool ReportOutcome(brima::FileResult result, int error, const std::string& detai
     return false;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command makes of a file job's result (call_results.h): nothing when it succeeded,
 // else one message naming the file the failure concerns (the input for a read or a format
 // fault, the output for a write) with the meaning from the results table and the system's
@@ -9,11 +10,11 @@
 #include "brima/jobs/call_results.h"
 #include "cli/report.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // True when the job succeeded; else false after the message (and the table's exit status)
 // in *r. `detail` is added to a CRC mismatch's message.
 bool ReportOutcome(brima::FileResult result, int error, const std::string& detail,
                    const std::string& input, const std::string& output, Report* r);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing the progress line.
 #include "cli/progress.h"
 
@@ -8,12 +9,12 @@
 #include "cli/input.h"
 #include "cli/report.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
-constexpr std::size_t PREFIX_WIDTH = 7;      // "brima: "
-constexpr std::size_t SHORTEST_NAME = 8;     // a name is never cut shorter than this
-constexpr std::size_t FALLBACK_WIDTH = 80;   // when the terminal does not say
+constexpr std::size_t PREFIX_WIDTH = 7;     // "brima: "
+constexpr std::size_t SHORTEST_NAME = 8;    // a name is never cut shorter than this
+constexpr std::size_t FALLBACK_WIDTH = 80;  // when the terminal does not say
 
 // The length of the line on the terminal now, for a wipe from another thread; one file at a
 // time has a line, so one number is enough.
@@ -57,10 +58,12 @@ void Draw(Progress* p, std::chrono::steady_clock::time_point now) {
     const long written = p->output != nullptr ? std::ftell(p->output) : -1;
     const double seconds = std::chrono::duration<double>(now - p->start).count();
     const double speed = seconds > 0 ? static_cast<double>(read) / seconds : 0;
-    const std::string share =
-        p->total > 0 ? Format("  %3.0f%s", 100.0 * static_cast<double>(std::min(read, p->total)) /
-                                               static_cast<double>(p->total), "%")
-                     : "";
+    const std::string share = p->total > 0
+                                  ? Format("  %3.0f%s",
+                                           100.0 * static_cast<double>(std::min(read, p->total)) /
+                                               static_cast<double>(p->total),
+                                           "%")
+                                  : "";
     std::string ratio;
     if (written > 0 && read > 0) {
         const uint64_t out = static_cast<uint64_t>(written);
@@ -68,8 +71,8 @@ void Draw(Progress* p, std::chrono::steady_clock::time_point now) {
     }
     // From the most detailed to the barest; the first that leaves room for the name is used.
     const std::string details[] = {
-        share + "  " + Bytes(static_cast<double>(read), false) + "  " +
-            Bytes(speed, false) + "/s" + (ratio.empty() ? "" : "  saved " + ratio),
+        share + "  " + Bytes(static_cast<double>(read), false) + "  " + Bytes(speed, false) + "/s" +
+            (ratio.empty() ? "" : "  saved " + ratio),
         share + " " + Bytes(static_cast<double>(read), true) + " " + Bytes(speed, true) + "/s" +
             (ratio.empty() ? "" : " " + ratio),
         share + " " + Bytes(static_cast<double>(read), true),
@@ -112,7 +115,8 @@ void StartProgress(Progress* p, bool allowed, std::string name, const Input* inp
     p->input = input;
     p->output = output;
     p->total = S_ISREG(input->st.st_mode) && input->st.st_size > 0
-                   ? static_cast<uint64_t>(input->st.st_size) : 0;
+                   ? static_cast<uint64_t>(input->st.st_size)
+                   : 0;
     p->start = std::chrono::steady_clock::now();
     p->drawn = 0;
 }
@@ -137,4 +141,4 @@ void WipeShownProgress() {
     if (write(STDERR_FILENO, wipe.data(), wipe.size()) < 0) return;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gathering and writing what one file's work says.
 #include "cli/report.h"
 
@@ -7,7 +8,7 @@
 
 #include "cli/safe_output.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 int CombineStatus(int run, int file) {
     if (run == STATUS_ERROR || file == STATUS_ERROR) return STATUS_ERROR;
@@ -35,8 +36,10 @@ void Note(Report* r, int verbosity, std::string_view subject, std::string_view t
 }
 
 std::string SavedShare(uint64_t original, uint64_t compressed) {
-    const double saved = original == 0 ? 0.0
-        : 100.0 * (1.0 - static_cast<double>(compressed) / static_cast<double>(original));
+    const double saved =
+        original == 0
+            ? 0.0
+            : 100.0 * (1.0 - static_cast<double>(compressed) / static_cast<double>(original));
     char text[32];
     std::snprintf(text, sizeof text, "%.1f%%", saved);
     return text;
@@ -64,4 +67,4 @@ int Emit(const Report& r) {
     return status;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the work on one FILE says: its exit status and the text it has for standard output
 // and standard error, gathered so that files worked on at once are still reported in the
 // order they were named.
@@ -14,7 +15,7 @@
 
 #include "brima/jobs/call_results.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // Success and error are the statuses of the results table; a warning is the command's own (no
 // job result is one).
@@ -48,4 +49,4 @@ std::string SavedShare(uint64_t original, uint64_t compressed);
 // file's status: an error, with a message, when its listing could not be written.
 int Emit(const Report& r);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

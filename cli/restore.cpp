@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restoring, testing and listing one FILE: every member of it, in order.
 //
 // A FILE is one or more members laid end to end (`cat a.cmp b.cmp` makes two), each a CRC
@@ -28,12 +29,12 @@
 #include "cli/work.h"
 #include "fileio/file.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // What a sink has taken.
 struct SinkCount {
-    bool fold_crc = false;               // -l shows the CRC of all members' data
+    bool fold_crc = false;  // -l shows the CRC of all members' data
     uint64_t bytes = 0;
     uint32_t crc = brima::CRC32_START;
 };
@@ -42,8 +43,7 @@ ssize_t SinkWrite(void* cookie, const char* buffer, std::size_t size) {
     auto* count = static_cast<SinkCount*>(cookie);
     count->bytes += size;
     if (count->fold_crc)
-        count->crc =
-            brima::Crc32Update(reinterpret_cast<const uint8_t*>(buffer), size, count->crc);
+        count->crc = brima::Crc32Update(reinterpret_cast<const uint8_t*>(buffer), size, count->crc);
     return static_cast<ssize_t>(size);
 }
 
@@ -156,8 +156,8 @@ bool DecodeMembers(const Options& o, const std::string& shown, const std::string
         const uint64_t member_start = in->Consumed();
         if (member == 0) *traits = PeekTraits(in, o.with_header);
         const brima::DecompressJobOutcome outcome =
-            brima::DecompressFileJob(in->file, brima::JobDestination{out_name, out},
-                                     o.with_header, observer, ThreadsForFile(o, *in));
+            brima::DecompressFileJob(in->file, brima::JobDestination{out_name, out}, o.with_header,
+                                     observer, ThreadsForFile(o, *in));
         const std::string detail = " (restored data " + outcome.computed_text + ", header " +
                                    outcome.header_crc_text + ")";
         if (!ReportOutcome(outcome.result, outcome.error, detail, shown, out_shown, r))
@@ -187,8 +187,7 @@ bool DecodeMembers(const Options& o, const std::string& shown, const std::string
 }
 
 std::string ListingLine(uint64_t compressed, uint64_t original, const SinkCount& sink,
-                        const StreamTraits& t, const std::string& file,
-                        const std::string& suffix) {
+                        const StreamTraits& t, const std::string& file, const std::string& suffix) {
     // The name the file restores to, as gzip lists it.
     std::string restored;
     if (!RestoredName(file, suffix, &restored)) restored = file;
@@ -196,11 +195,11 @@ std::string ListingLine(uint64_t compressed, uint64_t original, const SinkCount&
     const std::string listed = ListedName(restored, &escaped);
     const char* mode = t.mode == static_cast<int>(brima::MODE_TEXT) ? "text" : "binary";
     char line[160];
-    std::snprintf(line, sizeof line, "%s%12llu %12llu %6s  %08x  %-6s %5u  ",
-                  escaped ? "\\" : "", static_cast<unsigned long long>(compressed),
+    std::snprintf(line, sizeof line, "%s%12llu %12llu %6s  %08x  %-6s %5u  ", escaped ? "\\" : "",
+                  static_cast<unsigned long long>(compressed),
                   static_cast<unsigned long long>(original),
-                  SavedShare(original, compressed).c_str(), static_cast<unsigned>(~sink.crc),
-                  mode, static_cast<unsigned>(t.dict_size));
+                  SavedShare(original, compressed).c_str(), static_cast<unsigned>(~sink.crc), mode,
+                  static_cast<unsigned>(t.dict_size));
     return line + listed + "\n";
 }
 
@@ -221,8 +220,9 @@ Report RestoreFile(const Options& o, const std::string& named, bool progress_all
     const bool to_stdout = writes && ResultToStandardOutput(o, file);
     std::string target = to_stdout ? STANDARD_STREAM : o.output;
     if (writes && target.empty() && !RestoredName(file, o.suffix, &target)) {
-        Warn(&r, o.verbosity, shown, "does not end in " + ShownName(o.suffix) +
-                                         "; name the output with -o or use -c; ignored");
+        Warn(&r, o.verbosity, shown,
+             "does not end in " + ShownName(o.suffix) +
+                 "; name the output with -o or use -c; ignored");
         return r;
     }
     Input in;
@@ -255,8 +255,8 @@ Report RestoreFile(const Options& o, const std::string& named, bool progress_all
     }
 
     Progress progress;
-    StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown,
-                  &in, out->stream, false);
+    StartProgress(&progress, progress_allowed && !to_stdout && file != STANDARD_STREAM, shown, &in,
+                  out->stream, false);
     StreamTraits traits;
     const bool decoded = DecodeMembers(o, shown, writes ? d.JobShown() : shown, &in, out, target,
                                        ObserverFor(&progress), &traits, &r);
@@ -283,11 +283,12 @@ Report RestoreFile(const Options& o, const std::string& named, bool progress_all
             return r;
         }
     }
-    std::string note = restored < 0 ? std::string("done")
-        : SavedShare(static_cast<uint64_t>(restored), in.Consumed()) + " saved";
+    std::string note = restored < 0
+                           ? std::string("done")
+                           : SavedShare(static_cast<uint64_t>(restored), in.Consumed()) + " saved";
     if (!d.to_stdout) note += (o.remove_source ? " -- replaced with " : " -- created ") + d.shown;
     Note(&r, o.verbosity, shown, note);
     return r;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

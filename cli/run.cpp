@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scheduler of the files' work.
 #include "cli/run.h"
 
@@ -12,7 +13,7 @@
 #include "cli/report.h"
 #include "cli/work.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 Report WorkOnFile(const Options& o, const Operand& operand, bool progress_allowed) {
@@ -94,8 +95,8 @@ int RunFiles(const Options& given) {
         return Emit(r);
     };
     const bool sequential = UsesStandardStreams(o, files);
-    const unsigned threads = sequential ? 1u
-        : static_cast<unsigned>(std::min<std::size_t>(o.threads, files.size()));
+    const unsigned threads =
+        sequential ? 1u : static_cast<unsigned>(std::min<std::size_t>(o.threads, files.size()));
     if (threads > 1) return RunAtOnce(o, files, threads, emit);
     int status = STATUS_OK;
     for (const auto& file : files) {
@@ -105,4 +106,4 @@ int RunFiles(const Options& given) {
     return status;
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Working on every FILE of the command line: one after the other, or with -T several at once,
 // and in both cases each file's messages and output written in the order the files were
 // named, so a run with threads prints exactly what the same run without them prints.
@@ -9,9 +10,9 @@
 
 #include "cli/options.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // Returns the run's exit status (report.h).
 int RunFiles(const Options& o);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary files beside the destination, their registry, and the signal watcher.
 #include "cli/safe_output.h"
 
@@ -12,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 // The temporary files that exist now; the watcher removes them all when a signal comes.
@@ -27,8 +28,8 @@ mode_t creation_mode = 0644;
 // blocked, such a fault would lose the handler a sanitizer or a seccomp filter's trap has put
 // there. SIGTRAP, which only a debugger's breakpoint raises so (and a debugger takes it
 // first), is watched. The real-time signals follow.
-const int WATCHED_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGPIPE,   SIGALRM,
-                               SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ,   SIGVTALRM,
+const int WATCHED_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT,   SIGPIPE, SIGALRM,
+                               SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM,
                                SIGPROF, SIGIO,   SIGTRAP, SIGSTKFLT, SIGPWR};
 
 // The signals being watched: those the process was not started with ignored (a shell starts
@@ -50,8 +51,7 @@ sigset_t WatchedSet() {
 
 void WatchSignals(sigset_t set, void (*on_signal)()) {
     int sig = 0;
-    while (sigwait(&set, &sig) != 0) {
-    }
+    while (sigwait(&set, &sig) != 0) {}
     // The lock is kept to the end: no output is renamed into place or created after this.
     registry_lock.lock();
     for (const auto& name : registry) unlink(name.c_str());
@@ -146,7 +146,7 @@ void PrepareSafeOutputs(void (*on_signal)()) {
 void EndOnWriteSignal(int error) {
     int sig = 0;
     if (error == EPIPE) sig = SIGPIPE;
-    rlimit limit {};
+    rlimit limit{};
     if (error == EFBIG && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         sig = SIGXFSZ;
     if (sig == 0 || sigismember(&watched, sig) != 1) return;
@@ -212,4 +212,4 @@ void DiscardSafeOutput(SafeOutput* out) {
     out->temp_name.clear();
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a named output so that nothing is lost: the data goes into a new temporary file in
 // the destination's folder, which is renamed over the destination only once the whole stream
 // was written, flushed, closed and checked. Until then the destination, if it exists, is
@@ -23,7 +24,7 @@
 
 #include "fileio/file.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 // Blocks the signals, starts the watcher and notes the process's umask (for outputs
 // that have no source to take their permission bits from). Called once, before any other
@@ -37,9 +38,9 @@ void PrepareSafeOutputs(void (*on_signal)());
 void EndOnWriteSignal(int error);
 
 struct SafeOutput {
-    std::string final_name;    // where the data goes in the end
-    std::string temp_name;     // "" when no temporary file exists
-    fileio::File file;         // open on the temporary file while writing
+    std::string final_name;  // where the data goes in the end
+    std::string temp_name;   // "" when no temporary file exists
+    fileio::File file;       // open on the temporary file while writing
 };
 
 // Creates the temporary file beside final_name (mode 0600 until Commit); false with errno
@@ -59,4 +60,4 @@ bool CommitSafeOutput(SafeOutput* out, const struct stat* source, bool sync, boo
 // Closes and removes the temporary file (nothing when there is none).
 void DiscardSafeOutput(SafeOutput* out);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help and version texts; --help's option lines come from OPTION_TABLE.
 #include "cli/usage.h"
 
@@ -12,7 +13,7 @@
 #error "the build defines BRIMA_VERSION"
 #endif
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 constexpr const char HELP_HEAD[] =
@@ -75,4 +76,4 @@ void PrintUsageError(std::string_view error) {
     std::fputs("Try 'brima --help' for more information.\n", stderr);
 }
 
-}  // namespace brima_cli
+}  // namespace brima::cli

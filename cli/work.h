@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work on one FILE of the command line, as the options ask: compress it, restore it,
 // test it, list it or print its CRC. Each returns the file's Report and touches nothing that
 // another file's work uses, so several files can be worked on at once.
@@ -9,7 +10,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 
-namespace brima_cli {
+namespace brima::cli {
 
 struct Input;
 
@@ -27,4 +28,4 @@ Report RestoreFile(const Options& o, const std::string& file, bool progress_allo
 // 4 MiB or more gets one per core (0). A pipe keeps one.
 uint32_t ThreadsForFile(const Options& o, const Input& in);
 
-}  // namespace brima_cli
+}  // namespace brima::cli

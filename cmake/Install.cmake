@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `make install` / `cmake --install` puts where, and the `uninstall` target.
 #
 #   REXX_MODULE_DIR                    libbrima.so, libtalvenor.so, liblumarex.so: the

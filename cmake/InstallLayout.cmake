@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The install layout (REXX_LAYOUT), decided before any folder adds its rules and tests:
 # REXX_MODULE_DIR for the REXX modules and REXX_PRIVATE_LIBDIR for the libraries they share,
 # both relative to the prefix. cmake/Install.cmake says what each layout is for.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for install and uninstall time: is a folder on the dynamic loader's search path, and
 # may this run touch the loader's cache?
 #

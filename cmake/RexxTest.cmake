@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # add_rexx_test(NAME name SCRIPT file.rexx [ARGS ...] [DEPENDS targets...])
 #
 # Runs a REXX program under the real interpreter, in a scratch directory of its own, with the
@@ -66,6 +67,7 @@ function(add_rexx_test)
   add_test(NAME ${RT_NAME}
            COMMAND ${CMAKE_COMMAND} -E env
                    "LD_LIBRARY_PATH=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+                   "REGINA_ADDON_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
                    "REGINA_MACROS=${PROJECT_SOURCE_DIR}/tests/rexx-lib"
                    ${REXX_TEST_PRELOAD} ${REXX_TEST_SANITIZER_OPTIONS}
                    ${CMAKE_COMMAND} -DSCRATCH=${scratch}

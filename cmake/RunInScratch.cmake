@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one test in a fresh folder of its own; fails on a non-zero exit.
 #
 # SCRATCH is the test's own folder: it is removed with whatever an earlier run left there and

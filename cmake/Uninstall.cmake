@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DMANIFEST=<build>/install_manifest.txt -P cmake/Uninstall.cmake
 #
 # Removes exactly the files an install wrote, as listed in its manifest (one absolute path a

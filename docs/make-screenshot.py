@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Makes docs/lumar-screenshot.png: lumar with the example profile open on itself (so its REXX
 is highlighted), the CRC of the file in its status line and its Tools menu open, on an X
 server of its own with a window manager.

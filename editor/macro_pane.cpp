@@ -320,9 +320,9 @@ GtkWidget* BuildMacroPane(EditorWindow& window) {
 }
 
 void ListenToMacros(host::FrameSetup& setup) {
-    setup.macroOutput = OnMacroOutput;
-    setup.macroRuns = OnMacroRuns;
-    setup.menuUpdated = OnMenuUpdated;
+    setup.macro_output = OnMacroOutput;
+    setup.macro_runs = OnMacroRuns;
+    setup.menu_updated = OnMenuUpdated;
     host::SetProfileOutputListener(OnProfileOutput);
 }
 

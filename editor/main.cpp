@@ -117,12 +117,12 @@ void RunProfiles(const std::vector<std::string>& profiles) {
     for (const std::string& profile : profiles) {
         const host::ProgramRun run = host::RunProgram(profile);
         std::string problem;
-        if (run.interpreterResult != 0)
+        if (run.interpreter_result != 0)
             problem = "did not run to its end (interpreter error " +
-                      std::to_string(static_cast<long>(run.interpreterResult)) +
+                      std::to_string(static_cast<long>(run.interpreter_result)) +
                       "): the menu items it had not added yet are missing";
-        else if (run.returnCode != 0)
-            problem = "returned " + std::to_string(run.returnCode);
+        else if (run.return_code != 0)
+            problem = "returned " + std::to_string(run.return_code);
         if (problem.empty()) continue;
         std::fprintf(stderr, "lumar: profile %s %s\n", profile.c_str(), problem.c_str());
         host::TellProfileOutput(profile, rexx::OutputKind::TRACE, "the profile " + problem);

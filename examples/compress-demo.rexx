@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* compress-demo.rexx: compress a file with BRIMA, restore it with its CRC checked, and show
    what each call put in its stem.
 

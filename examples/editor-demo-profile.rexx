@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* editor-demo-profile.rexx: the profile the demo editor runs. It loads LUMAREX and adds a
    Tools menu: a macro held in the item itself, a separator, a macro kept in a file beside this
    profile; and one item for the editor's own File menu (titles match regardless of case).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # editor-demo.sh [WORKDIR]: runs the demo host editor with LUMAREX. It shows a window's menu
 # bar before and after the editor's REXX profile adds a Tools menu, chooses two of the new
 # items, and shows what their macros printed and wrote. It runs the lumar-host found on PATH

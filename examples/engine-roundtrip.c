@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* engine-roundtrip: compresses and restores a file with libbrimaengine's one-shot calls.
  *
  *   engine-roundtrip compress IN OUT     writes OUT as PKCompressFile and `brima` write it:
@@ -16,14 +17,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-static unsigned char *read_file(const char *name, size_t *size) {
-    FILE *f = fopen(name, "rb");
-    unsigned char *data = NULL;
+static unsigned char* read_file(const char* name, size_t* size) {
+    FILE* f = fopen(name, "rb");
+    unsigned char* data = NULL;
     size_t used = 0, capacity = 0;
     if (f == NULL) return NULL;
     for (;;) {
         if (used == capacity) {
-            unsigned char *grown;
+            unsigned char* grown;
             capacity = capacity ? capacity * 2 : 65536;
             grown = realloc(data, capacity);
             if (grown == NULL) break;
@@ -43,31 +44,31 @@ static unsigned char *read_file(const char *name, size_t *size) {
     return NULL;
 }
 
-static int write_file(const char *name, const void *a, size_t a_size, const void *b,
+static int write_file(const char* name, const void* a, size_t a_size, const void* b,
                       size_t b_size) {
-    FILE *f = fopen(name, "wb");
+    FILE* f = fopen(name, "wb");
     int ok;
     if (f == NULL) return 0;
     ok = fwrite(a, 1, a_size, f) == a_size && fwrite(b, 1, b_size, f) == b_size;
     return fclose(f) == 0 && ok;
 }
 
-static int fail(const char *what, const char *why) {
+static int fail(const char* what, const char* why) {
     fprintf(stderr, "engine-roundtrip: %s: %s\n", what, why);
     return 1;
 }
 
-static int compress_file(const char *in_name, const char *out_name) {
+static int compress_file(const char* in_name, const char* out_name) {
     size_t size, stream_size;
     unsigned char header[BRIMA_HEADER_SIZE];
-    unsigned char *data = read_file(in_name, &size);
+    unsigned char* data = read_file(in_name, &size);
     size_t capacity = brima_compress_bound(size, BRIMA_MODE_TEXT);
-    unsigned char *stream = capacity ? malloc(capacity) : NULL;
+    unsigned char* stream = capacity ? malloc(capacity) : NULL;
     int result;
     if (data == NULL) return fail(in_name, "cannot be read");
     if (stream == NULL) return fail(in_name, "too large");
-    result = brima_compress(data, size, stream, capacity, &stream_size, BRIMA_MODE_TEXT, 4096,
-                            NULL);
+    result =
+        brima_compress(data, size, stream, capacity, &stream_size, BRIMA_MODE_TEXT, 4096, NULL);
     if (result != BRIMA_OK) return fail(in_name, brima_result_text(result));
     brima_header_write(brima_crc32(0, data, size), header);
     if (!write_file(out_name, header, sizeof header, stream, stream_size)) {
@@ -78,20 +79,20 @@ static int compress_file(const char *in_name, const char *out_name) {
     return 0;
 }
 
-static int decompress_file(const char *in_name, const char *out_name) {
+static int decompress_file(const char* in_name, const char* out_name) {
     size_t size, restored = 0, capacity;
-    unsigned char *file = read_file(in_name, &size);
-    unsigned char *out = NULL;
+    unsigned char* file = read_file(in_name, &size);
+    unsigned char* out = NULL;
     int result;
     if (file == NULL) return fail(in_name, "cannot be read");
     result = brima_header_parse(file, size, NULL);
     if (result != BRIMA_OK) return fail(in_name, brima_result_text(result));
     for (capacity = 4 * size + 4096;; capacity *= 2) {
-        unsigned char *grown = realloc(out, capacity);
+        unsigned char* grown = realloc(out, capacity);
         if (grown == NULL) return fail(in_name, "out of memory");
         out = grown;
-        result = brima_decompress(file + BRIMA_HEADER_SIZE, size - BRIMA_HEADER_SIZE, out,
-                                  capacity, &restored, NULL);
+        result = brima_decompress(file + BRIMA_HEADER_SIZE, size - BRIMA_HEADER_SIZE, out, capacity,
+                                  &restored, NULL);
         if (result != BRIMA_OUTPUT_TOO_SMALL) break;
     }
     if (result != BRIMA_OK) return fail(in_name, brima_result_text(result));
@@ -103,7 +104,7 @@ static int decompress_file(const char *in_name, const char *out_name) {
     return 0;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "compress") == 0) return compress_file(argv[2], argv[3]);
     if (argc == 4 && strcmp(argv[1], "decompress") == 0) return decompress_file(argv[2], argv[3]);
     fprintf(stderr, "usage: engine-roundtrip compress|decompress IN OUT (library %s)\n",

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* lumar-profile.rexx: a profile for the lumar editor that adds a Tools menu using all three
    libraries on the window's file (as last saved):
 

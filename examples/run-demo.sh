@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # run-demo.sh [BUILD]: runs the examples a new user runs first, each in a scratch folder of
 # its own, saying in one line before each what it shows. BUILD is the build folder (default:
 # build/ beside this folder); its lib/ goes on the loader's path and its bin/ on PATH.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* uuencode-demo.rexx: turn a file into uuencoded text with TALVENOR, restore it from that
    text, check that every byte came back, and tidy up with UURemoveFile.
 

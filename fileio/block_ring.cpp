@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ring's waits and hand-overs, under its one lock.
 #include "fileio/block_ring.h"
 

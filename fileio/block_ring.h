@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fileio::BlockRing: a few large blocks of bytes passed between two threads of one job, the
 // producer filling them in turn and the consumer emptying them in the same order.
 //
@@ -34,12 +35,12 @@ struct BlockRing {
         bool last = false;      // no block follows (the source ended, or its read failed)
         int error = 0;          // errno of the read that failed behind this block's bytes
     };
-    std::size_t blocks = 0;             // places in the ring, set when it is allocated
-    std::unique_ptr<uint8_t[]> memory;  // blocks * STAGE_BLOCK_SIZE bytes
+    std::size_t blocks = 0;                      // places in the ring, set when it is allocated
+    std::unique_ptr<uint8_t[]> memory;           // blocks * STAGE_BLOCK_SIZE bytes
     std::array<Slot, MAX_STAGE_BLOCKS> slots{};  // by place
-    uint64_t produced = 0;  // blocks published; guarded by lock
-    uint64_t consumed = 0;  // blocks released; guarded by lock
-    bool closed = false;    // one side has stopped; guarded by lock
+    uint64_t produced = 0;                       // blocks published; guarded by lock
+    uint64_t consumed = 0;                       // blocks released; guarded by lock
+    bool closed = false;                         // one side has stopped; guarded by lock
     std::mutex lock;
     std::condition_variable changed;  // any of the three above moved
 };

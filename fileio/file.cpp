@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buffered stdio streams.
 #include "fileio/file.h"
 

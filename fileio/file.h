@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fileio::File: one open stdio stream with a large buffer of its own, closed when it goes.
 //
 // Every job of our libraries and of the `brima` command reads and writes whole files in blocks

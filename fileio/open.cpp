@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening sources and destinations: the directory rule, the same-file check, the new file's mode.
 #include "fileio/open.h"
 
@@ -10,8 +11,8 @@
 namespace fileio {
 namespace {
 
-constexpr mode_t PERMISSION_BITS = 0777;   // set-id and sticky bits are never passed on
-constexpr mode_t PLAIN_FILE_MODE = 0666;   // what fopen gives a new file, before the umask
+constexpr mode_t PERMISSION_BITS = 0777;  // set-id and sticky bits are never passed on
+constexpr mode_t PLAIN_FILE_MODE = 0666;  // what fopen gives a new file, before the umask
 
 bool NamesAFile(std::string_view name) { return name.find('\0') == std::string_view::npos; }
 
@@ -71,7 +72,8 @@ DestinationOutcome AdoptDestination(int fd, std::FILE* source, File* out) {
 }
 
 bool IsSameFile(int source_fd, int other_fd) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return fstat(source_fd, &a) == 0 && fstat(other_fd, &b) == 0 && S_ISREG(a.st_mode) &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the files of one job, by the rules that every library and the `brima` command share.
 //
 // - A source that is a directory is refused when it is opened (EISDIR). It would open and then

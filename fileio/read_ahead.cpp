@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading ahead: the thread's loop and the caller's copy out of the ring.
 #include "fileio/read_ahead.h"
 
@@ -95,7 +96,8 @@ void FinishReadAhead(ReadAhead* r) {
         r->on_delivered(BlockAt(&r->ring, r->block), r->delivered, r->hook_param);
     r->holding = false;
     r->delivered = 0;
-    if (r->start >= 0) fseeko(r->source, r->start + static_cast<off_t>(r->delivered_total), SEEK_SET);
+    if (r->start >= 0)
+        fseeko(r->source, r->start + static_cast<off_t>(r->delivered_total), SEEK_SET);
 }
 
 }  // namespace fileio

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fileio::ReadAhead: a source stream read ahead in large blocks on a thread of its own, handed
 // to the caller in the small pieces it asks for.
 //
@@ -17,8 +18,8 @@
 // direct reads would have left it, so a caller can read on from there (what follows a stream).
 //
 // A failed read is told where it happened: the bytes before it are delivered, and the failure,
-// with the errno of that read, once the caller asks for more. Bytes beyond what the caller asked for are read but
-// never looked at, so an error there is never reported.
+// with the errno of that read, once the caller asks for more. Bytes beyond what the caller asked
+// for are read but never looked at, so an error there is never reported.
 #pragma once
 
 #include <cstddef>

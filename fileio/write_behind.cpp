@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing behind: the thread's loop and the caller's copy into the ring.
 #include "fileio/write_behind.h"
 
@@ -14,9 +15,7 @@ namespace {
 int WriteAll(WriteBehind* w, const uint8_t* bytes, std::size_t count) {
     errno = 0;
     if (w->fd < 0)
-        return std::fwrite(bytes, 1, count, w->destination) == count ? 0
-               : errno != 0                                        ? errno
-                                                                   : EIO;
+        return std::fwrite(bytes, 1, count, w->destination) == count ? 0 : errno != 0 ? errno : EIO;
     while (count > 0) {
         const ssize_t n = write(w->fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fileio::WriteBehind: a destination stream written behind the caller, in large blocks, on a
 // thread of its own.
 //
@@ -40,11 +41,11 @@ struct WriteBehind {
     std::thread writer;
     BlockHook on_block = nullptr;  // writing thread, each block before it is written
     void* hook_param = nullptr;
-    uint64_t block = 0;         // caller: number of the block being filled
-    bool holding = false;       // caller: that block may be filled (there was room)
-    std::size_t filled = 0;     // caller: its bytes so far
+    uint64_t block = 0;               // caller: number of the block being filled
+    bool holding = false;             // caller: that block may be filled (there was room)
+    std::size_t filled = 0;           // caller: its bytes so far
     std::atomic<bool> failed{false};  // a write failed; set by the writing thread
-    int error = 0;              // its errno; written by the writing thread before failed
+    int error = 0;                    // its errno; written by the writing thread before failed
 };
 
 // Flushes destination and starts the writing thread; false (nothing started, the stream as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: CompressStreamBest on any input, checked by both decoders.
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
@@ -32,10 +33,10 @@
 #include "tests/common/guarded_buffer.h"
 
 using namespace brima;
+using brima::fuzz::CheckStreamRestores;
 using brima::fuzz::FuzzInput;
 using brima::fuzz::PieceSchedule;
 using brima::fuzz::SplitFuzzInput;
-using brima::fuzz::CheckStreamRestores;
 using brima::fuzz::Structured;
 using brima::test::GuardedBuffer;
 using brima::test::GuardedWork;
@@ -64,8 +65,7 @@ uint32_t BestRead(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* io = static_cast<BestIo*>(user_param);
     FUZZ_CHECK(!io->ended);
     FUZZ_CHECK(*size >= 1 && *size <= BEST_READ_PIECE);
-    FUZZ_CHECK(buffer >= io->work->window &&
-               buffer + *size <= io->work->window + BEST_WINDOW_SIZE);
+    FUZZ_CHECK(buffer >= io->work->window && buffer + *size <= io->work->window + BEST_WINDOW_SIZE);
     const std::size_t piece = io->schedule.Piece(*size);
     const std::size_t left = io->data->size() - io->pos;
     const std::size_t got = left < piece ? left : piece;
@@ -120,9 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const uint32_t dict_or_auto = dicts[(in.control >> 6) & 3u];
     const uint32_t mode = grow && mode_or_auto == BEST_MODE_AUTO ? MODE_TEXT : mode_or_auto;
     const uint32_t dict = grow && dict_or_auto == BEST_DICT_AUTO ? 4096 : dict_or_auto;
-    const std::vector<uint8_t> data =
-        grow ? Structured(in.rest, in.rest_size, LARGEST_GROWTH_SHIFT)
-             : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
+    const std::vector<uint8_t> data = grow ? Structured(in.rest, in.rest_size, LARGEST_GROWTH_SHIFT)
+                                           : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
 
     uint32_t reach = 0;
     const std::vector<uint8_t> stream = CompressWith(data, in.schedule, mode, dict, 0x3C, &reach);

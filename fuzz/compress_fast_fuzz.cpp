@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: CompressStreamFast (levels 1 to 5) on any input, checked by both decoders.
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
@@ -10,11 +11,11 @@
 //
 // Checked: every read asks for 1 to FAST_READ_PIECE bytes into the work area's window, and
 // none follows one that returned 0; every write but the last has 2048 bytes from the work
-// area's output buffer, the last 0 to 2048 (0 when the stream fills its last block); the stream starts with the mode and dictionary
-// byte; the same stream comes out when the read function hands out whole requests and the
-// work area held other bytes; DecompressStream and the reference decoder both restore the
-// input exactly; every copy is one the format carries (length 2 to 518, distance 1 to the
-// dictionary, at most 256 for length 2) and none reaches before the first byte; the stream
+// area's output buffer, the last 0 to 2048 (0 when the stream fills its last block); the stream
+// starts with the mode and dictionary byte; the same stream comes out when the read function hands
+// out whole requests and the work area held other bytes; DecompressStream and the reference decoder
+// both restore the input exactly; every copy is one the format carries (length 2 to 518, distance 1
+// to the dictionary, at most 256 for length 2) and none reaches before the first byte; the stream
 // ends right after the end code with zero padding.
 #include <algorithm>
 #include <cstddef>
@@ -32,10 +33,10 @@
 #include "tests/common/guarded_buffer.h"
 
 using namespace brima;
+using brima::fuzz::CheckStreamRestores;
 using brima::fuzz::FuzzInput;
 using brima::fuzz::PieceSchedule;
 using brima::fuzz::SplitFuzzInput;
-using brima::fuzz::CheckStreamRestores;
 using brima::fuzz::Structured;
 using brima::test::GuardedBuffer;
 using brima::test::GuardedWork;
@@ -63,8 +64,7 @@ uint32_t FastRead(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* io = static_cast<FastIo*>(user_param);
     FUZZ_CHECK(!io->ended);
     FUZZ_CHECK(*size >= 1 && *size <= FAST_READ_PIECE);
-    FUZZ_CHECK(buffer >= io->work->window &&
-               buffer + *size <= io->work->window + FAST_WINDOW_SIZE);
+    FUZZ_CHECK(buffer >= io->work->window && buffer + *size <= io->work->window + FAST_WINDOW_SIZE);
     const std::size_t piece = io->schedule.Piece(*size);
     const std::size_t left = io->data->size() - io->pos;
     const std::size_t got = left < piece ? left : piece;
@@ -97,8 +97,7 @@ std::vector<uint8_t> CompressWith(const std::vector<uint8_t>& data, PieceSchedul
                RESULT_OK);
     FUZZ_CHECK(io.ended && io.pos == data.size());
     FUZZ_CHECK(!io.writes.empty());
-    FUZZ_CHECK(io.stream.size() >= 4 && io.stream[0] == mode &&
-               (64u << io.stream[1]) == dict);
+    FUZZ_CHECK(io.stream.size() >= 4 && io.stream[0] == mode && (64u << io.stream[1]) == dict);
     return io.stream;
 }
 
@@ -112,9 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const uint8_t first = in.schedule.count != 0 ? in.schedule.sizes[0] : 0;
     const uint32_t dict = dicts[(first >> 2) & 3u];
     const bool grow = in.schedule.count != 0 && (first & 3u) == 3;
-    const std::vector<uint8_t> data =
-        grow ? Structured(in.rest, in.rest_size, LARGEST_GROWTH_SHIFT)
-             : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
+    const std::vector<uint8_t> data = grow ? Structured(in.rest, in.rest_size, LARGEST_GROWTH_SHIFT)
+                                           : std::vector<uint8_t>(in.rest, in.rest + in.rest_size);
 
     const std::vector<uint8_t> stream = CompressWith(data, in.schedule, mode, dict, level, 0x3C);
     FUZZ_CHECK(CompressWith(data, PieceSchedule{}, mode, dict, level, 0xC3) == stream);

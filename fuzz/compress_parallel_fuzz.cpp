@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the parallel compressor on 1, 2, 4 or 7 threads against CompressStream.
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
@@ -106,7 +107,6 @@ Run Compress(const std::vector<uint8_t>& data, PieceSchedule schedule, uint32_t 
     return r;
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) {
@@ -114,9 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, std::size_t raw_size) 
     const uint32_t mode = (in.control >> 4) & 1u;
     const unsigned size_choice = (in.control >> 5) & 3u;
     const bool repeat = (in.control & 0x80) != 0;
-    const std::vector<uint8_t> data =
-        RepeatedInput(in.rest, in.rest_size, repeat, in.rest_size > 0 && (in.rest[0] & 8u) != 0,
-                      CHUNK_UNITS);
+    const std::vector<uint8_t> data = RepeatedInput(
+        in.rest, in.rest_size, repeat, in.rest_size > 0 && (in.rest[0] & 8u) != 0, CHUNK_UNITS);
     const uint32_t chunk_blocks = 2 + (in.rest_size > 0 ? (in.rest[0] >> 4) & 3u : 0u);
     const uint32_t threads = THREAD_COUNTS[in.rest_size > 0 ? in.rest[0] >> 6 : 0];
     // Size choice 3 is a refused call: a size that is none of the three, or (with bit 7) a

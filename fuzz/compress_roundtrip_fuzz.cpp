@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: CompressStream on any input, restored by DecompressStream.
 //
 // Input: a control byte, the piece schedule (its length is the control byte's low 4 bits),
@@ -125,7 +126,6 @@ void RestoreWrite(uint8_t* buffer, uint32_t* size, void* user_param) {
     auto* r = static_cast<Restored*>(user_param);
     r->output.insert(r->output.end(), buffer, buffer + *size);
 }
-
 
 }  // namespace
 

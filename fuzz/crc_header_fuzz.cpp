@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the CRC header reader (brima::ReadCrcHeader) on any file contents, over a
 // seekable stream (fmemopen) and over one that cannot seek (fopencookie without a seek
 // function, as a pipe would be), which takes the reader's read-and-drop path.
@@ -109,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         text += HEX[b >> 4];
         text += HEX[b & 15];
     }
-    const int64_t end = std::min<int64_t>(static_cast<int64_t>(file.size()),
-                                          std::max<int64_t>(12 + gap, length));
+    const int64_t end =
+        std::min<int64_t>(static_cast<int64_t>(file.size()), std::max<int64_t>(12 + gap, length));
 
     FUZZ_CHECK(h.header_length == length);
     FUZZ_CHECK(h.crc_position == position);

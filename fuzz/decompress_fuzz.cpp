@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: DecompressStream on any bytes, through a read function that cuts the input
 // where the fuzzer says.
 //
@@ -10,10 +11,10 @@
 //
 // Checked on every input: the result is 0 to 4; every read gets the work area's input buffer
 // and a size word of 2048, and no read follows one that returned 0; every write comes from
-// inside the work area's window, with exactly 4096 bytes, except one last write of 0 to 4095 bytes for results
-// 0 and 4 and none at all for 1 to 3; result and output match the reference decoder (which
-// reads the bytes the format leaves open, before the first output byte, as zero bytes, as the
-// engine does); and a second run, with whole reads and a different fill, gives the same result
+// inside the work area's window, with exactly 4096 bytes, except one last write of 0 to 4095 bytes
+// for results 0 and 4 and none at all for 1 to 3; result and output match the reference decoder
+// (which reads the bytes the format leaves open, before the first output byte, as zero bytes, as
+// the engine does); and a second run, with whole reads and a different fill, gives the same result
 // and the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -133,13 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Outcome cut = Run(in.rest, in.rest_size, in.schedule, fill);
     CheckCallRules(cut);
 
-    const std::size_t first = std::min<std::size_t>(in.schedule.FirstPiece(DECOMPRESS_INPUT_BLOCK),
-                                                    in.rest_size);
+    const std::size_t first =
+        std::min<std::size_t>(in.schedule.FirstPiece(DECOMPRESS_INPUT_BLOCK), in.rest_size);
     CheckAgainstReference(cut, brima::reference::Decode(in.rest, in.rest_size, first));
 
     // The same stream handed out whole, over a work area that held something else.
-    const Outcome whole = Run(in.rest, in.rest_size, PieceSchedule{},
-                              static_cast<uint8_t>(~fill));
+    const Outcome whole = Run(in.rest, in.rest_size, PieceSchedule{}, static_cast<uint8_t>(~fill));
     CheckCallRules(whole);
     if (first >= 4 || in.rest_size < 4) {
         FUZZ_CHECK(whole.result == cut.result);

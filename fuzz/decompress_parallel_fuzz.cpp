@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the parallel decompressor on 2 to 5 threads against DecompressStream.
 //
 // Input: two control bytes, then the rest. Control byte 0: the chunk size, 1 to 64 bytes (its
@@ -86,11 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<uint8_t> stream;
     if (control & 0x80) {
         Collect c{data, size, 0, {}};
-        auto* work = reinterpret_cast<CompressWork*>(GuardedTail(compress_area, CompressWorkSize()));
+        auto* work =
+            reinterpret_cast<CompressWork*>(GuardedTail(compress_area, CompressWorkSize()));
         const uint32_t mode = (control & 0x40) ? MODE_TEXT : MODE_BINARY;
         const uint32_t dict = 4096;
-        FUZZ_CHECK(CompressStream(ReadData, WriteStream, work, &c, &mode, &dict) ==
-                   RESULT_OK);
+        FUZZ_CHECK(CompressStream(ReadData, WriteStream, work, &c, &mode, &dict) == RESULT_OK);
         stream = std::move(c.stream);
         const std::size_t cut = std::min<std::size_t>(shape_byte >> 4, stream.size());
         stream.resize(stream.size() - cut);
@@ -99,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         stream.assign(data, data + size);
     }
 
-    auto* work = reinterpret_cast<DecompressWork*>(GuardedTail(decompress_area, DecompressWorkSize()));
+    auto* work =
+        reinterpret_cast<DecompressWork*>(GuardedTail(decompress_area, DecompressWorkSize()));
     Io one{&stream, 0, false, {}, {}};
     uint64_t one_end = 0;
     const uint32_t expected = DecompressStreamCounted(Read, Write, work, &one, &one_end);
@@ -109,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     shape.chunk_bytes = 1 + (control & 0x3F);
     Io many{&stream, 0, false, {}, {}};
     uint64_t many_end = 0;
-    const uint32_t got = DecompressStreamParallelShaped(Read, Write, work, &many, shape,
-                                                        &many_end, nullptr);
+    const uint32_t got =
+        DecompressStreamParallelShaped(Read, Write, work, &many, shape, &many_end, nullptr);
     FUZZ_CHECK(got == expected);
     FUZZ_CHECK(many.write_sizes == one.write_sizes);
     FUZZ_CHECK(many.output == one.output);

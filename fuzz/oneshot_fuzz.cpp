@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libbrimaengine's one-shot calls on any input: a stream of any bytes, restored into a buffer
 // of any capacity, answers a result number of the header and never reads or writes past a
 // buffer; and any data, compressed into a buffer of its bound, restores to itself into a
@@ -40,8 +41,8 @@ void RoundTrip(const uint8_t* data_in, size_t size, unsigned mode, unsigned dict
     const size_t bound = brima_compress_bound(size, mode);
     uint8_t* const stream = GuardedTail(stream_area, bound);
     size_t stream_size = 0;
-    FUZZ_CHECK(brima_compress(data, size, stream, bound, &stream_size, mode, dictionary,
-                              nullptr) == BRIMA_OK);
+    FUZZ_CHECK(brima_compress(data, size, stream, bound, &stream_size, mode, dictionary, nullptr) ==
+               BRIMA_OK);
     FUZZ_CHECK(stream_size <= bound);
     // The stream moved to end at the page, then restored into exactly its size, and into one
     // byte less.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a fuzzed read function cuts its input: the fuzzer picks a short list of piece sizes,
 // which the read function uses in turn, over and over, never handing out more than the
 // engine asks for. The list is taken from the front of the fuzz input, so a mutation that

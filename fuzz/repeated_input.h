@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor targets' data: the fuzz input's bytes as they are, or (when the target asks
 // for it) repeated until they span several blocks, so that the index's sweeps, the window's
 // slides and, for the parallel compressor, chunk starts are reached by inputs short enough to

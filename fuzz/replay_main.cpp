@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain main() for a fuzz target, for builds without libFuzzer: runs LLVMFuzzerTestOneInput
 // once on every file of the folders (or on the files) it is given, and fails when any input
 // fails a check (the target aborts) or when no input was found. The corpora of fuzz/corpus/

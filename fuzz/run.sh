@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target built in BUILD for SECONDS each, one after the other, niced, each a
 # single process, starting from the seed corpus in fuzz/corpus/<target> and a working corpus
 # of its own in BUILD/fuzz-work/<target>/corpus (kept between runs, so later runs go on from

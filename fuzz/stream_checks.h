@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks the compressor targets of the optimal parse and the fast levels share: their
 // structured input, and the restoring of a stream by both decoders with every copy one the
 // format carries.

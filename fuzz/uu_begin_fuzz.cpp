@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: TALVENOR's begin and end lines and the name check
 // (talvenor::ParseBeginLine, FormatBeginLine, CheckName, IsEndLine).
 //

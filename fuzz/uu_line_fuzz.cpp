@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: TALVENOR's data-line coder (talvenor::DecodeLine, talvenor::EncodeLine).
 //
 // Input: one control byte, then the payload. Control bit 0 clear: the payload is one line as
@@ -62,8 +63,7 @@ void FuzzEncode(const uint8_t* bytes, std::size_t count) {
     const std::size_t written = talvenor::EncodeLine(bytes, count, text.get());
     FUZZ_CHECK(written == chars);
     FUZZ_CHECK(text[0] == static_cast<char>(32 + count));
-    for (std::size_t i = 0; i < written; ++i)
-        FUZZ_CHECK(text[i] >= 32 && text[i] <= 95);
+    for (std::size_t i = 0; i < written; ++i) FUZZ_CHECK(text[i] >= 32 && text[i] <= 95);
     auto back = std::make_unique<uint8_t[]>(talvenor::MAX_DECODED_BYTES);
     FUZZ_CHECK(talvenor::DecodeLine(std::string_view(text.get(), written), back.get()) == count);
     FUZZ_CHECK(std::equal(bytes, bytes + count, back.get()));

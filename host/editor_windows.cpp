@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Server window, frames and their procedures.
 //
 // Frames are opened from whichever thread sends to the server window, and their procedures
 // run on whichever thread sends to them, so the frame tables and update counts are behind
-// framesLock; the lock is never held while a message is sent. The frame class's own procedure
-// is the same for every frame and is saved once, on the first subclassing. The setup is
-// written once before the server window exists, and only read afterwards.
+// the frame list's lock; the lock is never held while a message is sent. The frame class's
+// own procedure is the same for every frame and is saved once, on the first subclassing. The
+// setup is written once before the server window exists, and only read afterwards.
 #include "host/editor_windows.h"
 
 #include <atomic>
@@ -20,9 +21,9 @@ namespace {
 
 struct FrameList {
     std::mutex lock;
-    std::vector<HWND> byNumber;                // frame number - 1; NULLHANDLE once closed
-    std::unordered_map<HWND, int> numbers;     // open frames and their numbers
-    std::unordered_map<HWND, int> menuUpdates; // WM_UPDATEFRAME received, per open frame
+    std::vector<HWND> by_number;                 // frame number - 1; NULLHANDLE once closed
+    std::unordered_map<HWND, int> numbers;       // open frames and their numbers
+    std::unordered_map<HWND, int> menu_updates;  // WM_UPDATEFRAME received, per open frame
 };
 
 FrameList& Frames() {
@@ -30,26 +31,28 @@ FrameList& Frames() {
     return list;
 }
 
-FrameSetup frameSetup{ScriptedHostMenus()};
-std::atomic<HWND> serverWindow{NULLHANDLE};
-std::atomic<PFNWP> frameClassProc{nullptr};
+FrameSetup frame_setup{ScriptedHostMenus()};
+std::atomic<HWND> server_window{NULLHANDLE};
+std::atomic<PFNWP> frame_class_proc{nullptr};
 
 MRESULT FrameProcFor(FrameRequest kind, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_COMMAND && frameSetup.command != nullptr)
-        frameSetup.command(hwnd, kind, SHORT1FROMMP(mp1));
+    if (msg == WM_COMMAND && frame_setup.command != nullptr)
+        frame_setup.command(hwnd, kind, SHORT1FROMMP(mp1));
     if (msg == WM_UPDATEFRAME) {
         {
             std::lock_guard guard(Frames().lock);
-            ++Frames().menuUpdates[hwnd];
+            ++Frames().menu_updates[hwnd];
         }
-        if (frameSetup.menuUpdated != nullptr) frameSetup.menuUpdated(hwnd);
+        if (frame_setup.menu_updated != nullptr) frame_setup.menu_updated(hwnd);
     }
-    if (msg == lumarex::MACRO_OUTPUT_MESSAGE && frameSetup.macroOutput != nullptr && mp1 != nullptr)
-        frameSetup.macroOutput(hwnd, *static_cast<const lumarex::MacroOutput*>(PVOIDFROMMP(mp1)));
-    if (msg == lumarex::MACRO_RUNS_MESSAGE && frameSetup.macroRuns != nullptr)
-        frameSetup.macroRuns(hwnd, LONGFROMMP(mp1));
-    PFNWP classProc = frameClassProc.load(std::memory_order_acquire);
-    return classProc != nullptr ? classProc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (msg == lumarex::MACRO_OUTPUT_MESSAGE && frame_setup.macro_output != nullptr &&
+        mp1 != nullptr)
+        frame_setup.macro_output(hwnd, *static_cast<const lumarex::MacroOutput*>(PVOIDFROMMP(mp1)));
+    if (msg == lumarex::MACRO_RUNS_MESSAGE && frame_setup.macro_runs != nullptr)
+        frame_setup.macro_runs(hwnd, LONGFROMMP(mp1));
+    PFNWP class_proc = frame_class_proc.load(std::memory_order_acquire);
+    return class_proc != nullptr ? class_proc(hwnd, msg, mp1, mp2)
+                                 : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 MRESULT EXPENTRY EditorFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -61,19 +64,20 @@ MRESULT EXPENTRY ViewerFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 HWND OpenFrame(FrameRequest kind) {
-    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lumar editor", WS_VISIBLE, 0, 0,
-                                       0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lumar editor", WS_VISIBLE, 0, 0, 0,
+                                       0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     if (frame == NULLHANDLE) return NULLHANDLE;
-    if (kind != FrameRequest::BARE && !BuildMenuBar(frame, frameSetup.menus)) {
+    if (kind != FrameRequest::BARE && !BuildMenuBar(frame, frame_setup.menus)) {
         WinDestroyWindow(frame);
         return NULLHANDLE;
     }
-    PFNWP previous = WinSubclassWindow(frame, kind == FrameRequest::VIEWER ? ViewerFrameProc : EditorFrameProc);
+    PFNWP previous =
+        WinSubclassWindow(frame, kind == FrameRequest::VIEWER ? ViewerFrameProc : EditorFrameProc);
     PFNWP expected = nullptr;
-    frameClassProc.compare_exchange_strong(expected, previous, std::memory_order_acq_rel);
+    frame_class_proc.compare_exchange_strong(expected, previous, std::memory_order_acq_rel);
     std::lock_guard guard(Frames().lock);
-    Frames().byNumber.push_back(frame);
-    Frames().numbers[frame] = static_cast<int>(Frames().byNumber.size());
+    Frames().by_number.push_back(frame);
+    Frames().numbers[frame] = static_cast<int>(Frames().by_number.size());
     return frame;
 }
 
@@ -83,8 +87,7 @@ MRESULT EXPENTRY ServerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (request) {
         case FrameRequest::EDITOR:
         case FrameRequest::VIEWER:
-        case FrameRequest::BARE:
-            return MRFROMHWND(OpenFrame(request));
+        case FrameRequest::BARE: return MRFROMHWND(OpenFrame(request));
         case FrameRequest::REOPEN:
             return MRFROMHWND(FrameNumber(HWNDFROMMP(mp2)) != 0 ? HWNDFROMMP(mp2) : NULLHANDLE);
     }
@@ -93,21 +96,21 @@ MRESULT EXPENTRY ServerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-void SetFrameSetup(const FrameSetup& setup) { frameSetup = setup; }
+void SetFrameSetup(const FrameSetup& setup) { frame_setup = setup; }
 
-HWND CreateServerWindow(const std::string& className) {
-    if (serverWindow.load() != NULLHANDLE) return NULLHANDLE;
-    if (!WinRegisterClass(NULLHANDLE, className.c_str(), ServerProc, 0, 0)) return NULLHANDLE;
-    const HWND server = WinCreateWindow(HWND_DESKTOP, className.c_str(), "", 0, 0, 0, 0, 0,
+HWND CreateServerWindow(const std::string& class_name) {
+    if (server_window.load() != NULLHANDLE) return NULLHANDLE;
+    if (!WinRegisterClass(NULLHANDLE, class_name.c_str(), ServerProc, 0, 0)) return NULLHANDLE;
+    const HWND server = WinCreateWindow(HWND_DESKTOP, class_name.c_str(), "", 0, 0, 0, 0, 0,
                                         NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    serverWindow.store(server);
+    server_window.store(server);
     return server;
 }
 
-HWND ServerWindow() { return serverWindow.load(); }
+HWND ServerWindow() { return server_window.load(); }
 
 HWND AskForFrame(FrameRequest request, HWND existing) {
-    const HWND server = serverWindow.load();
+    const HWND server = server_window.load();
     if (server == NULLHANDLE) return NULLHANDLE;
     return HWNDFROMMR(WinSendMsg(server, lumarex::OPEN_FRAME_MESSAGE,
                                  MPFROMLONG(static_cast<ULONG>(request)), MPFROMHWND(existing)));
@@ -123,9 +126,9 @@ bool CloseFrame(HWND frame) {
         std::lock_guard guard(Frames().lock);
         auto found = Frames().numbers.find(frame);
         if (found == Frames().numbers.end()) return false;
-        Frames().byNumber[static_cast<std::size_t>(found->second - 1)] = NULLHANDLE;
+        Frames().by_number[static_cast<std::size_t>(found->second - 1)] = NULLHANDLE;
         Frames().numbers.erase(found);
-        Frames().menuUpdates.erase(frame);
+        Frames().menu_updates.erase(frame);
     }
     WinDestroyWindow(frame);
     return true;
@@ -139,28 +142,29 @@ int FrameNumber(HWND frame) {
 
 HWND FrameHandle(int number) {
     std::lock_guard guard(Frames().lock);
-    if (number < 1 || static_cast<std::size_t>(number) > Frames().byNumber.size()) return NULLHANDLE;
-    return Frames().byNumber[static_cast<std::size_t>(number - 1)];
+    if (number < 1 || static_cast<std::size_t>(number) > Frames().by_number.size())
+        return NULLHANDLE;
+    return Frames().by_number[static_cast<std::size_t>(number - 1)];
 }
 
 int MenuUpdates(HWND frame) {
     std::lock_guard guard(Frames().lock);
-    auto found = Frames().menuUpdates.find(frame);
-    return found != Frames().menuUpdates.end() ? found->second : 0;
+    auto found = Frames().menu_updates.find(frame);
+    return found != Frames().menu_updates.end() ? found->second : 0;
 }
 
 void DestroyEditorWindows() {
     std::vector<HWND> frames;
     {
         std::lock_guard guard(Frames().lock);
-        for (HWND frame : Frames().byNumber)
+        for (HWND frame : Frames().by_number)
             if (frame != NULLHANDLE) frames.push_back(frame);
-        Frames().byNumber.clear();
+        Frames().by_number.clear();
         Frames().numbers.clear();
-        Frames().menuUpdates.clear();
+        Frames().menu_updates.clear();
     }
     for (HWND frame : frames) WinDestroyWindow(frame);
-    const HWND server = serverWindow.exchange(NULLHANDLE);
+    const HWND server = server_window.exchange(NULLHANDLE);
     if (server != NULLHANDLE) WinDestroyWindow(server);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host editor's windows: its server window and the editor frames it opens on request.
 //
 // The server window answers OPEN_FRAME_MESSAGE (mp1 a FrameRequest, mp2 a frame handle for
@@ -25,18 +26,18 @@ struct FrameSetup {
     // A command that reached the host's frame procedure.
     void (*command)(HWND frame, FrameRequest kind, USHORT id) = nullptr;
     // LUMAREX changed the frame's menu bar (WM_UPDATEFRAME).
-    void (*menuUpdated)(HWND frame) = nullptr;
+    void (*menu_updated)(HWND frame) = nullptr;
     // A line a macro started from the frame wrote (MACRO_OUTPUT_MESSAGE, on the macro's thread).
-    void (*macroOutput)(HWND frame, const lumarex::MacroOutput& output) = nullptr;
+    void (*macro_output)(HWND frame, const lumarex::MacroOutput& output) = nullptr;
     // The number of the frame's running macros changed (MACRO_RUNS_MESSAGE); the listener
     // must not wait for a macro.
-    void (*macroRuns)(HWND frame, ULONG running) = nullptr;
+    void (*macro_runs)(HWND frame, ULONG running) = nullptr;
 };
 void SetFrameSetup(const FrameSetup& setup);
 
-// Registers the server class under `className` and makes the server window, a child of the
+// Registers the server class under `class_name` and makes the server window, a child of the
 // desktop. NULLHANDLE on failure (or when one exists already).
-HWND CreateServerWindow(const std::string& className);
+HWND CreateServerWindow(const std::string& class_name);
 HWND ServerWindow();  // NULLHANDLE before CreateServerWindow succeeded
 
 // Sends OPEN_FRAME_MESSAGE to the server window: the frame it answered, or NULLHANDLE.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host functions' REXX entry points: one table of names, request kinds, what the first
 // argument names, what the result is and argument counts, and one entry point per row built
 // from it.
@@ -43,7 +44,8 @@ constexpr std::array<HostFunctionRow, 7> HOST_FUNCTIONS = {{
 constexpr const char* DONE_RESULT = "0";
 
 // The request a call asks for, or false for an incorrect call.
-bool RequestFromCall(const HostFunctionRow& row, ULONG argc, PRXSTRING argv, WindowRequest& request) {
+bool RequestFromCall(const HostFunctionRow& row, ULONG argc, PRXSTRING argv,
+                     WindowRequest& request) {
     if (argc != row.arguments) return false;
     const rexx::Arg first = rexx::GetArg(argc, argv, 0);
     if (first.omitted()) return false;
@@ -92,7 +94,8 @@ APIRET APIENTRY HostFunction(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXSTRING r
 }
 
 template <std::size_t... ROWS>
-constexpr std::array<RexxFunctionHandler*, sizeof...(ROWS)> EntriesFor(std::index_sequence<ROWS...>) {
+constexpr std::array<RexxFunctionHandler*, sizeof...(ROWS)> EntriesFor(
+    std::index_sequence<ROWS...>) {
     return {&HostFunction<ROWS>...};
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host functions that the editor offers to its profiles and macros:
 //
 //   LumarQueryText(window)        the window's whole text

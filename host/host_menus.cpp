@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building a platform menu bar from a host's menu table; the scripted host's table.
 #include "host/host_menus.h"
 
@@ -7,16 +8,21 @@ namespace host {
 
 namespace {
 
-constexpr std::array<MenuItemRow, 5> SCRIPTED_FILE = {{
-    {101, "~New", nullptr}, {102, "~Open...", nullptr}, {103, "~Save", nullptr},
-    {104, nullptr, nullptr}, {105, "E~xit", nullptr}}};
-constexpr std::array<MenuItemRow, 4> SCRIPTED_EDIT = {{
-    {201, "~Undo", nullptr}, {202, "Cu~t", nullptr}, {203, "~Copy", nullptr}, {204, "~Paste", nullptr}}};
+constexpr std::array<MenuItemRow, 5> SCRIPTED_FILE = {{{101, "~New", nullptr},
+                                                       {102, "~Open...", nullptr},
+                                                       {103, "~Save", nullptr},
+                                                       {104, nullptr, nullptr},
+                                                       {105, "E~xit", nullptr}}};
+constexpr std::array<MenuItemRow, 4> SCRIPTED_EDIT = {{{201, "~Undo", nullptr},
+                                                       {202, "Cu~t", nullptr},
+                                                       {203, "~Copy", nullptr},
+                                                       {204, "~Paste", nullptr}}};
 constexpr std::array<MenuItemRow, 1> SCRIPTED_HELP = {{{301, "~About", nullptr}}};
 
-constexpr std::array<SubmenuRow, 3> SCRIPTED_MENU_BAR = {{
-    {10, "~File", SCRIPTED_FILE}, {11, "~Edit", SCRIPTED_EDIT}, {12, "~Help", SCRIPTED_HELP}}};
-static_assert(IdsBelowRegistry(SCRIPTED_MENU_BAR), "the host's commands must not take registry ids");
+constexpr std::array<SubmenuRow, 3> SCRIPTED_MENU_BAR = {
+    {{10, "~File", SCRIPTED_FILE}, {11, "~Edit", SCRIPTED_EDIT}, {12, "~Help", SCRIPTED_HELP}}};
+static_assert(IdsBelowRegistry(SCRIPTED_MENU_BAR),
+              "the host's commands must not take registry ids");
 
 void Insert(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ text) {
     MENUITEM item{};

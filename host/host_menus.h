@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host menu bar as a table, and the platform menu bar built from it. Each front end has its
 // own table (the scripted host's is here, the windowed editor's beside its windows); the rows
 // carry what a front end needs to show the commands besides the platform's menu, such as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole, flushed lines on the standard output.
 #include "host/host_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Profiles through the process functions' StartProgram, so the process's functions (the host's
 // own among them) are known on whichever thread runs one. The result string, when the
 // interpreter leaves one, is its memory and goes back to it.
@@ -18,8 +19,8 @@ namespace {
 
 constexpr ULONG PROFILE_STACK_BYTES = 0;  // the platform's least, which the interpreter needs
 
-std::atomic<bool> threadFailed{false};
-std::atomic<ProfileOutputListener> outputListener{nullptr};
+std::atomic<bool> thread_failed{false};
+std::atomic<ProfileOutputListener> output_listener{nullptr};
 
 struct WatchedProfile {
     const std::string* file;
@@ -31,7 +32,7 @@ void ForwardProfileOutput(void* context, rexx::OutputKind kind, std::string_view
 
 VOID APIENTRY ProfileThread(ULONG parameter) {
     auto* file = reinterpret_cast<std::string*>(parameter);
-    if (!RunProfile(*file)) threadFailed.store(true);
+    if (!RunProfile(*file)) thread_failed.store(true);
     delete file;
 }
 
@@ -46,10 +47,10 @@ std::string ProgramPath(const std::string& file) {
 
 }  // namespace
 
-void SetProfileOutputListener(ProfileOutputListener listener) { outputListener.store(listener); }
+void SetProfileOutputListener(ProfileOutputListener listener) { output_listener.store(listener); }
 
 void TellProfileOutput(const std::string& file, rexx::OutputKind kind, std::string_view line) {
-    if (const ProfileOutputListener listener = outputListener.load()) listener(file, kind, line);
+    if (const ProfileOutputListener listener = output_listener.load()) listener(file, kind, line);
 }
 
 ProgramRun RunProgram(const std::string& file) {
@@ -62,8 +63,9 @@ ProgramRun RunProgram(const std::string& file) {
     result.strlength = 0;
     ProgramRun run;
     std::fflush(stdout);
-    run.interpreterResult = rexx::StartWatchedProgram(watch, 0, nullptr, program.c_str(), nullptr,
-                                                      rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &run.returnCode, &result);
+    run.interpreter_result =
+        rexx::StartWatchedProgram(watch, 0, nullptr, program.c_str(), nullptr,
+                                  rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &run.return_code, &result);
     std::fflush(stdout);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
     return run;
@@ -71,12 +73,13 @@ ProgramRun RunProgram(const std::string& file) {
 
 bool RunProfile(const std::string& file) {
     const ProgramRun run = RunProgram(file);
-    if (run.interpreterResult != 0) {
-        PrintLine("profile %s failed: interpreter error %ld", file.c_str(), static_cast<long>(run.interpreterResult));
+    if (run.interpreter_result != 0) {
+        PrintLine("profile %s failed: interpreter error %ld", file.c_str(),
+                  static_cast<long>(run.interpreter_result));
         return false;
     }
-    PrintLine("profile %s returned %d", file.c_str(), run.returnCode);
-    return run.returnCode == 0;
+    PrintLine("profile %s returned %d", file.c_str(), run.return_code);
+    return run.return_code == 0;
 }
 
 bool StartProfileThread(const std::string& file) {
@@ -90,6 +93,6 @@ bool StartProfileThread(const std::string& file) {
     return true;
 }
 
-bool ProfileThreadsFailed() { return threadFailed.load(); }
+bool ProfileThreadsFailed() { return thread_failed.load(); }
 
 }  // namespace host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running REXX programs in the host's process, as the editor runs its profile: from a file,
 // in the command environment "CMD", on this thread or on a thread of their own.
 #pragma once
@@ -10,14 +11,15 @@
 namespace host {
 
 struct ProgramRun {
-    APIRET interpreterResult = 0;  // RexxStart's answer: 0 when the program ran to its end
-    SHORT returnCode = 0;          // the program's return code, when it ran
+    APIRET interpreter_result = 0;  // RexxStart's answer: 0 when the program ran to its end
+    SHORT return_code = 0;          // the program's return code, when it ran
 };
 
 // Where the front end shows what profiles write, besides the standard streams: called on the
 // profile's thread with the file as it was named, for each line the profile says, each trace
 // and error line the interpreter writes about it, and each line the host reports about it.
-using ProfileOutputListener = void (*)(const std::string& file, rexx::OutputKind kind, std::string_view line);
+using ProfileOutputListener = void (*)(const std::string& file, rexx::OutputKind kind,
+                                       std::string_view line);
 // Set once, before any profile runs; none by default.
 void SetProfileOutputListener(ProfileOutputListener listener);
 // Hands a line about the profile to the listener, if there is one.

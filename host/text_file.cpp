@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file reads, and saves through a temporary file and a rename.
 #include "host/text_file.h"
 
@@ -96,7 +97,8 @@ bool WriteFileReplacing(const std::string& name, std::string_view bytes, std::st
         ok = false;
         error = Reason("cannot write");
     }
-    if (ok && !(ok = rename(temporary.c_str(), target.c_str()) == 0)) error = Reason("cannot replace the file");
+    if (ok && !(ok = rename(temporary.c_str(), target.c_str()) == 0))
+        error = Reason("cannot replace the file");
     if (!ok) unlink(temporary.c_str());
     return ok;
 }

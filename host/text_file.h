@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An editor's files as bytes: read whole, and written by replacing the file at once.
 //
 // Writing goes to a temporary file in the same folder, which is flushed to disk and then

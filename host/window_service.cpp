@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installed window service and the window text of a frame.
 #include "host/window_service.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the host functions ask of a front end's editor windows, as one request record, and the
 // one service each front end installs to answer it.
 //
@@ -34,9 +35,9 @@ enum class RequestTarget {
 struct WindowRequest {
     WindowRequestKind kind = WindowRequestKind::QUERY_TEXT;
     RequestTarget target = RequestTarget::WINDOW;
-    HWND frame = NULLHANDLE;  // the window asked about (target WINDOW)
-    std::string text;         // in or out, as the kind says
-    HWND opened = NULLHANDLE; // OPEN_FILE's new frame
+    HWND frame = NULLHANDLE;   // the window asked about (target WINDOW)
+    std::string text;          // in or out, as the kind says
+    HWND opened = NULLHANDLE;  // OPEN_FILE's new frame
 };
 
 enum class WindowAnswer {

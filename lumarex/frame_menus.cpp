@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menu insertion into editor frames, run by ServerWindowProc on the thread that asked the
 // server window for the frame.
 //
@@ -34,15 +35,19 @@ std::string Folded(std::string_view text) {
     return folded;
 }
 
-SHORT ItemCount(HWND menu) { return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, nullptr, nullptr)); }
+SHORT ItemCount(HWND menu) {
+    return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, nullptr, nullptr));
+}
 
-bool Accepted(MRESULT insertResult) { return SHORT1FROMMR(insertResult) >= 0; }
+bool Accepted(MRESULT insert_result) { return SHORT1FROMMR(insert_result) >= 0; }
 
 std::string ItemText(HWND menu, USHORT id) {
-    const ULONG length = LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, 0), nullptr));
+    const ULONG length =
+        LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, 0), nullptr));
     std::string text(std::min<std::size_t>(length, LONGEST_READABLE_TEXT) + 1, '\0');
-    const ULONG copied = LONGFROMMR(WinSendMsg(
-        menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, static_cast<USHORT>(text.size())), MPFROMP(text.data())));
+    const ULONG copied = LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT,
+                                               MPFROM2SHORT(id, static_cast<USHORT>(text.size())),
+                                               MPFROMP(text.data())));
     text.resize(std::min<std::size_t>(copied, text.size() - 1));
     return text;
 }
@@ -67,7 +72,7 @@ bool InsertEntry(HWND submenu, const MenuEntry& entry) {
 USHORT TakeSubmenuId(MenuBarFill& fill) {
     while (fill.nextSubmenuId <= LAST_SUBMENU_ID) {
         const auto id = static_cast<USHORT>(fill.nextSubmenuId++);
-        if (fill.idsInUse.count(id) == 0) return id;
+        if (fill.ids_in_use.count(id) == 0) return id;
     }
     return 0;
 }
@@ -75,42 +80,47 @@ USHORT TakeSubmenuId(MenuBarFill& fill) {
 HWND CreateSubmenu(MenuBarFill& fill, std::string_view title) {
     const USHORT id = TakeSubmenuId(fill);
     if (id == 0) return NULLHANDLE;
-    const HWND submenu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", WS_VISIBLE, 0, 0, 0, 0, fill.menuBar,
-                                         HWND_TOP, id, nullptr, nullptr);
+    const HWND submenu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", WS_VISIBLE, 0, 0, 0, 0,
+                                         fill.menu_bar, HWND_TOP, id, nullptr, nullptr);
     if (submenu == NULLHANDLE) return NULLHANDLE;
     MENUITEM item{};
-    item.iPosition = static_cast<SHORT>(ItemCount(fill.menuBar) - 1);  // before the last; -1 is MIT_END
+    item.iPosition =
+        static_cast<SHORT>(ItemCount(fill.menu_bar) - 1);  // before the last; -1 is MIT_END
     item.afStyle = MIS_SUBMENU;
     item.afAttribute = 0;
     item.id = id;
     item.hwndSubMenu = submenu;
     item.hItem = 0;
     const std::string text(title);  // the menu takes a NUL-terminated text
-    if (!Accepted(WinSendMsg(fill.menuBar, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text.c_str())))) {
+    if (!Accepted(
+            WinSendMsg(fill.menu_bar, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text.c_str())))) {
         WinDestroyWindow(submenu);  // the bar is full: a submenu nobody can reach is no use
         return NULLHANDLE;
     }
-    fill.idsInUse.insert(id);
+    fill.ids_in_use.insert(id);
     return submenu;
 }
 
 }  // namespace
 
-bool BeginFill(HWND menuBar, MenuBarFill& fill) {
+bool BeginFill(HWND menu_bar, MenuBarFill& fill) {
     fill = MenuBarFill{};
-    fill.menuBar = menuBar;
+    fill.menu_bar = menu_bar;
     fill.nextSubmenuId = FIRST_SUBMENU_ID;
     try {
-        const SHORT count = ItemCount(menuBar);
+        const SHORT count = ItemCount(menu_bar);
         for (SHORT position = 0; position < count; ++position) {
-            const MRESULT idResult = WinSendMsg(menuBar, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr);
-            if (SHORT1FROMMR(idResult) == MIT_ERROR) continue;
-            const auto id = static_cast<USHORT>(SHORT1FROMMR(idResult));
-            fill.idsInUse.insert(id);
+            const MRESULT id_result =
+                WinSendMsg(menu_bar, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr);
+            if (SHORT1FROMMR(id_result) == MIT_ERROR) continue;
+            const auto id = static_cast<USHORT>(SHORT1FROMMR(id_result));
+            fill.ids_in_use.insert(id);
             MENUITEM item{};
-            if (WinSendMsg(menuBar, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item)) == nullptr) continue;
+            if (WinSendMsg(menu_bar, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item)) ==
+                nullptr)
+                continue;
             if (!(item.afStyle & MIS_SUBMENU)) continue;
-            fill.submenus.try_emplace(Folded(ItemText(menuBar, id)), item.hwndSubMenu);
+            fill.submenus.try_emplace(Folded(ItemText(menu_bar, id)), item.hwndSubMenu);
         }
         return true;
     } catch (...) {
@@ -127,8 +137,8 @@ HWND FindOrCreateSubmenu(MenuBarFill& fill, std::string_view title) {
 }
 
 void AddItemsToFrame(HWND frame) {
-    const HWND menuBar = WinWindowFromID(frame, FID_MENU);
-    if (menuBar == NULLHANDLE) return;
+    const HWND menu_bar = WinWindowFromID(frame, FID_MENU);
+    if (menu_bar == NULLHANDLE) return;
     bool inserted = false;
     {
         std::lock_guard fill(FillLock());
@@ -138,8 +148,9 @@ void AddItemsToFrame(HWND frame) {
         if (first == nullptr) return;  // nothing new: the bar is not even read
         try {
             MenuBarFill bar;
-            if (BeginFill(menuBar, bar)) {
-                for (const MenuEntry* entry = first; entry != nullptr; entry = NextMenuEntry(entry)) {
+            if (BeginFill(menu_bar, bar)) {
+                for (const MenuEntry* entry = first; entry != nullptr;
+                     entry = NextMenuEntry(entry)) {
                     const HWND submenu = FindOrCreateSubmenu(bar, entry->menuTitle);
                     if (submenu != NULLHANDLE && InsertEntry(submenu, *entry)) inserted = true;
                     last = entry;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menu work on an editor frame: every registered item goes into the submenu of the menu bar
 // that carries its title (made when there is none), then the frame is updated and subclassed
 // so that choosing one of the items runs its macro. Each frame gets each item once: when the
@@ -24,16 +25,16 @@ namespace lumarex {
 
 // One fill of one menu bar.
 struct MenuBarFill {
-    HWND menuBar = NULLHANDLE;
+    HWND menu_bar = NULLHANDLE;
     // The bar's submenus by title folded to lower case, the first of each title; NULLHANDLE
     // for a title whose submenu could not be made in this fill (its items are skipped).
     std::unordered_map<std::string, HWND> submenus;
-    std::unordered_set<USHORT> idsInUse;  // ids of the bar's items
-    ULONG nextSubmenuId = 0;              // the next id to try; past LAST_SUBMENU_ID: none left
+    std::unordered_set<USHORT> ids_in_use;  // ids of the bar's items
+    ULONG nextSubmenuId = 0;                // the next id to try; past LAST_SUBMENU_ID: none left
 };
 
 // Reads the bar for a fill. False when there was no memory for what it holds.
-bool BeginFill(HWND menuBar, MenuBarFill& fill);
+bool BeginFill(HWND menu_bar, MenuBarFill& fill);
 
 // The bar's submenu with this title, or a new one put in front of the bar's last item.
 // NULLHANDLE when no submenu id is left, or the submenu cannot be made or put in the bar;

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // Finding and subclassing the server window, the frames' records, and the two procedures.
 //
-// serverHooked and oldServerProc are written by whichever REXX thread hooks, under hookLock
+// serverHooked and oldServerProc are written by whichever REXX thread hooks, under hook_lock
 // (so two threads never both subclass), and read by the server window's procedure on the
 // host's window thread.
 //
@@ -30,11 +31,11 @@ constexpr LONG CLASS_NAME_BUFFER = 100;
 
 std::atomic<std::int32_t> serverHooked{0};  // 1 once a server window has been subclassed
 std::atomic<PFNWP> oldServerProc{nullptr};  // the procedure ServerWindowProc passes on to
-std::mutex hookLock;
+std::mutex hook_lock;
 
 struct FrameRecord {
-    std::atomic<PFNWP> previous{nullptr};  // null until the frame is subclassed
-    const MenuEntry* lastGiven = nullptr;  // the last registry entry the frame was given
+    std::atomic<PFNWP> previous{nullptr};   // null until the frame is subclassed
+    const MenuEntry* last_given = nullptr;  // the last registry entry the frame was given
 };
 
 struct FrameTable {
@@ -56,9 +57,10 @@ PID ThisProcess() {
 bool IsServerWindow(HWND hwnd, PID process) {
     PID owner = 0;
     if (!WinQueryWindowProcess(hwnd, &owner, nullptr) || owner != process) return false;
-    char className[CLASS_NAME_BUFFER];
-    const LONG length = WinQueryClassName(hwnd, CLASS_NAME_BUFFER, className);
-    return EqualIgnoringAsciiCase({className, static_cast<std::size_t>(length)}, SERVER_CLASS_NAME);
+    char class_name[CLASS_NAME_BUFFER];
+    const LONG length = WinQueryClassName(hwnd, CLASS_NAME_BUFFER, class_name);
+    return EqualIgnoringAsciiCase({class_name, static_cast<std::size_t>(length)},
+                                  SERVER_CLASS_NAME);
 }
 
 // The first top-level window of this process whose class is the server's.
@@ -80,14 +82,15 @@ PFNWP PreviousFrameProc(HWND frame) {
     FrameTable& table = Frames();
     std::lock_guard guard(table.lock);
     auto found = table.frames.find(frame);
-    return found != table.frames.end() ? found->second.previous.load(std::memory_order_relaxed) : nullptr;
+    return found != table.frames.end() ? found->second.previous.load(std::memory_order_relaxed)
+                                       : nullptr;
 }
 
 }  // namespace
 
 std::int32_t HookServerWindow() {
     if (serverHooked.load(std::memory_order_acquire) != 0) return 1;
-    std::lock_guard guard(hookLock);
+    std::lock_guard guard(hook_lock);
     if (serverHooked.load(std::memory_order_relaxed) != 0) return 1;
     const HWND server = FindServerWindow();
     if (server == NULLHANDLE) return 0;
@@ -98,22 +101,22 @@ std::int32_t HookServerWindow() {
     return serverHooked.load(std::memory_order_relaxed);
 }
 
-bool FrameProgress(HWND frame, const MenuEntry*& lastGiven) {
+bool FrameProgress(HWND frame, const MenuEntry*& last_given) {
     FrameTable& table = Frames();
     try {
         std::lock_guard guard(table.lock);
-        lastGiven = table.frames[frame].lastGiven;
+        last_given = table.frames[frame].last_given;
         return true;
     } catch (...) {
         return false;  // no memory for the record: the frame stays as the host made it
     }
 }
 
-void SetFrameProgress(HWND frame, const MenuEntry* lastGiven) {
+void SetFrameProgress(HWND frame, const MenuEntry* last_given) {
     FrameTable& table = Frames();
     std::lock_guard guard(table.lock);
     auto found = table.frames.find(frame);
-    if (found != table.frames.end()) found->second.lastGiven = lastGiven;
+    if (found != table.frames.end()) found->second.last_given = last_given;
 }
 
 std::vector<HWND> OpenFrames() {
@@ -165,12 +168,14 @@ SubclassResult SubclassWindowSavingPrevious(HWND hwnd, PFNWP ours, std::atomic<P
 
 MRESULT PassOn(const std::atomic<PFNWP>& saved, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     PFNWP previous = saved.load(std::memory_order_acquire);
-    return previous != nullptr ? previous(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+    return previous != nullptr ? previous(hwnd, msg, mp1, mp2)
+                               : WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace lumarex
 
-extern "C" MRESULT EXPENTRY ServerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) noexcept {
+extern "C" MRESULT EXPENTRY ServerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1,
+                                             MPARAM mp2) noexcept {
     MRESULT result = lumarex::PassOn(lumarex::oldServerProc, hwnd, msg, mp1, mp2);
     if (msg == lumarex::OPEN_FRAME_MESSAGE && result != nullptr &&
         WinIsWindow(NULLHANDLE, HWNDFROMMR(result)))
@@ -190,7 +195,8 @@ extern "C" MRESULT EXPENTRY FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MP
         }
     }
     PFNWP previous = lumarex::PreviousFrameProc(hwnd);
-    MRESULT result = previous != nullptr ? previous(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+    MRESULT result =
+        previous != nullptr ? previous(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
     if (msg == WM_DESTROY) lumarex::ReleaseFrame(hwnd);
     return result;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hooks into the host editor's windows: its server window, subclassed once, so that every
 // frame it hands out through OPEN_FRAME_MESSAGE gets the registered menu items; and each
 // frame that received items, subclassed so that choosing one of them runs its macro.
@@ -33,8 +34,8 @@ std::int32_t HookServerWindow();
 // Both are called by the menu work only, which runs one fill at a time (frame_menus.h).
 // OpenFrames lists the frames with records, forgetting those that are no longer windows. A
 // frame that got items is subclassed with SubclassFrame; its record goes when it is destroyed.
-bool FrameProgress(HWND frame, const MenuEntry*& lastGiven);
-void SetFrameProgress(HWND frame, const MenuEntry* lastGiven);
+bool FrameProgress(HWND frame, const MenuEntry*& last_given);
+void SetFrameProgress(HWND frame, const MenuEntry* last_given);
 std::vector<HWND> OpenFrames();
 void ReleaseFrame(HWND frame);
 void SubclassFrame(HWND frame);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What LUMAREX and the host editor agree on.
 //
 // The host owns a top-level window of class SERVER_CLASS_NAME and answers OPEN_FRAME_MESSAGE
@@ -102,15 +103,19 @@ constexpr std::size_t CountItemIds() {
 inline constexpr std::size_t ITEM_IDS = CountItemIds();
 
 static_assert(FID_MENU >= FIRST_FRAME_CONTROL_ID && FID_MENU <= LAST_FRAME_CONTROL_ID);
-static_assert(ITEM_ID_RANGES[0].last < FIRST_SUBMENU_ID && ITEM_ID_RANGES[1].first > LAST_SUBMENU_ID &&
+static_assert(ITEM_ID_RANGES[0].last < FIRST_SUBMENU_ID &&
+                  ITEM_ID_RANGES[1].first > LAST_SUBMENU_ID &&
                   ITEM_ID_RANGES[1].last < FIRST_FRAME_CONTROL_ID &&
-                  ITEM_ID_RANGES[2].first > LAST_FRAME_CONTROL_ID && ITEM_ID_RANGES[2].last < UNUSABLE_ID,
+                  ITEM_ID_RANGES[2].first > LAST_FRAME_CONTROL_ID &&
+                  ITEM_ID_RANGES[2].last < UNUSABLE_ID,
               "item ids never reach submenu, frame-control or unusable ids");
 static_assert(ITEM_IDS == 55779);
 
 // Equal when of the same length and equal byte for byte once the ASCII letters A to Z are
 // taken as a to z. Other bytes, letters with accents included, must match exactly.
-constexpr char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char FoldAsciiCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

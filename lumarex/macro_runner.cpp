@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The macro threads and their interpreter runs.
 //
 // A macro whose text begins with "/*" is REXX source and runs from storage under the name
@@ -48,7 +49,8 @@ void TellRuns(void* context, std::size_t running) {
 }
 
 void SendOutput(const MacroJob& job, MacroOutputKind kind, std::string_view line) {
-    const MacroOutput output{job.entry->menuTitle, job.entry->itemText, kind, line.data(), line.size()};
+    const MacroOutput output{job.entry->menuTitle, job.entry->itemText, kind, line.data(),
+                             line.size()};
     WinSendMsg(job.hwndFrame, MACRO_OUTPUT_MESSAGE, MPFROMP(&output), nullptr);
 }
 
@@ -58,7 +60,8 @@ void ForwardOutput(void* context, rexx::OutputKind kind, std::string_view line) 
 }
 
 void ReportNotRun(const MacroJob& job, const char* file) {
-    std::fprintf(stderr, "lumarex: menu item \"%s\": cannot run %s: program not found or not readable\n",
+    std::fprintf(stderr,
+                 "lumarex: menu item \"%s\": cannot run %s: program not found or not readable\n",
                  job.entry->itemText, file);
     try {
         SendOutput(job, MacroOutputKind::ERROR,
@@ -71,15 +74,15 @@ void ReportNotRun(const MacroJob& job, const char* file) {
 void RunMacro(const MacroJob& job) {
     char* macro = job.macro;
     const HWND frame = job.hwndFrame;
-    char argumentText[WINDOW_TEXT_LENGTH + 1];
-    FormatWindowText(frame, argumentText);
+    char argument_text[WINDOW_TEXT_LENGTH + 1];
+    FormatWindowText(frame, argument_text);
     RXSTRING argument;
-    argument.strptr = argumentText;
-    argument.strlength = std::strlen(argumentText);
+    argument.strptr = argument_text;
+    argument.strlength = std::strlen(argument_text);
     RXSTRING result;
     result.strptr = nullptr;
     result.strlength = 0;
-    SHORT returnCode = 0;
+    SHORT return_code = 0;
     rexx::ProgramWatch watch;
     watch.group = static_cast<std::uintptr_t>(frame);
     watch.output = {ForwardOutput, const_cast<MacroJob*>(&job)};
@@ -87,18 +90,18 @@ void RunMacro(const MacroJob& job) {
     watch.runs_context = const_cast<MacroJob*>(&job);
 
     if (std::strncmp(macro, SOURCE_PREFIX, std::strlen(SOURCE_PREFIX)) == 0) {
-        RXSTRING inStorage[2];
-        inStorage[0].strptr = macro;
-        inStorage[0].strlength = std::strlen(macro);
-        inStorage[1].strptr = nullptr;
-        inStorage[1].strlength = 0;
-        rexx::StartWatchedProgram(watch, 1, &argument, IN_STORAGE_NAME, inStorage, rexx::COMMAND_ENVIRONMENT,
-                                  RXCOMMAND, &returnCode, &result);
-        FreeInterpreterString(inStorage[1]);
+        RXSTRING in_storage[2];
+        in_storage[0].strptr = macro;
+        in_storage[0].strlength = std::strlen(macro);
+        in_storage[1].strptr = nullptr;
+        in_storage[1].strlength = 0;
+        rexx::StartWatchedProgram(watch, 1, &argument, IN_STORAGE_NAME, in_storage,
+                                  rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &return_code, &result);
+        FreeInterpreterString(in_storage[1]);
     } else {
-        const APIRET started = rexx::StartWatchedProgram(watch, 1, &argument, macro, nullptr,
-                                                         rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &returnCode,
-                                                         &result);
+        const APIRET started =
+            rexx::StartWatchedProgram(watch, 1, &argument, macro, nullptr,
+                                      rexx::COMMAND_ENVIRONMENT, RXCOMMAND, &return_code, &result);
         if (rexx::ProgramNotStarted(started)) ReportNotRun(job, macro);
     }
     FreeInterpreterString(result);
@@ -122,6 +125,8 @@ VOID APIENTRY RunMacroThread(ULONG parameter) {
     FreeJob(job);
 }
 
-std::size_t HaltMacros(HWND frame) { return rexx::HaltPrograms(static_cast<std::uintptr_t>(frame)); }
+std::size_t HaltMacros(HWND frame) {
+    return rexx::HaltPrograms(static_cast<std::uintptr_t>(frame));
+}
 
 }  // namespace lumarex

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a menu item's macro: each chosen command gets a thread of its own, which runs the
 // macro through the REXX interpreter to its end with the frame's handle as its one argument,
 // so the editor never waits for a macro and several may run at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry's storage, its id sequence and per-title counts, and the writers' lock.
 //
 // A record is built whole before anything shared changes: the record and its three copies
@@ -23,11 +24,11 @@ namespace {
 constexpr std::int32_t NO_ID_LEFT = -1;
 
 struct Registry {
-    std::mutex writeLock;
+    std::mutex write_lock;
     std::atomic<MenuEntry*> head{nullptr};
-    MenuEntry* tail = nullptr;                  // under writeLock
-    std::int32_t nextItemId = FIRST_ITEM_ID;    // under writeLock; ids are never used twice
-    std::unordered_map<std::string, std::size_t> itemsPerTitle;  // folded title; under writeLock
+    MenuEntry* tail = nullptr;                // under write_lock
+    std::int32_t nextItemId = FIRST_ITEM_ID;  // under write_lock; ids are never used twice
+    std::unordered_map<std::string, std::size_t> items_per_title;  // folded title; under write_lock
 };
 
 Registry& TheRegistry() {
@@ -61,7 +62,7 @@ void FreeEntry(MenuEntry* entry) {
 bool TakeIdAndTitleSlot(Registry& registry, MenuEntry& entry) {
     if (registry.nextItemId == NO_ID_LEFT) return false;
     try {
-        std::size_t& count = registry.itemsPerTitle[FoldedTitle(entry.menuTitle)];
+        std::size_t& count = registry.items_per_title[FoldedTitle(entry.menuTitle)];
         if (count >= ITEMS_PER_TITLE) return false;
         ++count;
     } catch (...) {
@@ -87,7 +88,7 @@ int AddMenuEntry(std::string_view menuTitle, std::string_view itemText, std::str
     }
 
     Registry& registry = TheRegistry();
-    std::lock_guard guard(registry.writeLock);
+    std::lock_guard guard(registry.write_lock);
     if (!TakeIdAndTitleSlot(registry, *entry)) {
         FreeEntry(entry);
         return 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry of menu items that REXX programs add: one MenuEntry per item, in a list that
 // only grows at its tail and lives as long as the library stays loaded.
 //
@@ -23,12 +24,12 @@ namespace lumarex {
 inline constexpr std::size_t ITEMS_PER_TITLE = 32767;
 
 struct MenuEntry {
-    MenuEntry* prev;                // previous record, null for the first; written under the lock
-    std::atomic<MenuEntry*> next;   // next record, null for the last
-    char* menuTitle;                // submenu of the menu bar the item goes in; never empty
-    char* itemText;                 // item text, never empty; "-" first makes it a separator
-    char* macro;                    // REXX source ("/*" first) or a program file name; never empty
-    std::int32_t id;                // menu-item id, one of the ITEM_ID_RANGES
+    MenuEntry* prev;               // previous record, null for the first; written under the lock
+    std::atomic<MenuEntry*> next;  // next record, null for the last
+    char* menuTitle;               // submenu of the menu bar the item goes in; never empty
+    char* itemText;                // item text, never empty; "-" first makes it a separator
+    char* macro;                   // REXX source ("/*" first) or a program file name; never empty
+    std::int32_t id;               // menu-item id, one of the ITEM_ID_RANGES
 };
 
 // Adds a record with copies of the three texts and the next id, and returns 1. Returns 0 and

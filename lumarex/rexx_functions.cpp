@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LUMARExLoadFuncs, LUMARExDropFuncs and LUMARExAddMenuItem, and the add function's result.
 //
 // Load and drop register and drop the function table as process functions; their results

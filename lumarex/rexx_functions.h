@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The REXX functions of LUMAREX, in the order of its function table, and that table: the
 // names under which they are registered with the interpreter, as process functions (entry
 // points inside this process that programs on every thread see), and exported from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system's own classes: frames and menus. Their procedures are registered under
 // the numbered names of WC_FRAME and WC_MENU when the tables are first built.
 #pragma once

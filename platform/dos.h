@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base services: process and thread information, memory that the REXX interpreter can own
 // and free, and threads started with a stack size.
 //
@@ -57,8 +58,8 @@ PLATFORM_API APIRET APIENTRY DosAllocMem(PPVOID block, ULONG bytes, ULONG flags)
 PLATFORM_API APIRET APIENTRY DosFreeMem(PVOID block);
 
 // Starts proc(parameter) on a new thread and stores its id. Only CREATE_READY is known.
-PLATFORM_API APIRET APIENTRY DosCreateThread(PTID tid, PFNTHREAD proc, ULONG parameter,
-                                             ULONG flags, ULONG stack_bytes);
+PLATFORM_API APIRET APIENTRY DosCreateThread(PTID tid, PFNTHREAD proc, ULONG parameter, ULONG flags,
+                                             ULONG stack_bytes);
 // Waits for the thread *tid to end, or for any started thread when *tid is 0 (then stores the
 // one that ended). ERROR_INVALID_THREADID: no such thread is left to wait for.
 PLATFORM_API APIRET APIENTRY DosWaitThread(PTID tid, ULONG option);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosGetInfoBlocks: the process block is filled once for the process, the thread block once
 // per thread, and callers get pointers to them that stay valid for that life.
 #include <unistd.h>

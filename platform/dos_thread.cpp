@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosCreateThread and DosWaitThread over POSIX threads.
 //
 // Every started thread has a record here until it has ended and been collected: by a
@@ -78,7 +79,8 @@ std::size_t StackBytesFor(ULONG asked) {
         pthread_attr_getstacksize(&attributes, &system_default);
         pthread_attr_destroy(&attributes);
     }
-    const std::size_t bytes = std::max<std::size_t>({asked, THREAD_MIN_STACK_BYTES, system_default});
+    const std::size_t bytes =
+        std::max<std::size_t>({asked, THREAD_MIN_STACK_BYTES, system_default});
     return (bytes + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
 }
 

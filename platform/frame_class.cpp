@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame class (WC_FRAME). A frame's controls are its children by well-known id; the only
 // one this window system knows is the menu bar, FID_MENU. With nothing to lay out on a screen,
 // WM_UPDATEFRAME just confirms that the controls it names are there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu class (WC_MENU): a menu window keeps its items, each a MENUITEM and a text, in a
 // table of its own, from WM_CREATE until WM_DESTROY, and answers the MM_* messages on them.
 //
@@ -142,7 +143,8 @@ MRESULT QueryItem(HWND hwnd, MPARAM mp1, MENUITEM* out) {
     SubmenuLevel level;
     if (!level.allowed) return MRFROMLONG(FALSE);
     for (HWND submenu : submenus)
-        if (WinSendMsg(submenu, MM_QUERYITEM, mp1, MPFROMP(out)) != nullptr) return MRFROMLONG(TRUE);
+        if (WinSendMsg(submenu, MM_QUERYITEM, mp1, MPFROMP(out)) != nullptr)
+            return MRFROMLONG(TRUE);
     return MRFROMLONG(FALSE);
 }
 
@@ -193,23 +195,18 @@ MRESULT ItemIdFromPosition(HWND hwnd, SHORT position) {
 
 MRESULT EXPENTRY MenuClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_CREATE:
-            return Create(hwnd);
-        case WM_DESTROY:
-            return Destroy(hwnd);
+        case WM_CREATE: return Create(hwnd);
+        case WM_DESTROY: return Destroy(hwnd);
         case MM_INSERTITEM:
             return InsertItem(hwnd, static_cast<const MENUITEM*>(PVOIDFROMMP(mp1)),
                               static_cast<PCSZ>(PVOIDFROMMP(mp2)));
-        case MM_QUERYITEM:
-            return QueryItem(hwnd, mp1, static_cast<MENUITEM*>(PVOIDFROMMP(mp2)));
-        case MM_QUERYITEMCOUNT:
-            return QueryItemCount(hwnd);
+        case MM_QUERYITEM: return QueryItem(hwnd, mp1, static_cast<MENUITEM*>(PVOIDFROMMP(mp2)));
+        case MM_QUERYITEMCOUNT: return QueryItemCount(hwnd);
         case MM_QUERYITEMTEXT:
             return QueryItemText(hwnd, mp1, static_cast<PCHAR>(PVOIDFROMMP(mp2)));
         case MM_ITEMIDFROMPOSITION:
             return ItemIdFromPosition(hwnd, static_cast<SHORT>(SHORT1FROMMP(mp1)));
-        default:
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // Base types and return codes shared by the window system (pm.h) and the base services (dos.h).
 //
 // The names are those of the window and base services this layer stands in for, so code
-// written against them reads the same here. The integer types are the ones the interpreter's own header uses
-// (ULONG is unsigned long): repeating an identical typedef is allowed, so either header may
-// come first. A ULONG is wide enough on this platform to carry a pointer, which the thread
+// written against them reads the same here. The integer types are the ones the interpreter's own
+// header uses (ULONG is unsigned long): repeating an identical typedef is allowed, so either header
+// may come first. A ULONG is wide enough on this platform to carry a pointer, which the thread
 // start parameter relies on.
 #pragma once
 

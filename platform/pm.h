@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system: windows with classes, ids, parents and owners; window procedures and
 // subclassing; synchronous messages; enumeration of a window's children; a frame class whose
 // menu bar is its child FID_MENU; a menu class that keeps its items.
@@ -25,8 +26,8 @@ typedef FNWP* PFNWP;
 
 // One item of a menu, as MM_INSERTITEM takes it and MM_QUERYITEM gives it back.
 typedef struct _MENUITEM {
-    SHORT iPosition;   // position in its menu; MIT_END appends
-    USHORT afStyle;    // MIS_* bits
+    SHORT iPosition;  // position in its menu; MIT_END appends
+    USHORT afStyle;   // MIS_* bits
     USHORT afAttribute;
     USHORT id;         // command id, or the id of the submenu window
     HWND hwndSubMenu;  // menu window shown by a MIS_SUBMENU item
@@ -87,8 +88,12 @@ inline const PCSZ WC_MENU = reinterpret_cast<PCSZ>(std::uintptr_t{0xffff0004});
 // Packing and unpacking of message parameters and results. A short is widened with its sign,
 // as a message result of MIT_ERROR must read back as -1 whichever half is looked at.
 inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
-inline MPARAM MPFROMHWND(HWND h) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(h)); }
-inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l)); }
+inline MPARAM MPFROMHWND(HWND h) {
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(h));
+}
+inline MPARAM MPFROMLONG(ULONG l) {
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l));
+}
 inline MPARAM MPFROMSHORT(SHORT s) {
     return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(static_cast<std::intptr_t>(s)));
 }
@@ -100,7 +105,9 @@ inline ULONG LONGFROMMP(MPARAM mp) {
 }
 inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) & 0xffff); }
 inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) >> 16); }
-inline HWND HWNDFROMMP(MPARAM mp) { return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(mp)); }
+inline HWND HWNDFROMMP(MPARAM mp) {
+    return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(mp));
+}
 inline PVOID PVOIDFROMMP(MPARAM mp) { return mp; }
 
 inline MRESULT MRFROMLONG(ULONG l) { return MPFROMLONG(l); }

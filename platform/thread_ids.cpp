@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbering of threads: a process-wide counter and each thread's own number.
 #include "platform/thread_ids.h"
 
@@ -21,7 +22,8 @@ bool IsFirstThread() { return syscall(SYS_gettid) == getpid(); }
 TID NewThreadId() { return next_thread_id.fetch_add(1, std::memory_order_relaxed); }
 
 TID CurrentThreadId() {
-    if (current_thread_id == 0) current_thread_id = IsFirstThread() ? FIRST_THREAD_ID : NewThreadId();
+    if (current_thread_id == 0)
+        current_thread_id = IsFirstThread() ? FIRST_THREAD_ID : NewThreadId();
     return current_thread_id;
 }
 

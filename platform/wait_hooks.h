@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test hooks of DosWaitThread: the points at which a waiter goes to sleep or has been woken,
 // so that a test can hold one waiter at such a point while another runs and so force an
 // interleaving that the scheduler would give only now and then.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registering classes, creating and destroying windows.
 //
 // A window enters the tables complete, with its procedure, before it receives WM_CREATE, so
@@ -36,7 +37,8 @@ void RemoveMarked(WindowTables& tables, const std::vector<HWND>& marked) {
         auto found = tables.windows.find(hwnd);
         if (found == tables.windows.end()) continue;
         auto parent = tables.windows.find(found->second.parent);
-        if (parent != tables.windows.end()) parent->second.children.erase(found->second.place_in_parent);
+        if (parent != tables.windows.end())
+            parent->second.children.erase(found->second.place_in_parent);
         tables.windows.erase(found);
     }
 }
@@ -65,7 +67,8 @@ HWND EnterWindow(HWND parent, const std::string& class_name, PCSZ text, ULONG st
     record.pid = static_cast<PID>(getpid());
     record.tid = platform::CurrentThreadId();
     std::list<HWND>& siblings = parent_record->children;
-    const auto place = siblings.insert(insert_behind == HWND_BOTTOM ? siblings.end() : siblings.begin(), hwnd);
+    const auto place =
+        siblings.insert(insert_behind == HWND_BOTTOM ? siblings.end() : siblings.begin(), hwnd);
     record.place_in_parent = place;
     try {
         tables.windows.emplace(hwnd, std::move(record));

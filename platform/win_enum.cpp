@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enumeration of a window's children. Each enumeration is a snapshot taken at its beginning,
 // so windows created meanwhile are not met and windows destroyed meanwhile are passed over;
 // any number of enumerations may run at once, on any threads.
@@ -20,7 +21,8 @@ HENUM APIENTRY WinBeginEnumWindows(HWND parent) {
         if (parent_record == nullptr) return NULLHANDLE;
         const HENUM henum = tables.next_enumeration;
         tables.enumerations.emplace(
-            henum, Enumeration{{parent_record->children.begin(), parent_record->children.end()}, 0});
+            henum,
+            Enumeration{{parent_record->children.begin(), parent_record->children.end()}, 0});
         ++tables.next_enumeration;
         return henum;
     } catch (...) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window procedures: reading and replacing a window's procedure, sending it a message, and
 // the default procedure.
 //

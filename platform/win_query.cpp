@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Questions about a window: is it one, which child has an id, its parent and owner, the
 // process and thread that made it, its class name.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Construction of the window system's tables and the lookups every window call shares.
 #include "platform/window_table.h"
 

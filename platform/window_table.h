@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system's state: registered classes, live windows and enumerations in progress,
 // all behind one lock. Only the window calls (win_*.cpp) reach in here.
 //
@@ -38,7 +39,7 @@ struct WindowRecord {
     std::string text;
     PID pid = 0;  // process and thread that created the window
     TID tid = 0;
-    std::list<HWND> children;  // front (HWND_TOP) first
+    std::list<HWND> children;                   // front (HWND_TOP) first
     std::list<HWND>::iterator place_in_parent;  // this window in its parent's children
     bool destroying = false;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's table of REXX functions and each thread's catching up with it.
 //
 // The table holds one record per name it has ever held, with the entry point (null once the
@@ -24,13 +25,13 @@ namespace {
 struct FunctionRecord {
     std::string name;
     RexxFunctionHandler* entry;  // null while the name is dropped
-    std::uint64_t changed_at;     // generation of the last change
+    std::uint64_t changed_at;    // generation of the last change
 };
 
 struct ProcessTable {
     std::mutex lock;
-    std::vector<FunctionRecord> records;  // under lock
-    std::uint64_t generation = 0;         // changes so far; under lock
+    std::vector<FunctionRecord> records;      // under lock
+    std::uint64_t generation = 0;             // changes so far; under lock
     std::atomic<std::uint64_t> published{0};  // generation, for the lock-free look of a thread
 };
 
@@ -139,7 +140,8 @@ void MakeProcessFunctionsKnown() noexcept {
 }
 
 APIRET StartProgram(LONG argc, PRXSTRING argv, PCSZ name, PRXSTRING instore, PCSZ environment,
-                    LONG call_type, PRXSYSEXIT exits, PSHORT return_code, PRXSTRING result) noexcept {
+                    LONG call_type, PRXSYSEXIT exits, PSHORT return_code,
+                    PRXSTRING result) noexcept {
     MakeProcessFunctionsKnown();
     return RexxStart(argc, argv, name, instore, environment, call_type, exits, return_code, result);
 }

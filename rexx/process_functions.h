@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Functions offered to every REXX program that this process runs through our code, on every
 // thread, and the one way such programs are started.
 //
@@ -58,7 +59,8 @@ struct ProcessFunction {
 // already in the table keeps the entry it has (as the interpreter keeps a registered name),
 // and on a thread where the name is registered already the interpreter keeps that. False when
 // the table did not take the name (there already, or no memory).
-REXX_PROCESS_API bool RegisterProcessFunction(const char* name, RexxFunctionHandler* entry) noexcept;
+REXX_PROCESS_API bool RegisterProcessFunction(const char* name,
+                                              RexxFunctionHandler* entry) noexcept;
 REXX_PROCESS_API void RegisterProcessFunctions(std::span<const ProcessFunction> table) noexcept;
 
 // Takes the name out of the process's table and deregisters it on the calling thread; other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watched programs: one exit handler, registered on each thread that starts one, for the
 // interpreter's output (RXSIO), start (RXINI) and end (RXTER); the table of running programs
 // by group; and the halt signal's handler.
@@ -29,11 +30,12 @@ namespace rexx {
 namespace {
 
 constexpr const char* EXIT_NAME = "REXXPROCESS_WATCH";
-constexpr const char* ERROR_TEXT_PROGRAM = "/* the interpreter's text for an error */ return errortext(arg(1))";
+constexpr const char* ERROR_TEXT_PROGRAM =
+    "/* the interpreter's text for an error */ return errortext(arg(1))";
 
 struct Watched {
     const ProgramWatch* watch = nullptr;
-    volatile std::sig_atomic_t started = 0;      // between the interpreter's start and end exits
+    volatile std::sig_atomic_t started = 0;       // between the interpreter's start and end exits
     volatile std::sig_atomic_t halt_pending = 0;  // a halt came before the start
     bool saw_trace = false;                       // an error or trace line reached the listener
 };
@@ -59,7 +61,8 @@ std::size_t CountGroup(const RunTable& table, std::uintptr_t group) {
 
 // Under the table's lock.
 void TellRuns(const RunTable& table, const ProgramWatch& watch) {
-    if (watch.runs_changed != nullptr) watch.runs_changed(watch.runs_context, CountGroup(table, watch.group));
+    if (watch.runs_changed != nullptr)
+        watch.runs_changed(watch.runs_context, CountGroup(table, watch.group));
 }
 
 RunTable& Runs() {
@@ -71,7 +74,9 @@ int HaltSignal() { return SIGRTMIN + HALT_SIGNAL_OFFSET; }
 
 // The interpreter's halt call, made on the program's own thread (it acts on the calling
 // thread's programs whatever process and thread it is given).
-void HaltThisThread() { RexxSetHalt(static_cast<LONG>(getpid()), static_cast<LONG>(syscall(SYS_gettid))); }
+void HaltThisThread() {
+    RexxSetHalt(static_cast<LONG>(getpid()), static_cast<LONG>(syscall(SYS_gettid)));
+}
 
 void OnHaltSignal(int) {
     const int saved_errno = errno;
@@ -102,7 +107,8 @@ void Tell(Watched& run, OutputKind kind, std::string_view line) {
 }
 
 std::string_view TextOf(const RXSTRING& text) {
-    return text.strptr != nullptr ? std::string_view(text.strptr, text.strlength) : std::string_view();
+    return text.strptr != nullptr ? std::string_view(text.strptr, text.strlength)
+                                  : std::string_view();
 }
 
 LONG APIENTRY WatchExit(LONG function, LONG subfunction, PEXIT parameters) {
@@ -116,17 +122,16 @@ LONG APIENTRY WatchExit(LONG function, LONG subfunction, PEXIT parameters) {
                 HaltThisThread();
             }
             break;
-        case RXTER:
-            run->started = 0;
-            break;
+        case RXTER: run->started = 0; break;
         case RXSIO:
             if (subfunction == RXSIOSAY)
-                Tell(*run, OutputKind::SAY, TextOf(reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string));
+                Tell(*run, OutputKind::SAY,
+                     TextOf(reinterpret_cast<RXSIOSAY_PARM*>(parameters)->rxsio_string));
             else if (subfunction == RXSIOTRC)
-                Tell(*run, OutputKind::TRACE, TextOf(reinterpret_cast<RXSIOTRC_PARM*>(parameters)->rxsio_string));
+                Tell(*run, OutputKind::TRACE,
+                     TextOf(reinterpret_cast<RXSIOTRC_PARM*>(parameters)->rxsio_string));
             break;
-        default:
-            break;
+        default: break;
     }
     return RXEXIT_NOT_HANDLED;  // the interpreter writes the lines as it always does
 }
@@ -147,8 +152,8 @@ std::string ErrorLine(long error, PCSZ name) {
     result.strptr = nullptr;
     result.strlength = 0;
     SHORT return_code = 0;
-    const APIRET rc = RexxStart(1, &argument, "ERRORTEXT", instore, COMMAND_ENVIRONMENT, RXFUNCTION, nullptr,
-                                &return_code, &result);
+    const APIRET rc = RexxStart(1, &argument, "ERRORTEXT", instore, COMMAND_ENVIRONMENT, RXFUNCTION,
+                                nullptr, &return_code, &result);
     std::string text(TextOf(result));
     if (instore[1].strptr != nullptr) RexxFreeMemory(instore[1].strptr);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
@@ -158,14 +163,17 @@ std::string ErrorLine(long error, PCSZ name) {
 
 }  // namespace
 
-APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv, PCSZ name, PRXSTRING instore,
-                           PCSZ environment, LONG call_type, PSHORT return_code, PRXSTRING result) noexcept {
+APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv, PCSZ name,
+                           PRXSTRING instore, PCSZ environment, LONG call_type, PSHORT return_code,
+                           PRXSTRING result) noexcept {
     InstallHaltHandler();
-    RexxRegisterExitExe(EXIT_NAME, reinterpret_cast<RexxExitHandler*>(WatchExit), nullptr);  // once a thread
+    RexxRegisterExitExe(EXIT_NAME, reinterpret_cast<RexxExitHandler*>(WatchExit),
+                        nullptr);  // once a thread
     char exit_name[32];
     std::strncpy(exit_name, EXIT_NAME, sizeof exit_name - 1);
     exit_name[sizeof exit_name - 1] = '\0';
-    RXSYSEXIT exits[] = {{exit_name, RXSIO}, {exit_name, RXINI}, {exit_name, RXTER}, {nullptr, RXENDLST}};
+    RXSYSEXIT exits[] = {
+        {exit_name, RXSIO}, {exit_name, RXINI}, {exit_name, RXTER}, {nullptr, RXENDLST}};
 
     Watched run;
     run.watch = &watch;
@@ -181,7 +189,8 @@ APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv,
     } catch (...) {
         // No memory for the record: the program runs, but cannot be halted.
     }
-    const APIRET answer = StartProgram(argc, argv, name, instore, environment, call_type, exits, return_code, result);
+    const APIRET answer =
+        StartProgram(argc, argv, name, instore, environment, call_type, exits, return_code, result);
     if (listed) {
         std::lock_guard guard(Runs().lock);
         Runs().runs.erase(record);

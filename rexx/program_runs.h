@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Programs that users can watch and stop: RexxStart, with what the program writes handed to a
 // listener as it is written, and a halt that reaches the program from any thread.
 //
@@ -61,9 +62,10 @@ struct ProgramWatch {
 inline constexpr int HALT_SIGNAL_OFFSET = 4;
 
 // StartProgram with the program watched. Same arguments and answer as RexxStart, exits aside.
-REXX_PROCESS_API APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv, PCSZ name,
-                                            PRXSTRING instore, PCSZ environment, LONG call_type,
-                                            PSHORT return_code, PRXSTRING result) noexcept;
+REXX_PROCESS_API APIRET StartWatchedProgram(const ProgramWatch& watch, LONG argc, PRXSTRING argv,
+                                            PCSZ name, PRXSTRING instore, PCSZ environment,
+                                            LONG call_type, PSHORT return_code,
+                                            PRXSTRING result) noexcept;
 
 // Halts every program of the group that runs now (group 0 halts nothing) and answers how many
 // were asked to halt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Result strings, variable setting and function registration over the interpreter's SAA calls.
 #include "rexx/rexx_api.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thin layer between our libraries and the REXX interpreter's SAA interface.
 //
 // Everything the libraries pass to the interpreter goes through here: reading an argument
@@ -17,8 +18,8 @@
 // Exports one REXX entry point under its mixed-case name and, for libraries whose function
 // table lists one, an upper-case alias. Everything else in our libraries is hidden.
 #define REXX_ENTRY extern "C" __attribute__((visibility("default")))
-#define REXX_ENTRY_ALIAS(name, alias_name)                                                    \
-    extern "C" __attribute__((visibility("default"), alias(#name))) APIRET alias_name(        \
+#define REXX_ENTRY_ALIAS(name, alias_name)                                             \
+    extern "C" __attribute__((visibility("default"), alias(#name))) APIRET alias_name( \
         PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING)
 
 // Row makers for a library's function table written as one list, LIST(ROW) calling ROW(name)
@@ -40,7 +41,9 @@ struct Arg {
 
     bool omitted() const { return data == nullptr; }
     bool empty() const { return data == nullptr || size == 0; }
-    std::string_view view() const { return data ? std::string_view(data, size) : std::string_view(); }
+    std::string_view view() const {
+        return data ? std::string_view(data, size) : std::string_view();
+    }
     // First character, or NUL for an omitted or empty argument.
     char first() const { return empty() ? '\0' : data[0]; }
 };

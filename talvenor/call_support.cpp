@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying name arguments into the call's buffers.
 #include "talvenor/call_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every TALVENOR entry point needs from its call: file-name arguments copied into buffers
 // of the call's own, and the result texts (given back with rexx::Answer).
 //

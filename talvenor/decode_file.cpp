@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoding road: search for the begin line, check and open the output, decode the lines.
 #include "talvenor/decode_file.h"
 

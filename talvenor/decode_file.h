@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecodeFile: finds the uuencoded data in a text file and writes the decoded file under the
 // name that the data's begin line gives.
 //

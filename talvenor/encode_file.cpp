@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encoding loop: whole 45-byte lines are read with fread and encoded a line at a time,
 // which gives the same text as feeding the encoder one byte at a time. The first line is read
 // before the destination is opened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EncodeFile: writes the uuencoded text of one file into another.
 //
 // The text is the begin line "begin <mode> <remote name>" with the source's own permission bits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line reading over stdio. The stream belongs to one call on one thread, so the unlocked
 // character reads are safe.
 #include "talvenor/line_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a text one whole line at a time into a line buffer of the call's own.
 //
 // A line runs to its line feed or to the end of the file, whatever its length. The buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message texts and the streams they go to.
 #include "talvenor/messages.h"
 

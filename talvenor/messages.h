@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messages of TALVENOR: six on the standard error stream, one error-number line on the
 // standard output stream. Their texts are written here and nowhere else.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The beneath-the-folder walk and the checks on what it opened (see received_file.h).
 #include "talvenor/received_file.h"
 
@@ -41,7 +42,7 @@ struct OwnedFd {
 // The kernel's walk: -1 with errno ENOSYS when the kernel (or a sandbox that answers EPERM for
 // system calls it does not know) has no openat2.
 int OpenWithKernelWalk(int dir_fd, const char* name, int flags, mode_t mode) {
-    open_how how {};
+    open_how how{};
     how.flags = static_cast<unsigned long long>(flags);
     how.mode = (flags & O_CREAT) != 0 ? mode : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;

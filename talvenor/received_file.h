@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the file that a received text names, beneath a folder and nowhere else.
 //
 // The name comes from a stranger's text, so it is walked without following any symbolic link,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SysLoadUUFuncs and SysDropUUFuncs: register and drop every function of the table
 // (function_table.h), themselves included.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UURemoveFile(name): deletes one file.
 //
 // Exactly one argument, not omitted; otherwise an incorrect call. The removal is unlink(), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line encoder, line decoder, the begin line written and read, the end line, the name check.
 //
 // The encoder and the decoder work on whole groups of three bytes and four characters; a short

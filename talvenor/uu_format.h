@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The uuencoded text form as TALVENOR writes and reads it, as pure functions over memory.
 //
 // Nothing here touches a file: the encoder and decoder of one data line, the begin line

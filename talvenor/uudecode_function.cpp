@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UUDecode(source): the REXX side of DecodeFile.
 //
 // Exactly one argument, not omitted, at most MAX_NAME_CHARS characters without a NUL; anything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UUEncode(source, remote name, destination): the REXX side of EncodeFile.
 //
 // Exactly three arguments, none omitted, each at most MAX_NAME_CHARS characters without a NUL,

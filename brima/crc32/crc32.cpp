@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Crc32Update and the paths it chooses between: byte-wise table, slicing-by-16, and
 // carry-less multiplication on 128-bit or 256-bit registers where the processor has it. The
 // choice is made once per process from the processor's feature flags; every path gives the
@@ -97,8 +98,7 @@ uint32_t Crc32UpdateByFolding(const uint8_t* bytes, std::size_t count, uint32_t 
 }
 
 uint32_t Crc32UpdateByWideFolding(const uint8_t* bytes, std::size_t count, uint32_t crc) {
-    return FoldThen<Crc32Fold256, CRC32_FOLD_256_MINIMUM, Crc32UpdateByFolding>(bytes, count,
-                                                                                crc);
+    return FoldThen<Crc32Fold256, CRC32_FOLD_256_MINIMUM, Crc32UpdateByFolding>(bytes, count, crc);
 }
 #else
 // Never chosen here (no carry-less multiplication); the plain path stands in.

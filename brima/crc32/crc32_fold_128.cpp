@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 128-bit instantiation of the CRC-32 folding (PCLMULQDQ with SSE4.1); this file alone is
 // built for that instruction set, and runs only after the feature check in crc32.cpp.
 #include "brima/crc32/crc32_paths.h"

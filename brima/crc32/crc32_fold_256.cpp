@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 256-bit instantiation of the CRC-32 folding (VPCLMULQDQ with AVX2): a register holds two
 // 16-byte blocks, folded side by side; the last one's two blocks are merged into one for the
 // 128-bit reduction. This file alone is built for that instruction set, and runs only after
@@ -28,7 +29,8 @@ struct Lanes256 {
                                 next);
     }
     static Register AddRegister(Register x, uint32_t crc) {
-        return _mm256_xor_si256(x, _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(crc))));
+        return _mm256_xor_si256(x,
+                                _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(crc))));
     }
     // The earlier block of the register folded onto the later one.
     static __m128i ToBlock(Register x) {

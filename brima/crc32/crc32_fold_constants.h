@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The multipliers of the carry-less CRC-32 folding, computed at compile time from the
 // polynomial in crc32.h.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CRC-32 by carry-less multiplication, written once for any register width.
 //
 // What it does: the register is the remainder of the message times x^32 modulo the polynomial,
@@ -79,7 +80,7 @@ inline uint32_t FinishFolding(__m128i x, const uint8_t* p, std::size_t count) {
 
 // The fewest bytes FoldBlocks<L> takes: one register for each chain.
 template <class L>
-inline constexpr std::size_t FoldMinimum = CRC32_FOLD_CHAINS * L::BYTES;
+inline constexpr std::size_t FoldMinimum = CRC32_FOLD_CHAINS* L::BYTES;
 
 // Folds count bytes into the register; count is a multiple of 16, at least FoldMinimum<L>.
 template <class L>

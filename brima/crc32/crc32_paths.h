@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways Crc32Update can fold bytes into the register. Each gives exactly the register of
 // the byte-wise definition in crc32.h; Crc32Update picks the fastest one the processor can
 // run, once, at run time. They are named here so the tests can pin every one of them on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Slicing-by-16 for the CRC-32: sixteen 256-entry tables, where table k holds the register
 // change of a byte followed by k zero bytes, so sixteen input bytes fold into the register
 // with sixteen independent lookups instead of a chain of sixteen dependent ones. The tables

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compression engine's one public interface: the read and write callback types, the
 // result codes and modes, the work areas (their sizes, creation and release; their layouts are
 // the engine's own), and every entry point: the decompressor and its parallel form, the
@@ -127,7 +128,7 @@ inline constexpr uint32_t PARALLEL_DECOMPRESS_CHUNK = 64u << 10;
 inline constexpr uint32_t PARALLEL_DECOMPRESS_MAX_THREADS = 256;
 
 struct ParallelDecompressShape {
-    uint32_t threads = 0;                               // worker threads; 0: one per core
+    uint32_t threads = 0;                              // worker threads; 0: one per core
     uint32_t chunk_bytes = PARALLEL_DECOMPRESS_CHUNK;  // at least 1
 };
 
@@ -139,8 +140,8 @@ struct ParallelDecompressStats {
     uint64_t dropped_max = 0;     // the most in one chunk
     uint64_t overrun_tokens = 0;  // tokens decoded past a chunk's end until the meeting
     uint64_t overrun_max = 0;
-    uint64_t own_tokens = 0;      // tokens the caller's thread decoded itself
-    bool parallel = false;        // false: the call was DecompressStream
+    uint64_t own_tokens = 0;  // tokens the caller's thread decoded itself
+    bool parallel = false;    // false: the call was DecompressStream
 };
 
 // DecompressStream on `threads` worker threads (0: one per core).
@@ -150,9 +151,8 @@ uint32_t DecompressStreamParallel(ReadFunc read_fn, WriteFunc write_fn, Decompre
 // The same with the chunk size chosen (tests take tiny chunks, so that short inputs cross
 // many), where the stream ended (as DecompressStreamCounted says), and what the call saw;
 // stream_bytes and stats may be null.
-uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
-                                        DecompressWork* work, void* user_param,
-                                        const ParallelDecompressShape& shape,
+uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* work,
+                                        void* user_param, const ParallelDecompressShape& shape,
                                         uint64_t* stream_bytes, ParallelDecompressStats* stats);
 
 // Bytes a parallel call of this shape may allocate at most beside the caller's work area.
@@ -160,8 +160,8 @@ uint64_t ParallelDecompressMemory(const ParallelDecompressShape& shape);
 
 // Writes the whole stream for the input, end code included. mode and dict_size are read once.
 // Returns RESULT_OK, RESULT_BAD_DICTIONARY_SIZE or RESULT_BAD_MODE.
-uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
-                        void* user_param, const uint32_t* mode, const uint32_t* dict_size);
+uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work, void* user_param,
+                        const uint32_t* mode, const uint32_t* dict_size);
 
 // CompressStream on `threads` worker threads (0: one per core), into exactly the stream that
 // CompressStream writes for the input, byte for byte. Same arguments, results and stream as
@@ -194,7 +194,7 @@ inline constexpr uint32_t PARALLEL_MIN_CHUNK_BLOCKS = 2;
 inline constexpr uint32_t PARALLEL_MAX_THREADS = 256;
 
 struct ParallelShape {
-    uint32_t threads = 0;  // worker threads; 0 for one per core
+    uint32_t threads = 0;                           // worker threads; 0 for one per core
     uint32_t chunk_blocks = PARALLEL_CHUNK_BLOCKS;  // below PARALLEL_MIN_CHUNK_BLOCKS: that
 };
 
@@ -249,8 +249,8 @@ void CompressBestChoice(const CompressBestWork* work, uint32_t* mode, uint32_t* 
 inline constexpr uint32_t BEST_LEVEL_LOWEST = 7;
 inline constexpr uint32_t BEST_LEVEL_HIGHEST = 9;
 uint32_t CompressStreamBestLevel(ReadFunc read_fn, WriteFunc write_fn, CompressBestWork* work,
-                                 void* user_param, const uint32_t* mode,
-                                 const uint32_t* dict_size, uint32_t level);
+                                 void* user_param, const uint32_t* mode, const uint32_t* dict_size,
+                                 uint32_t level);
 
 // CompressStreamFast: the quicker compressors, levels 1 to 5. The same stream format (every
 // decoder reads it), smaller as the level rises and slower: a hash of the first bytes instead

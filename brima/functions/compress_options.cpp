@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading PKCompressFile's optional arguments.
 #include "brima/functions/compress_options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options of PKCompressFile, settled from its arguments 3 to 6.
 //
 // Defaults: header on, text mode, 4096-byte dictionary, no stem. An omitted argument takes its
@@ -18,7 +19,7 @@ struct CompressOptions {
     bool want_stem = false;
     std::string_view stem;
     bool with_header = true;
-    uint32_t mode = 1;           // MODE_TEXT
+    uint32_t mode = 1;  // MODE_TEXT
     uint32_t dict_size = 4096;
 };
 

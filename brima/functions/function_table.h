@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BRIMA's REXX functions, listed once, in the order in which the load and drop functions walk
 // them. The list gives the function table (the names registered with the interpreter, each as
 // the entry of the same name in module "BRIMA") and the declarations of the entry points, so a

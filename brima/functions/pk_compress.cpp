@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PKCompressFile(source, destination [, stem [, header flag [, mode [, dictionary size]]]]):
 // compresses one file into another, optionally behind a CRC header, and reports the CRC.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PKDecompressFile(source, destination, stem, header flag): restores a file from the
 // compressed stream, optionally behind a CRC header whose CRC text it checks, and reports the
 // CRC texts in the stem.
@@ -38,9 +39,9 @@ REXX_ENTRY APIRET PKDecompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXST
     if (fileio::OpenSource(source.view(), &in) != 0)
         return rexx::Answer(result, RexxText(FileResult::SourceFailed));
     fileio::File out;
-    DecompressJobOutcome outcome = DecompressFileJob(in.stream, {destination.view(), &out},
-                                                     with_header, {},
-                                                     PkDecompressThreads(fileno(in.stream)));
+    DecompressJobOutcome outcome =
+        DecompressFileJob(in.stream, {destination.view(), &out}, with_header, {},
+                          PkDecompressThreads(fileno(in.stream)));
     in.Close();
     FoldDestinationClose(&outcome.result, &outcome.error, out.Close());
     if (outcome.result != FileResult::Ok && outcome.result != FileResult::CrcMismatch)
@@ -48,8 +49,8 @@ REXX_ENTRY APIRET PKDecompressFile(PCSZ, ULONG argc, PRXSTRING argv, PCSZ, PRXST
 
     std::vector<std::string> values{outcome.computed_text};
     if (with_header) {
-        values.insert(values.end(), {CRC_HEADER_LENGTH_TEXT, CRC_HEADER_POSITION_TEXT,
-                                     outcome.header_crc_text});
+        values.insert(values.end(),
+                      {CRC_HEADER_LENGTH_TEXT, CRC_HEADER_POSITION_TEXT, outcome.header_crc_text});
     }
     if (!SetStemResults(stem.view(), values)) return rexx::INCORRECT_CALL;
     return rexx::Answer(result, RexxText(outcome.result));

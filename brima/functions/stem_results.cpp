@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stem variables through direct sets in the variable pool.
 #include "brima/functions/stem_results.h"
 
@@ -20,8 +21,8 @@ bool SetIndexed(char* name, std::size_t prefix, std::size_t index, std::string_v
 }
 
 bool IsSymbolCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '!' || c == '#' || c == '$' || c == '?' || c == '@' || c == '_' || c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '!' ||
+           c == '#' || c == '$' || c == '?' || c == '@' || c == '_' || c == '.';
 }
 
 bool FitsNameBuffer(std::string_view stem) {
@@ -38,8 +39,7 @@ bool IsUsableStem(std::string_view stem) {
 }
 
 bool SetStemResults(std::string_view stem, const std::vector<std::string>& values) {
-    if (!FitsNameBuffer(stem) || values.empty() || values.size() > STEM_MAX_VALUES)
-        return false;
+    if (!FitsNameBuffer(stem) || values.empty() || values.size() > STEM_MAX_VALUES) return false;
     char name[STEM_NAME_BUFFER];
     std::size_t prefix = 0;
     for (char c : stem) name[prefix++] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;

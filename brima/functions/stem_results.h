@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Storing a call's results in the caller's stem: stem.1 to stem.n, then stem.0 = n.
 //
 // Names are built in a 512-byte buffer (stem in upper case, one period, the index, NUL) and set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The results of a compress or restore job, typed, and the one table that says what each
 // means to the two front ends.
 //
@@ -51,11 +52,9 @@ inline constexpr int EXIT_FAILURE_STATUS = 1;
 inline constexpr std::array<FileResultRow, 10> FILE_RESULTS = {{
     {FileResult::Ok, "0", "done", EXIT_SUCCESS_STATUS},
     {FileResult::BadDictionarySize, "1", "unsupported dictionary size", EXIT_FAILURE_STATUS},
-    {FileResult::BadMode, "2", "not a compressed stream (bad mode or header)",
-     EXIT_FAILURE_STATUS},
+    {FileResult::BadMode, "2", "not a compressed stream (bad mode or header)", EXIT_FAILURE_STATUS},
     {FileResult::ShortInput, "3", "too short to be a compressed stream", EXIT_FAILURE_STATUS},
-    {FileResult::Truncated, "4", "compressed data ends before its end code",
-     EXIT_FAILURE_STATUS},
+    {FileResult::Truncated, "4", "compressed data ends before its end code", EXIT_FAILURE_STATUS},
     {FileResult::SourceFailed, "20", "cannot open or read the source", EXIT_FAILURE_STATUS},
     {FileResult::DestinationFailed, "21", "cannot create or write the destination",
      EXIT_FAILURE_STATUS},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PKCompressFile's and PKDecompressFile's thread count from the environment
 // (compress_threads.h).
 #include "brima/jobs/compress_threads.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many threads one file's compression or restoring runs on, for PKCompressFile,
 // PKDecompressFile and the `brima` command.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CRC texts and the header reader.
 #include "brima/jobs/crc_header.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optional 12-byte header in front of a compressed stream, and the CRC texts built from it.
 //
 //   offset 0  header_length  big-endian, 12

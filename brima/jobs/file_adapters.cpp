@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Engine callbacks over stdio streams, staged or direct.
 #include "brima/jobs/file_adapters.h"
 
@@ -74,9 +75,9 @@ bool StageSource(FileCallbackContext* ctx, fileio::ReadAhead* r) {
 bool StageDestination(FileCallbackContext* ctx, fileio::WriteBehind* w) {
     int error = 0;
     const bool restoring = ctx->crc_over_input == 0;
-    if (!fileio::StartWriteBehind(ctx->destination,
-                                  restoring ? fileio::WRITE_BEHIND_BLOCKS : COMPRESSED_OUTPUT_BLOCKS,
-                                  restoring ? FoldIntoCrc : nullptr, ctx, w, &error)) {
+    if (!fileio::StartWriteBehind(
+            ctx->destination, restoring ? fileio::WRITE_BEHIND_BLOCKS : COMPRESSED_OUTPUT_BLOCKS,
+            restoring ? FoldIntoCrc : nullptr, ctx, w, &error)) {
         if (error != 0) NoteWriteFailure(ctx, error);
         return false;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two adapters through which the engine reads one open file and writes another, and the
 // context they share. The adapter on the uncompressed side folds every byte it moves into the
 // running CRC-32, so when the engine returns (and the staging below has ended) the register

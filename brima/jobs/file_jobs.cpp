@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compress and restore jobs.
 //
 // The engine gets the file adapters through a small wrapper context that also holds what the
@@ -29,7 +30,7 @@ namespace {
 struct JobContext {
     FileCallbackContext file;
     JobDestination destination;
-    const uint8_t* preamble;     // written once the destination is open (null: nothing)
+    const uint8_t* preamble;  // written once the destination is open (null: nothing)
     std::size_t preamble_size;
     bool destination_is_source;  // the open found the destination to be the source
     uint64_t bytes_read;
@@ -113,7 +114,12 @@ void JobWrite(uint8_t* buffer, uint32_t* size, void* param) {
 JobContext StartJob(std::FILE* source, JobDestination destination, uint32_t crc_over_input,
                     ReadObserver observer) {
     return {{crc_over_input, source, nullptr, CRC32_START, false, false, 0, 0},
-            destination, nullptr, 0, false, 0, observer};
+            destination,
+            nullptr,
+            0,
+            false,
+            0,
+            observer};
 }
 
 // The engine runs between this and EndStaging.
@@ -156,13 +162,12 @@ CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination
         job.preamble_size = CRC_HEADER_PLACEHOLDER.size();
     }
     StageSourceOf(&job);
-    const uint32_t code = CompressStreamAtLevelWith(JobRead, JobWrite, work.get(), &job,
-                                                    &settings.mode, &settings.dict_size,
-                                                    settings.threads);
+    const uint32_t code = CompressStreamAtLevelWith(
+        JobRead, JobWrite, work.get(), &job, &settings.mode, &settings.dict_size, settings.threads);
     EndStaging(&job.file);
     const uint32_t crc = ~job.file.crc;
-    if (code == RESULT_OK && settings.with_header && !ReadFailed(job) &&
-        !job.file.write_failed && DestinationReady(&job)) {
+    if (code == RESULT_OK && settings.with_header && !ReadFailed(job) && !job.file.write_failed &&
+        DestinationReady(&job)) {
         const int error = FillCrcField(job.file.destination, crc);
         if (error != 0) NoteWriteFailure(&job.file, error);
     }
@@ -171,8 +176,7 @@ CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination
 }
 
 DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destination,
-                                       bool with_header, ReadObserver observer,
-                                       uint32_t threads) {
+                                       bool with_header, ReadObserver observer, uint32_t threads) {
     DecompressJobOutcome outcome{FileResult::Ok, 0, 0, {}, {}, 0};
     if (with_header) {
         errno = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compressing and restoring from an open source into a destination: the steps of
 // PKCompressFile and PKDecompressFile from the header (written or read) to the CRC check,
 // written once so that the REXX functions and the `brima` command write and read exactly the
@@ -72,8 +73,7 @@ struct CompressJobOutcome {
 // destination, positioned at its start when the caller passes it open). A job that fails
 // after its first write leaves the placeholder unfilled.
 CompressJobOutcome CompressFileJob(std::FILE* source, JobDestination destination,
-                                   const CompressJobSettings& settings,
-                                   ReadObserver observer = {});
+                                   const CompressJobSettings& settings, ReadObserver observer = {});
 
 struct DecompressJobOutcome {
     FileResult result;            // Ok, or CrcMismatch when the CRC texts differ

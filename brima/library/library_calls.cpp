@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C library's streaming calls, work areas, CRC, version and result texts: thin wrappers
 // that hand the caller's values to the engine unchanged, so that a program linking
 // libbrimaengine writes exactly the streams of the REXX functions and the command.
@@ -27,14 +28,15 @@ static_assert(BRIMA_MODE_BINARY == brima::MODE_BINARY && BRIMA_MODE_TEXT == brim
 static_assert(BRIMA_MODE_AUTO == brima::BEST_MODE_AUTO);
 static_assert(BRIMA_DICTIONARY_AUTO == brima::BEST_DICT_AUTO);
 static_assert(BRIMA_LEVEL_FASTEST == brima::LEVEL_LOWEST &&
-              BRIMA_LEVEL_DEFAULT == brima::LEVEL_DEFAULT && BRIMA_LEVEL_BEST == brima::LEVEL_HIGHEST);
+              BRIMA_LEVEL_DEFAULT == brima::LEVEL_DEFAULT &&
+              BRIMA_LEVEL_BEST == brima::LEVEL_HIGHEST);
 static_assert(std::is_same_v<brima_read_fn, brima::ReadFunc>);
 static_assert(std::is_same_v<brima_write_fn, brima::WriteFunc>);
 
 #define BRIMA_STRINGIFY2(x) #x
 #define BRIMA_STRINGIFY(x) BRIMA_STRINGIFY2(x)
-#define BRIMA_VERSION_TEXT                                                                    \
-    BRIMA_STRINGIFY(BRIMA_VERSION_MAJOR)                                                      \
+#define BRIMA_VERSION_TEXT               \
+    BRIMA_STRINGIFY(BRIMA_VERSION_MAJOR) \
     "." BRIMA_STRINGIFY(BRIMA_VERSION_MINOR) "." BRIMA_STRINGIFY(BRIMA_VERSION_PATCH)
 // The header's version is the project's (CMake passes it in), so the two cannot drift apart.
 static_assert(std::string_view(BRIMA_VERSION_TEXT) == BRIMA_PROJECT_VERSION);
@@ -154,24 +156,23 @@ int brima_compress_best_stream(brima_read_fn read, brima_write_fn write, brima_b
     if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
     const uint32_t engine_mode = mode;
     const uint32_t engine_size = dictionary_size;
-    return static_cast<int>(brima::CompressStreamBest(read, write, EngineWork(work), user,
-                                                      &engine_mode, &engine_size));
+    return static_cast<int>(
+        brima::CompressStreamBest(read, write, EngineWork(work), user, &engine_mode, &engine_size));
 }
 
-int brima_compress_stream_level(brima_read_fn read, brima_write_fn write, void* user,
-                                unsigned mode, unsigned dictionary_size, int level) {
+int brima_compress_stream_level(brima_read_fn read, brima_write_fn write, void* user, unsigned mode,
+                                unsigned dictionary_size, int level) {
     if (read == nullptr || write == nullptr) return BRIMA_BAD_ARGUMENT;
     if (level < BRIMA_LEVEL_FASTEST || level > BRIMA_LEVEL_BEST) return BRIMA_BAD_LEVEL;
     const uint32_t engine_mode = mode;
     const uint32_t engine_size = dictionary_size;
-    const uint32_t result =
-        brima::CompressStreamAtLevel(read, write, user, &engine_mode, &engine_size,
-                                     static_cast<uint32_t>(level), 1);
+    const uint32_t result = brima::CompressStreamAtLevel(
+        read, write, user, &engine_mode, &engine_size, static_cast<uint32_t>(level), 1);
     return result == brima::LEVEL_NO_WORK_AREA ? BRIMA_NO_MEMORY : static_cast<int>(result);
 }
 
-int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
-                            brima_decompress_work* work, void* user) {
+int brima_decompress_stream(brima_read_fn read, brima_write_fn write, brima_decompress_work* work,
+                            void* user) {
     if (read == nullptr || write == nullptr || work == nullptr) return BRIMA_BAD_ARGUMENT;
     FirstReadFill fill{read, write, user, false};
     return static_cast<int>(

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C library's view of the 12-byte CRC header: written and checked in memory, from the
 // same layout and CRC-field rule as the REXX functions' header (crc_header.h), so a file
 // made by a C program and one made by PKCompressFile are the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-shot calls: the engine between two memory buffers.
 //
 // The engine pulls its input through a read function and pushes its output through a write
@@ -113,25 +114,22 @@ int CompressInMemory(const void* in, size_t in_size, void* out, size_t out_capac
 
 extern "C" {
 
-int brima_compress(const void* in, size_t in_size, void* out, size_t out_capacity,
-                   size_t* out_size, unsigned mode, unsigned dictionary_size,
-                   brima_compress_work* work) {
-    return CompressInMemory(in, in_size, out, out_capacity, out_size, work,
-                            brima_compress_work_create, brima_compress_work_free,
-                            [&](brima_compress_work* w, MemoryPipe* pipe) {
-                                return brima_compress_stream(ReadMemory, WriteMemory, w, pipe,
-                                                             mode, dictionary_size);
-                            });
+int brima_compress(const void* in, size_t in_size, void* out, size_t out_capacity, size_t* out_size,
+                   unsigned mode, unsigned dictionary_size, brima_compress_work* work) {
+    return CompressInMemory(
+        in, in_size, out, out_capacity, out_size, work, brima_compress_work_create,
+        brima_compress_work_free, [&](brima_compress_work* w, MemoryPipe* pipe) {
+            return brima_compress_stream(ReadMemory, WriteMemory, w, pipe, mode, dictionary_size);
+        });
 }
 
 int brima_compress_best(const void* in, size_t in_size, void* out, size_t out_capacity,
                         size_t* out_size, unsigned mode, unsigned dictionary_size,
                         brima_best_work* work) {
-    return CompressInMemory(in, in_size, out, out_capacity, out_size, work,
-                            brima_best_work_create, brima_best_work_free,
-                            [&](brima_best_work* w, MemoryPipe* pipe) {
-                                return brima_compress_best_stream(ReadMemory, WriteMemory, w,
-                                                                  pipe, mode, dictionary_size);
+    return CompressInMemory(in, in_size, out, out_capacity, out_size, work, brima_best_work_create,
+                            brima_best_work_free, [&](brima_best_work* w, MemoryPipe* pipe) {
+                                return brima_compress_best_stream(ReadMemory, WriteMemory, w, pipe,
+                                                                  mode, dictionary_size);
                             });
 }
 
@@ -143,8 +141,8 @@ int brima_compress_level(const void* in, size_t in_size, void* out, size_t out_c
     if (Overlap(in, in_size, out, out_capacity)) return BRIMA_OVERLAPPING_BUFFERS;
     MemoryPipe pipe{static_cast<const uint8_t*>(in), in_size, 0, static_cast<uint8_t*>(out),
                     out_capacity};
-    const int result = brima_compress_stream_level(ReadMemory, WriteMemory, &pipe, mode,
-                                                   dictionary_size, level);
+    const int result =
+        brima_compress_stream_level(ReadMemory, WriteMemory, &pipe, mode, dictionary_size, level);
     if (result != BRIMA_OK) return result;
     if (pipe.overflow) return BRIMA_OUTPUT_TOO_SMALL;
     *out_size = pipe.out_size;
@@ -160,11 +158,11 @@ int brima_decompress(const void* in, size_t in_size, void* out, size_t out_capac
     if (Overlap(in, in_size, out, out_capacity)) return BRIMA_OVERLAPPING_BUFFERS;
     MemoryPipe pipe{static_cast<const uint8_t*>(in), in_size, 0, static_cast<uint8_t*>(out),
                     out_capacity};
-    const int result = WithWork(work, brima_decompress_work_create, brima_decompress_work_free,
-                                [&](brima_decompress_work* w) {
-                                    return brima_decompress_stream(ReadMemory, WriteMemory, w,
-                                                                   &pipe);
-                                });
+    const int result =
+        WithWork(work, brima_decompress_work_create, brima_decompress_work_free,
+                 [&](brima_decompress_work* w) {
+                     return brima_decompress_stream(ReadMemory, WriteMemory, w, &pipe);
+                 });
     *out_size = pipe.out_size;
     if (pipe.overflow) return BRIMA_OUTPUT_TOO_SMALL;
     return result;

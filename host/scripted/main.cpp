@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumar-host: the editor program that LUMAREX runs in, for tests and the demo. It embeds the
 // REXX interpreter, owns the server window and opens editor frames on request; what it does
 // is a list of steps given on the command line and run in order (see STEPS, or run it with
@@ -31,7 +32,7 @@ using Arguments = std::vector<std::string>;
 
 struct Step {
     const char* name;
-    std::size_t argumentCount;
+    std::size_t argument_count;
     const char* arguments;
     const char* help;
     bool (*run)(const Arguments&);
@@ -46,28 +47,30 @@ bool ParseNumber(const std::string& text, unsigned long limit, unsigned long& va
 // The frame numbered by the text, or NULLHANDLE (and a report) when there is none.
 HWND FrameArgument(const std::string& text) {
     unsigned long number = 0;
-    const HWND frame = ParseNumber(text, 1000000, number) ? host::FrameHandle(static_cast<int>(number))
-                                                          : NULLHANDLE;
+    const HWND frame = ParseNumber(text, 1000000, number)
+                           ? host::FrameHandle(static_cast<int>(number))
+                           : NULLHANDLE;
     if (frame == NULLHANDLE) host::PrintLine("no frame %s", text.c_str());
     return frame;
 }
 
 void ReportCommand(HWND frame, host::FrameRequest kind, USHORT id) {
-    host::PrintLine("%s procedure: command %u at frame %d", kind == host::FrameRequest::VIEWER ? "viewer" : "editor",
+    host::PrintLine("%s procedure: command %u at frame %d",
+                    kind == host::FrameRequest::VIEWER ? "viewer" : "editor",
                     static_cast<unsigned>(id), host::FrameNumber(frame));
 }
 
-bool MakeServer(const std::string& className) {
+bool MakeServer(const std::string& class_name) {
     if (host::ServerWindow() != NULLHANDLE) {
         host::PrintLine("server window exists already");
         return false;
     }
-    const HWND server = host::CreateServerWindow(className);
+    const HWND server = host::CreateServerWindow(class_name);
     if (server == NULLHANDLE) {
-        host::PrintLine("server window of class %s not made", className.c_str());
+        host::PrintLine("server window of class %s not made", class_name.c_str());
         return false;
     }
-    host::PrintLine("server window %08lx of class %s", server, className.c_str());
+    host::PrintLine("server window %08lx of class %s", server, class_name.c_str());
     return true;
 }
 
@@ -161,8 +164,8 @@ const Step STEPS[] = {
      [](const Arguments& a) {
          const HWND frame = FrameArgument(a[0]);
          unsigned long from = 0, to = 0;
-         return frame != NULLHANDLE && ParseNumber(a[1], ULONG_MAX, from) && ParseNumber(a[2], ULONG_MAX, to) &&
-                host::SelectInMemoryWindow(frame, from, to);
+         return frame != NULLHANDLE && ParseNumber(a[1], ULONG_MAX, from) &&
+                ParseNumber(a[2], ULONG_MAX, to) && host::SelectInMemoryWindow(frame, from, to);
      }},
     {"--close", 1, "N", "close frame N",
      [](const Arguments& a) {
@@ -201,7 +204,8 @@ const Step STEPS[] = {
      [](const Arguments& a) {
          const HWND frame = FrameArgument(a[0]);
          if (frame == NULLHANDLE) return false;
-         host::PrintLine("frame %s: %lu macros asked to halt", a[0].c_str(), host::HaltFrameMacros(frame));
+         host::PrintLine("frame %s: %lu macros asked to halt", a[0].c_str(),
+                         host::HaltFrameMacros(frame));
          return true;
      }},
     {"--note", 1, "TEXT", "print TEXT (for a demo's headings)",
@@ -230,15 +234,17 @@ void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage: lumar-host STEP...\n       lumar-host --help\n");
     for (const Step& step : STEPS)
         std::fprintf(to, "  %-16s %-6s %s\n", step.name, step.arguments, step.help);
-    std::fprintf(to, "Without --server or --server-class the server window is made first.\n"
-                     "Programs may call the host functions (LumarQueryText and the others) on frames.\n");
+    std::fprintf(
+        to,
+        "Without --server or --server-class the server window is made first.\n"
+        "Programs may call the host functions (LumarQueryText and the others) on frames.\n");
 }
 
 // A step that runs a program file names one that must be there.
 bool NamesMissingProgram(const Step& step, const Arguments& arguments) {
-    const bool runsFile = std::strcmp(step.name, "--profile") == 0 ||
-                          std::strcmp(step.name, "--profile-thread") == 0;
-    if (!runsFile || std::filesystem::is_regular_file(arguments[0])) return false;
+    const bool runs_file =
+        std::strcmp(step.name, "--profile") == 0 || std::strcmp(step.name, "--profile-thread") == 0;
+    if (!runs_file || std::filesystem::is_regular_file(arguments[0])) return false;
     std::fprintf(stderr, "lumar-host: %s %s: no such file\n", step.name, arguments[0].c_str());
     return true;
 }
@@ -257,14 +263,14 @@ CommandLine ParseCommandLine(int argc, char** argv, std::vector<PlannedStep>& pl
             std::fprintf(stderr, "lumar-host: unknown step %s\n", argv[i]);
             return CommandLine::MISUSED;
         }
-        if (static_cast<std::size_t>(argc - i - 1) < step->argumentCount) {
+        if (static_cast<std::size_t>(argc - i - 1) < step->argument_count) {
             std::fprintf(stderr, "lumar-host: %s needs %s\n", step->name, step->arguments);
             return CommandLine::MISUSED;
         }
-        PlannedStep planned{step, Arguments(argv + i + 1, argv + i + 1 + step->argumentCount)};
+        PlannedStep planned{step, Arguments(argv + i + 1, argv + i + 1 + step->argument_count)};
         if (NamesMissingProgram(*step, planned.arguments)) return CommandLine::MISSING_PROGRAM;
         plan.push_back(std::move(planned));
-        i += 1 + static_cast<int>(step->argumentCount);
+        i += 1 + static_cast<int>(step->argument_count);
     }
     return plan.empty() ? CommandLine::MISUSED : CommandLine::PLANNED;
 }
@@ -283,13 +289,9 @@ int main(int argc, char** argv) {
     }
     std::vector<PlannedStep> plan;
     switch (ParseCommandLine(argc, argv, plan)) {
-        case CommandLine::PLANNED:
-            break;
-        case CommandLine::MISUSED:
-            PrintUsage(stderr);
-            return BAD_COMMAND_LINE;
-        case CommandLine::MISSING_PROGRAM:
-            return BAD_COMMAND_LINE;
+        case CommandLine::PLANNED: break;
+        case CommandLine::MISUSED: PrintUsage(stderr); return BAD_COMMAND_LINE;
+        case CommandLine::MISSING_PROGRAM: return BAD_COMMAND_LINE;
     }
     host::FrameSetup setup{host::ScriptedHostMenus(), ReportCommand};
     host::ListenToPrograms(setup);
@@ -297,9 +299,10 @@ int main(int argc, char** argv) {
     host::InstallMemoryWindows();
     host::OfferHostFunctions();
     bool ok = true;
-    bool serverStepGiven = false;
-    for (const PlannedStep& planned : plan) serverStepGiven = serverStepGiven || MakesServer(planned);
-    if (!serverStepGiven) ok = MakeServer(lumarex::SERVER_CLASS_NAME);
+    bool server_step_given = false;
+    for (const PlannedStep& planned : plan)
+        server_step_given = server_step_given || MakesServer(planned);
+    if (!server_step_given) ok = MakeServer(lumarex::SERVER_CLASS_NAME);
     for (const PlannedStep& planned : plan) {
         if (!planned.step->run(planned.arguments)) {
             host::PrintLine("step %s failed", planned.step->name);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory windows and the service that answers the host functions from them. Macro
 // threads and the host's own steps reach the same windows, so the table is behind one lock,
 // never held while a message is sent or a frame is opened or closed.
@@ -39,28 +40,23 @@ WindowAnswer Serve(WindowRequest& request) {
         if (window == nullptr) return WindowAnswer::NO_WINDOW;
     }
     switch (request.kind) {
-        case WindowRequestKind::QUERY_TEXT:
-            request.text = window->text;
-            break;
+        case WindowRequestKind::QUERY_TEXT: request.text = window->text; break;
         case WindowRequestKind::SET_TEXT:
             window->text = request.text;
-            window->selectionStart = window->selectionEnd = 0;
+            window->selection_start = window->selection_end = 0;
             break;
         case WindowRequestKind::INSERT_TEXT:
-            window->text.replace(window->selectionStart, window->selectionEnd - window->selectionStart,
-                                 request.text);
-            window->selectionStart = window->selectionEnd = window->selectionStart + request.text.size();
+            window->text.replace(window->selection_start,
+                                 window->selection_end - window->selection_start, request.text);
+            window->selection_start = window->selection_end =
+                window->selection_start + request.text.size();
             break;
         case WindowRequestKind::QUERY_SELECTION:
-            request.text = window->text.substr(window->selectionStart,
-                                               window->selectionEnd - window->selectionStart);
+            request.text = window->text.substr(window->selection_start,
+                                               window->selection_end - window->selection_start);
             break;
-        case WindowRequestKind::QUERY_FILE:
-            request.text = window->file;
-            break;
-        case WindowRequestKind::SET_STATUS:
-            window->status = request.text;
-            break;
+        case WindowRequestKind::QUERY_FILE: request.text = window->file; break;
+        case WindowRequestKind::SET_STATUS: window->status = request.text; break;
         case WindowRequestKind::OPEN_FILE: {
             std::string error;
             return OpenMemoryWindow(request.text, request.opened, error);
@@ -85,8 +81,8 @@ bool SelectInMemoryWindow(HWND frame, std::size_t from, std::size_t to) {
     std::lock_guard guard(Table().lock);
     MemoryWindow* window = WindowOf(frame);
     if (window == nullptr || from > to || to > window->text.size()) return false;
-    window->selectionStart = from;
-    window->selectionEnd = to;
+    window->selection_start = from;
+    window->selection_end = to;
     return true;
 }
 

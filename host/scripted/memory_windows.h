@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: MIT
 // lumar-host's editor windows: an in-memory text per open frame, with a selection, a file
 // name and a status line, so that the host functions run against real frames and real REXX
 // programs without any window on a screen. Installed as the host's window service.
 //
-// Texts are bytes; positions are byte offsets. The selection runs from `selectionStart` to
-// `selectionEnd` (equal when nothing is selected, the cursor then standing there).
+// Texts are bytes; positions are byte offsets. The selection runs from `selection_start` to
+// `selection_end` (equal when nothing is selected, the cursor then standing there).
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,8 @@ namespace host {
 
 struct MemoryWindow {
     std::string text;
-    std::size_t selectionStart = 0;
-    std::size_t selectionEnd = 0;
+    std::size_t selection_start = 0;
+    std::size_t selection_end = 0;
     std::string file;
     std::string status;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a menu back item by item: position to id, id to MENUITEM and text.
 #include "host/scripted/menu_printer.h"
 
@@ -26,24 +27,24 @@ void PrintMenu(HWND menu, int depth) {
         }
         std::string text(TEXT_BUFFER, '\0');
         WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, TEXT_BUFFER), MPFROMP(text.data()));
-        const bool isSubmenu = (item.afStyle & MIS_SUBMENU) != 0;
-        PrintLine("%s%s %u \"%s\"", indent.c_str(), isSubmenu ? "submenu" : "item",
+        const bool is_submenu = (item.afStyle & MIS_SUBMENU) != 0;
+        PrintLine("%s%s %u \"%s\"", indent.c_str(), is_submenu ? "submenu" : "item",
                   static_cast<unsigned>(id), text.c_str());
-        if (isSubmenu) PrintMenu(item.hwndSubMenu, depth + 1);
+        if (is_submenu) PrintMenu(item.hwndSubMenu, depth + 1);
     }
 }
 
 }  // namespace
 
-void PrintMenuBar(int frameNumber, HWND frame) {
+void PrintMenuBar(int frame_number, HWND frame) {
     const HWND bar = WinWindowFromID(frame, FID_MENU);
     if (bar == NULLHANDLE) {
-        PrintLine("frame %d has no menu bar", frameNumber);
+        PrintLine("frame %d has no menu bar", frame_number);
     } else {
-        PrintLine("frame %d menu bar:", frameNumber);
+        PrintLine("frame %d menu bar:", frame_number);
         PrintMenu(bar, 1);
     }
-    PrintLine("frame %d menu updates: %d", frameNumber, MenuUpdates(frame));
+    PrintLine("frame %d menu updates: %d", frame_number, MenuUpdates(frame));
 }
 
 }  // namespace host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints a frame's menu bar as a tree, read back through the menu messages, one line per
 // item, two more blanks of indent per level:
 //
@@ -12,6 +13,6 @@
 
 namespace host {
 
-void PrintMenuBar(int frameNumber, HWND frame);
+void PrintMenuBar(int frame_number, HWND frame);
 
 }  // namespace host

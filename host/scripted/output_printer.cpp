@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted host's listeners for program output and running macros.
 #include "host/scripted/output_printer.h"
 
@@ -23,7 +24,7 @@ std::atomic<bool> printing{false};
 struct RunningMacros {
     std::mutex lock;
     std::condition_variable changed;
-    std::map<HWND, ULONG> byFrame;
+    std::map<HWND, ULONG> by_frame;
     std::set<std::pair<HWND, std::string>> said;
 };
 
@@ -44,14 +45,14 @@ void OnMacroOutput(HWND frame, const lumarex::MacroOutput& output) {
     }
     if (!printing.load()) return;
     PrintLine("frame %d %s from \"%s\" \"%s\": %.*s", FrameNumber(frame),
-              KindWord(output.kind == lumarex::MacroOutputKind::ERROR), output.menuTitle, output.itemText,
-              static_cast<int>(output.length), output.text);
+              KindWord(output.kind == lumarex::MacroOutputKind::ERROR), output.menuTitle,
+              output.itemText, static_cast<int>(output.length), output.text);
 }
 
 void OnMacroRuns(HWND frame, ULONG count) {
     {
         std::lock_guard guard(Running().lock);
-        Running().byFrame[frame] = count;
+        Running().by_frame[frame] = count;
     }
     Running().changed.notify_all();
     if (printing.load()) PrintLine("frame %d macros running: %lu", FrameNumber(frame), count);
@@ -66,8 +67,8 @@ void OnProfileOutput(const std::string& file, rexx::OutputKind kind, std::string
 }  // namespace
 
 void ListenToPrograms(FrameSetup& setup) {
-    setup.macroOutput = OnMacroOutput;
-    setup.macroRuns = OnMacroRuns;
+    setup.macro_output = OnMacroOutput;
+    setup.macro_runs = OnMacroRuns;
     SetProfileOutputListener(OnProfileOutput);
 }
 
@@ -76,15 +77,16 @@ void PrintProgramOutput() { printing.store(true); }
 bool WaitForRunningMacros(HWND frame, ULONG count, int seconds) {
     std::unique_lock guard(Running().lock);
     return Running().changed.wait_for(guard, std::chrono::seconds(seconds), [&] {
-        auto found = Running().byFrame.find(frame);
-        return (found != Running().byFrame.end() ? found->second : 0) == count;
+        auto found = Running().by_frame.find(frame);
+        return (found != Running().by_frame.end() ? found->second : 0) == count;
     });
 }
 
 bool WaitForSaidLine(HWND frame, const std::string& line, int seconds) {
     std::unique_lock guard(Running().lock);
-    return Running().changed.wait_for(guard, std::chrono::seconds(seconds),
-                                      [&] { return Running().said.count({frame, line}) != 0; });
+    return Running().changed.wait_for(guard, std::chrono::seconds(seconds), [&] {
+        return Running().said.count({frame, line}) != 0;
+    });
 }
 
 }  // namespace host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumar-host's report of what programs write and of the macros that run, once asked for with
 // --output (as the editor shows them in a window's macro output pane), one line each:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing a frame's in-memory window.
 #include "host/scripted/window_printer.h"
 
@@ -35,7 +36,8 @@ std::string Quoted(const std::string& text) {
 void PrintWindow(const std::string& number, const MemoryWindow& window) {
     PrintLine("frame %s file %s", number.c_str(), Quoted(window.file).c_str());
     PrintLine("frame %s status %s", number.c_str(), Quoted(window.status).c_str());
-    PrintLine("frame %s selection %zu %zu", number.c_str(), window.selectionStart, window.selectionEnd);
+    PrintLine("frame %s selection %zu %zu", number.c_str(), window.selection_start,
+              window.selection_end);
     PrintLine("frame %s text %s", number.c_str(), Quoted(window.text).c_str());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints a frame's in-memory window, one line each for its file name, status line, selection
 // and text; texts in double quotes with C escapes (\", \\, \n, \xNN for other bytes outside
 // printable ASCII), so a line holds any text:

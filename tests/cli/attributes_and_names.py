@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What brima keeps of a file and how it shows names. An output gets its source's owner and
 group (where the process may set them), permission bits and modification time, both ways (a
 private file stays private); an output from standard input gets what a new file gets under

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """brima as a gzip user types it: one table of cases, each run through the real command in a
 folder of its own that holds only the files the case starts with. A case gives the command
 line (and standard input), the exit status (gzip's: 0, 1 error, 2 warning), what standard

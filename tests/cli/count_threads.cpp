@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into brima to count the threads it starts: every pthread_create is passed on to
 // the C library and counted, and at exit the count is written to the file named by
 // BRIMA_THREAD_COUNT_FILE. The tests compare counts between runs (a default run on a large
@@ -25,8 +26,8 @@ __attribute__((destructor)) void WriteCount() {
 
 }  // namespace
 
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
-                              void* (*start)(void*), void* arg) {
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) {
     static const auto next = reinterpret_cast<CreateFn>(dlsym(RTLD_NEXT, "pthread_create"));
     started.fetch_add(1);
     return next(thread, attr, start, arg);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared pieces of the brima tests: where the programs under test are, a fresh scratch folder
 for each test (and one for each case of a table), running brima (and the interpreter), the
 sample data, and a checker that prints every check it makes and fails the test at the end

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What brima does with inputs that are not plain files, tried as gzip's own tests try them,
 each case in a scratch folder of its own and each run bounded in time, so a run that blocks
 fails instead of hanging: a FIFO without a writer, devices and a socket are skipped with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Compression levels as gzip users type them: -1 to -9, --fast (-1) and --best (-9). Every
 level's file is restored by PKDecompressFile (CRC checked) and by brima -d; -6 is the default
 and PKCompressFile's file byte for byte; -1 to -6 keep the mode and size asked for, -7 to -9

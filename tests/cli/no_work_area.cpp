@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into brima by the exit-status tests to make the engine's work area unobtainable:
 // the nothrow operator new refuses exactly the sizes of CompressWork and DecompressWork and
 // serves every other request from malloc, so the run gets as far as the allocation and must
@@ -8,7 +9,6 @@
 #include "brima/engine/brima_engine.h"
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (size == brima::CompressWorkSize() || size == brima::DecompressWorkSize())
-        return nullptr;
+    if (size == brima::CompressWorkSize() || size == brima::DecompressWorkSize()) return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }

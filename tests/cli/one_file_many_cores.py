@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One file on many cores, and the best compressor. A single large file is compressed on
 every core by default, and -T N gives it N threads: the file written is the very file of one
 thread (-T 1), and PKCompressFile's. A large compressed file is restored on every core, to

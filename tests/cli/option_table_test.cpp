@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man page and the README name exactly the options of the command's option table: an option
 // added, renamed or dropped in the code and not in a document (or the other way round) fails
 // here.
@@ -11,7 +12,7 @@
 
 #include "cli/option_table.h"
 
-namespace brima_cli {
+namespace brima::cli {
 namespace {
 
 std::string ReadSource(const std::string& relative) {
@@ -125,4 +126,4 @@ TEST(OptionTable, ReadmeListsExactlyTheTablesOptions) {
 }
 
 }  // namespace
-}  // namespace brima_cli
+}  // namespace brima::cli

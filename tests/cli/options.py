@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """brima's command line: --help and --version, every spelling of the options (bundled, long,
 abbreviated, with attached or separate values, before or after the files) giving the same
 file, the defaults, and usage errors: exit status 1, a line saying what is wrong and one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Where brima's results go, tried as gzip's and zstd's own tests try it: an output name that
 another program takes while brima runs is kept and the result refused (without -f), for a
 compressed and a restored file, through standard input fed by hand and through a run stopped

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Runs PKCompressFile and PKDecompressFile on a list of cases and prints each result, one a
    line, so that the brima tests can compare the files and the exit statuses of brima with
    what the REXX functions do. Argument: the list file. Each line is one case:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """brima's progress line on a terminal's standard error: it appears once a file has taken a
 second, is redrawn in place with the bytes done and the speed, fits the terminal's width (80
 and 40 columns), and is wiped when the file is done, so nothing of it stays on the screen.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """brima against PKCompressFile and PKDecompressFile run by the real interpreter: for files of
 several sizes and kinds and every combination of header, mode and dictionary size, brima
 writes byte for byte the file PKCompressFile writes (also through standard output), each

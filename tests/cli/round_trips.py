@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Round trips through brima: files of many sizes (empty, around the engine's 2048- and
 4096-byte blocks and its 4096-byte dictionary, and a few megabytes) and kinds, under every combination
 of header, mode and dictionary size, come back byte for byte; the header's fields and stream

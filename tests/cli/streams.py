@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """brima with standard input and output: the same bytes as with named files, for pipes both
 ways (which cannot be rewound) and for a standard output opened for appending, where the
 header's CRC can only be filled through the spool; failures on standard output; closed

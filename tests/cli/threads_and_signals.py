@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Several files at once, and interruptions. With -T the files, standard output and every
 message are exactly those of the same run without -T (refusals and failures among the files
 included). Every signal that ends a process and can be caught (SIGTERM, SIGINT, SIGHUP,

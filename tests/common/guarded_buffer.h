@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory whose end touches a page the process may not use: a read or a write one byte past
 // the end stops the program at once (SIGSEGV) in any build, sanitized or not, where a heap
 // block's slack or a few guard bytes behind it let an overrun pass or show only later.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every path of the CRC-32 (byte-wise table, slicing-by-16, carry-less multiplication) against
 // a bit-at-a-time reference built from the polynomial alone, so a wrong table, a wrong fold
 // multiplier or a slip at a block boundary or a misaligned start shows up as a mismatch.
@@ -37,7 +38,7 @@ struct PathCase {
 
 void PrintTo(const PathCase& path, std::ostream* os) { *os << path.name; }
 
-const PathCase kPaths[] = {
+const PathCase PATHS[] = {
     {"table", Crc32UpdateByTable, Always},
     {"slicing", Crc32UpdateBySlicing, Always},
     {"folding", Crc32UpdateByFolding, Crc32FoldingAvailable},
@@ -134,7 +135,7 @@ TEST_P(Crc32Path, RegisterCarriedAcrossPiecesEqualsOneUpdateOverTheWhole) {
     EXPECT_EQ(crc, whole);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Crc32Path, ::testing::ValuesIn(kPaths),
+INSTANTIATE_TEST_SUITE_P(Paths, Crc32Path, ::testing::ValuesIn(PATHS),
                          [](const ::testing::TestParamInfo<PathCase>& param_info) {
                              std::string name = param_info.param.name;
                              for (char& c : name)

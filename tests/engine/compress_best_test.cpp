@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStreamBest: every stream restores its input through the engine's DecompressStream
 // and the test-only reference decoder; its bits are the fewest the format allows (against an
 // exhaustive search written here from the code tables, and against optima worked out by
@@ -183,26 +184,46 @@ std::vector<HandCase> HandCases() {
         // Ten 'a', binary: literal (9) + copy 9 at distance 1 (length code 1+5, distance
         // value 0: code 2 + 6 low bits = 14) = 23, + 16 = 39. The default compressor, which
         // never sends distance 1, needs two literals and a copy 8 at distance 2: 47.
-        {"run of ten bytes takes distance 1", Bytes(10, 'a'), MODE_BINARY, 4096,
-         {{false, 1, 0}, {true, 9, 1}}, 39},
+        {"run of ten bytes takes distance 1",
+         Bytes(10, 'a'),
+         MODE_BINARY,
+         4096,
+         {{false, 1, 0}, {true, 9, 1}},
+         39},
         // "aaa", binary: literal (9) + copy 2 at distance 1 (1+3 length bits, distance value
         // 0 with 2 low bits: 2 + 2) = 17, + 16 = 33; three literals would be 27 + 16.
-        {"short run takes a copy of 2", Bytes(3, 'a'), MODE_BINARY, 1024,
-         {{false, 1, 0}, {true, 2, 1}}, 33},
+        {"short run takes a copy of 2",
+         Bytes(3, 'a'),
+         MODE_BINARY,
+         1024,
+         {{false, 1, 0}, {true, 2, 1}},
+         33},
         // "abcabcabcabc", text, 1024: literals a (1+5), b (1+6), c (1+6) = 20, copy 9 at
         // distance 3 (1+5; value 2: code 2 + 4 low bits) = 12; 32 + 16 = 48.
-        {"period three takes one copy", FromText("abcabcabcabc"), MODE_TEXT, 1024,
-         {{false, 1, 0}, {false, 1, 0}, {false, 1, 0}, {true, 9, 3}}, 48},
+        {"period three takes one copy",
+         FromText("abcabcabcabc"),
+         MODE_TEXT,
+         1024,
+         {{false, 1, 0}, {false, 1, 0}, {false, 1, 0}, {true, 9, 3}},
+         48},
         // "ab" + "eee" + "ab", text, 4096: a (6) b (7), e (1+5), then "ee" as a copy 2 at
         // distance 1 (4 + 2 + 2 = 8), then "ab" as a copy 2 at distance 5 (value 4: u = 1, code
         // 4, + 2 low bits: 4 + 6 = 10) rather than literals a, b (13): 6+7+6+8+10 = 37, + 16 = 53.
-        {"copy of 2 wins over two literals", FromText("abeeeab"), MODE_TEXT, 4096,
-         {{false, 1, 0}, {false, 1, 0}, {false, 1, 0}, {true, 2, 1}, {true, 2, 5}}, 53},
+        {"copy of 2 wins over two literals",
+         FromText("abeeeab"),
+         MODE_TEXT,
+         4096,
+         {{false, 1, 0}, {false, 1, 0}, {false, 1, 0}, {true, 2, 1}, {true, 2, 5}},
+         53},
         // A space then 600 more, text, 4096: literal ' ' (1+4) and copies at distance 1:
         // 518 (16 length bits + 8 distance bits) and 82 (group 13, 1+6+6, + 8) = 5 + 24 + 21
         // = 50, + 16 = 66. Any other split of the 600 costs more tokens of at least 11 bits.
-        {"long run is cut into the longest copies", Bytes(601, ' '), MODE_TEXT, 4096,
-         {{false, 1, 0}, {true, 518, 1}, {true, 82, 1}}, 66},
+        {"long run is cut into the longest copies",
+         Bytes(601, ' '),
+         MODE_TEXT,
+         4096,
+         {{false, 1, 0}, {true, 518, 1}, {true, 82, 1}},
+         66},
     };
 }
 
@@ -224,7 +245,6 @@ TEST(CompressBestParse, FindsTheOptimaWorkedOutByHand) {
         EXPECT_EQ(run.stream.size(), 2 + (c.bits + 7) / 8);
     }
 }
-
 
 // An input of several chunks: text-like lines, a long run, bytes that repeat from far back,
 // and noise, so the window slides, the long-copy path and every distance range are used.
@@ -331,7 +351,8 @@ TEST(CompressBestChoice, AutomaticChoiceIsTheCheapestCombination) {
     // explicit one, for text (text mode wins) and for bytes of all values (binary wins).
     Bytes binary = MixedInput(20000, 5);
     std::string text;
-    for (int i = 0; text.size() < 20000; ++i) text += "line " + std::to_string(i * 7919 % 1000) + " of the text\n";
+    for (int i = 0; text.size() < 20000; ++i)
+        text += "line " + std::to_string(i * 7919 % 1000) + " of the text\n";
     for (const Bytes& in : {FromText(text), binary}) {
         std::size_t cheapest = std::numeric_limits<std::size_t>::max();
         for (uint32_t mode : MODES)
@@ -343,8 +364,10 @@ TEST(CompressBestChoice, AutomaticChoiceIsTheCheapestCombination) {
         // Only one of the two automatic: the best of that row.
         const BestRun mode_only = CompressBest(in, BEST_MODE_AUTO, 1024);
         EXPECT_EQ(mode_only.chosen_dict_size, 1024u);
-        EXPECT_LE(StreamBits(mode_only.stream), StreamBits(CompressBest(in, MODE_TEXT, 1024).stream));
-        EXPECT_LE(StreamBits(mode_only.stream), StreamBits(CompressBest(in, MODE_BINARY, 1024).stream));
+        EXPECT_LE(StreamBits(mode_only.stream),
+                  StreamBits(CompressBest(in, MODE_TEXT, 1024).stream));
+        EXPECT_LE(StreamBits(mode_only.stream),
+                  StreamBits(CompressBest(in, MODE_BINARY, 1024).stream));
     }
     EXPECT_EQ(CompressBest(FromText(text), BEST_MODE_AUTO, BEST_DICT_AUTO).chosen_mode, MODE_TEXT);
     EXPECT_EQ(CompressBest(binary, BEST_MODE_AUTO, BEST_DICT_AUTO).chosen_mode, MODE_BINARY);
@@ -393,7 +416,6 @@ TEST(CompressBestChoice, NeverLargerThanTheDefaultCompressorInEitherMode) {
     }
 }
 
-
 // Tree positions are 32-bit numbers that grow with the input; past REBASE_ABOVE they are all
 // lowered at once. A rebase in the middle of an input must leave every later list of
 // matches as it would have been, those reaching back across the rebase included (a rebase by
@@ -420,7 +442,8 @@ TEST(CompressBestTree, MatchesSurviveTheRebaseOfTreePositions) {
             ASSERT_GE(rebased->window_origin, best::TREE_FIRST_ORIGIN);
             ASSERT_LT(rebased->window_origin, best::TREE_FIRST_ORIGIN + BEST_TREE_SLOTS);
         }
-        const uint32_t limit = std::min<uint32_t>(BEST_MAX_COPY, static_cast<uint32_t>(in.size()) - at);
+        const uint32_t limit =
+            std::min<uint32_t>(BEST_MAX_COPY, static_cast<uint32_t>(in.size()) - at);
         const uint32_t na = best::InsertAndFindMatches(plain.get(), at, limit, a);
         const uint32_t nb = best::InsertAndFindMatches(rebased.get(), at, limit, b);
         ASSERT_EQ(na, nb) << "at " << at;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's CompressStream against the reference compressor: for inputs of every shape and
 // many sizes, both modes, all three dictionary sizes and read functions that hand out random
 // pieces, the two must write the same stream through the same sequence of calls (reads to the
@@ -19,9 +20,9 @@ namespace {
 
 void ExpectSameAsReference(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict,
                            ReaderShape reader, const std::string& what) {
-    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " +
-                 std::to_string(mode) + " dict " + std::to_string(dict) + " piece " +
-                 std::to_string(reader.piece) + " seed " + std::to_string(reader.seed));
+    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " + std::to_string(mode) +
+                 " dict " + std::to_string(dict) + " piece " + std::to_string(reader.piece) +
+                 " seed " + std::to_string(reader.seed));
     const CompressRun fast = RunCompressor(CompressStream, input, mode, dict, reader);
     const CompressRun plain = RunCompressor(reference::CompressStream, input, mode, dict, reader);
     EXPECT_EQ(fast.result, plain.result);
@@ -35,11 +36,11 @@ void ExpectSameAsReference(const std::vector<uint8_t>& input, uint32_t mode, uin
 
 TEST(CompressEquivalence, BoundarySizesGiveTheReferenceStreamAndCalls) {
     uint32_t seed = 1;
-    for (InputShape shape : kAllShapes) {
-        for (std::size_t size : kBoundarySizes) {
+    for (InputShape shape : ALL_SHAPES) {
+        for (std::size_t size : BOUNDARY_SIZES) {
             const std::vector<uint8_t> input = MakeInput(shape, size, seed++);
-            for (uint32_t mode : kModes) {
-                for (uint32_t dict : kDictSizes) {
+            for (uint32_t mode : MODES) {
+                for (uint32_t dict : DICT_SIZES) {
                     ExpectSameAsReference(input, mode, dict, {}, ShapeName(shape));
                     ExpectSameAsReference(input, mode, dict, ReaderShape{0, seed},
                                           ShapeName(shape));
@@ -53,7 +54,7 @@ TEST(CompressEquivalence, RandomInputsAndPiecesGiveTheReferenceStreamAndCalls) {
     std::mt19937 rng(77);
     auto below = [&rng](uint32_t n) { return RandomBelow(rng, n); };
     for (int round = 0; round < 120; ++round) {
-        const InputShape shape = kAllShapes[below(6)];
+        const InputShape shape = ALL_SHAPES[below(6)];
         const std::size_t size = below(4) == 0 ? below(600) : below(40000);
         const std::vector<uint8_t> input = MakeInput(shape, size, below(1u << 30));
         ReaderShape reader;
@@ -62,7 +63,7 @@ TEST(CompressEquivalence, RandomInputsAndPiecesGiveTheReferenceStreamAndCalls) {
             case 1: reader.piece = 1 + below(5000); break;
             default: reader.seed = 1 + below(1000); break;
         }
-        ExpectSameAsReference(input, below(2), kDictSizes[below(3)], reader, ShapeName(shape));
+        ExpectSameAsReference(input, below(2), DICT_SIZES[below(3)], reader, ShapeName(shape));
     }
 }
 
@@ -76,7 +77,7 @@ TEST(CompressEquivalence, MixedStretchesGiveTheReferenceStreamAndCalls) {
         const uint32_t target = below(50000);
         while (input.size() < target) {
             const std::vector<uint8_t> part =
-                MakeInput(kAllShapes[below(6)], 1 + below(3000), below(1u << 30));
+                MakeInput(ALL_SHAPES[below(6)], 1 + below(3000), below(1u << 30));
             input.insert(input.end(), part.begin(), part.end());
             // Sometimes repeat an earlier stretch, near or far.
             if (below(3) == 0 && input.size() > 600) {
@@ -85,7 +86,7 @@ TEST(CompressEquivalence, MixedStretchesGiveTheReferenceStreamAndCalls) {
                 for (std::size_t k = 0; k < len; ++k) input.push_back(input[from + k]);
             }
         }
-        ExpectSameAsReference(input, below(2), kDictSizes[below(3)], ReaderShape{0, 1 + below(99)},
+        ExpectSameAsReference(input, below(2), DICT_SIZES[below(3)], ReaderShape{0, 1 + below(99)},
                               "mixed");
     }
 }
@@ -98,12 +99,12 @@ TEST(CompressEquivalence, WritesDueAtEveryBlockEndComeBeforeTheNextRead) {
     for (uint32_t noise = 1700; noise < 1950; ++noise) {
         std::vector<uint8_t> input = MakeInput(InputShape::Random, noise, noise);
         input.resize(3 * 4096, 0x20);
-        ExpectSameAsReference(input, MODE_BINARY, kDictSizes[noise % 3], {}, "noise then run");
+        ExpectSameAsReference(input, MODE_BINARY, DICT_SIZES[noise % 3], {}, "noise then run");
     }
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         const InputShape shape = seed % 2 == 0 ? InputShape::Random : InputShape::Text;
         const std::vector<uint8_t> input = MakeInput(shape, 6 * 4096 + seed, seed);
-        ExpectSameAsReference(input, seed % 3 == 0 ? 0 : 1, kDictSizes[seed % 3], {},
+        ExpectSameAsReference(input, seed % 3 == 0 ? 0 : 1, DICT_SIZES[seed % 3], {},
                               ShapeName(shape));
     }
 }
@@ -123,11 +124,10 @@ TEST(CompressEquivalence, LongRunsOfOneByteGiveTheReferenceStream) {
             input.insert(input.end(), text.begin(),
                          text.begin() + static_cast<std::ptrdiff_t>(between));
         }
-        ExpectSameAsReference(input, round % 2, kDictSizes[round % 3], {}, "runs");
+        ExpectSameAsReference(input, round % 2, DICT_SIZES[round % 3], {}, "runs");
     }
     std::vector<uint8_t> wrapping(65536 - 3000);
-    for (std::size_t k = 0; k < wrapping.size(); ++k)
-        wrapping[k] = text[k % text.size()];
+    for (std::size_t k = 0; k < wrapping.size(); ++k) wrapping[k] = text[k % text.size()];
     wrapping.insert(wrapping.end(), 20000, 0x00);
     wrapping.insert(wrapping.end(), text.begin(), text.end());
     ExpectSameAsReference(wrapping, MODE_TEXT, 4096, {}, "run over the wrap");
@@ -143,17 +143,16 @@ TEST(CompressEquivalence, LongInputsWhosePositionsWrapGiveTheReferenceStream) {
     for (int round = 0; round < 6; ++round) {
         const InputShape shape = round % 2 == 0 ? InputShape::Random : InputShape::Text;
         std::vector<uint8_t> input = MakeInput(shape, 300000 + below(1000), below(1u << 30));
-        for (std::size_t at = 100 + below(50); at + 64 < input.size();
-             at += 65536 + below(9) - 4) {
+        for (std::size_t at = 100 + below(50); at + 64 < input.size(); at += 65536 + below(9) - 4) {
             std::copy(marker.begin(), marker.end(),
                       input.begin() + static_cast<std::ptrdiff_t>(at));
         }
-        ExpectSameAsReference(input, below(2), kDictSizes[below(3)], {}, "wrapping");
+        ExpectSameAsReference(input, below(2), DICT_SIZES[below(3)], {}, "wrapping");
     }
     // A pair seen once, then not for 65540 bytes, then again with its first byte 4 bytes
     // before it: a search that took the old sighting for one 4 bytes back would find a
     // match of 2 there.
-    for (uint32_t dict : kDictSizes) {
+    for (uint32_t dict : DICT_SIZES) {
         std::vector<uint8_t> input(140000);
         for (auto& b : input) b = static_cast<uint8_t>('a' + below(26));
         const std::size_t first = 1000;

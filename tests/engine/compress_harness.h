@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only driver of a compressor: feeds an input through a read function of a chosen shape
 // (whole blocks, fixed pieces, random pieces), collects the stream from the write function,
 // and logs every call with its buffer (as an offset into the work area), its size word and
@@ -25,10 +26,10 @@ using CompressFunc = uint32_t (*)(ReadFunc, WriteFunc, CompressWork*, void*, con
                                   const uint32_t*);
 
 struct CallRecord {
-    char kind = 'R';              // 'R' read, 'W' write
-    std::ptrdiff_t buffer = 0;    // buffer address minus the work area's address
-    uint32_t size_word = 0;       // the size word's value on entry
-    uint32_t count = 0;           // read: the count returned
+    char kind = 'R';                 // 'R' read, 'W' write
+    std::ptrdiff_t buffer = 0;       // buffer address minus the work area's address
+    uint32_t size_word = 0;          // the size word's value on entry
+    uint32_t count = 0;              // read: the count returned
     bool size_is_out_bytes = false;  // the size word is the work area's out_bytes field
     // The buffer's distance from the buffer of the run's first call of the same kind: where in
     // its block a read stores, whoever's memory the block is in.
@@ -48,8 +49,8 @@ inline bool SameCall(const CallRecord& a, const CallRecord& b) {
 }
 
 inline std::ostream& operator<<(std::ostream& os, const CallRecord& c) {
-    return os << c.kind << "(buf+" << c.buffer << ", size " << c.size_word << ", count "
-              << c.count << (c.size_is_out_bytes ? ", out_bytes" : "") << ")";
+    return os << c.kind << "(buf+" << c.buffer << ", size " << c.size_word << ", count " << c.count
+              << (c.size_is_out_bytes ? ", out_bytes" : "") << ")";
 }
 
 // How the read function hands out the input: up to `piece` bytes per call (0 = as many as
@@ -96,8 +97,7 @@ inline uint32_t HarnessRead(uint8_t* buffer, uint32_t* size, void* user_param) {
     const std::size_t left = ctx->input->size() - ctx->next;
     uint32_t n = wanted < left ? wanted : static_cast<uint32_t>(left);
     if (ctx->shape.piece != 0 && n > ctx->shape.piece) n = ctx->shape.piece;
-    if (ctx->shape.seed != 0 && n > 1)
-        n = std::uniform_int_distribution<uint32_t>(1, n)(ctx->rng);
+    if (ctx->shape.seed != 0 && n > 1) n = std::uniform_int_distribution<uint32_t>(1, n)(ctx->rng);
     if (n > 0) std::memcpy(buffer, ctx->input->data() + ctx->next, n);
     ctx->next += n;
     const uint32_t count = n > 0 && n == wanted ? n + ctx->shape.overstate : n;
@@ -129,13 +129,13 @@ inline CompressRun RunCompressor(CompressFunc compress, const std::vector<uint8_
     ctx.rng.seed(shape.seed);
     ctx.work = work.get();
     ctx.run = &run;
-    run.result = compress(detail::HarnessRead, detail::HarnessWrite, work.get(), &ctx, &mode,
-                          &dict_size);
+    run.result =
+        compress(detail::HarnessRead, detail::HarnessWrite, work.get(), &ctx, &mode, &dict_size);
     return run;
 }
 
-inline CompressRun RunCompress(const std::vector<uint8_t>& input, uint32_t mode,
-                               uint32_t dict_size, ReaderShape shape = {}) {
+inline CompressRun RunCompress(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict_size,
+                               ReaderShape shape = {}) {
     return RunCompressor(CompressStream, input, mode, dict_size, shape);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only inputs of many shapes for the compressor: text built from a small vocabulary,
 // binary with structure (records, small alphabets), long runs, periodic patterns and plain
 // random bytes, each of any size and reproducible from a seed.
@@ -37,10 +38,11 @@ inline std::vector<uint8_t> MakeInput(InputShape shape, std::size_t size, uint32
     switch (shape) {
         case InputShape::Text: {
             static const char* const words[] = {
-                "the", "of", "and", "compress", "window", "block", "a", "to", "in", "is",
-                "stream", "match", "distance", "length", "literal", "code", "table", "for",
-                "return", "static", "const", "uint32_t", "#include", "{", "}", "(", ");", "=",
-                "struct", "if", "while", "0x", "/*", "*/", "int", "void", "char", "->"};
+                "the",   "of",  "and",    "compress", "window",   "block",    "a",        "to",
+                "in",    "is",  "stream", "match",    "distance", "length",   "literal",  "code",
+                "table", "for", "return", "static",   "const",    "uint32_t", "#include", "{",
+                "}",     "(",   ");",     "=",        "struct",   "if",       "while",    "0x",
+                "/*",    "*/",  "int",    "void",     "char",     "->"};
             constexpr uint32_t count = sizeof words / sizeof words[0];
             while (out.size() < size) {
                 const std::string w = words[below(count)];
@@ -88,17 +90,17 @@ inline std::vector<uint8_t> MakeInput(InputShape shape, std::size_t size, uint32
     return out;
 }
 
-inline const InputShape kAllShapes[] = {InputShape::Text,     InputShape::Binary,
-                                        InputShape::Runs,     InputShape::Periodic,
-                                        InputShape::Random,   InputShape::SmallAlphabet};
+inline const InputShape ALL_SHAPES[] = {InputShape::Text,   InputShape::Binary,
+                                        InputShape::Runs,   InputShape::Periodic,
+                                        InputShape::Random, InputShape::SmallAlphabet};
 
 // Sizes around every block boundary the compressor has: the 4096-byte input block, the
 // 516-byte look-ahead it holds back, and two blocks plus look-ahead.
-inline const std::size_t kBoundarySizes[] = {0,    1,    2,    3,    515,  516,  517,
+inline const std::size_t BOUNDARY_SIZES[] = {0,    1,    2,    3,    515,  516,  517,
                                              4095, 4096, 4097, 4611, 4612, 4613, 8191,
                                              8192, 8193, 8707, 8708, 8709, 8710, 12289};
 
-inline const uint32_t kModes[] = {0, 1};
-inline const uint32_t kDictSizes[] = {1024, 2048, 4096};
+inline const uint32_t MODES[] = {0, 1};
+inline const uint32_t DICT_SIZES[] = {1024, 2048, 4096};
 
 }  // namespace brima::test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compression levels: every level's stream restores its input through the engine's
 // DecompressStream and the test-only reference decoder, in every mode and dictionary size,
 // with no copy reaching before the first byte or past the dictionary; level 6 is
@@ -34,13 +35,13 @@ struct LevelRun {
     Io io;
 };
 
-LevelRun AtLevel(const Bytes& in, uint32_t level, uint32_t mode, uint32_t dict,
-                 uint32_t piece = 0, uint32_t threads = 1) {
+LevelRun AtLevel(const Bytes& in, uint32_t level, uint32_t mode, uint32_t dict, uint32_t piece = 0,
+                 uint32_t threads = 1) {
     LevelRun run;
     run.io.input = &in;
     run.io.piece = piece;
-    run.result = CompressStreamAtLevel(ReadInput, WriteOutput, &run.io, &mode, &dict, level,
-                                       threads);
+    run.result =
+        CompressStreamAtLevel(ReadInput, WriteOutput, &run.io, &mode, &dict, level, threads);
     return run;
 }
 
@@ -67,7 +68,7 @@ void ExpectRestores(const Bytes& stream, const Bytes& input, uint32_t dict,
 
 const uint32_t MODES[] = {MODE_BINARY, MODE_TEXT};
 const uint32_t DICTS[] = {1024, 2048, 4096};
-const InputShape SHAPES[] = {InputShape::Text,   InputShape::Binary, InputShape::Runs,
+const InputShape SHAPES[] = {InputShape::Text,     InputShape::Binary, InputShape::Runs,
                              InputShape::Periodic, InputShape::Random, InputShape::SmallAlphabet};
 
 TEST(CompressLevels, EveryLevelRestoresThroughBothDecodersInEveryModeAndDictionary) {
@@ -78,17 +79,18 @@ TEST(CompressLevels, EveryLevelRestoresThroughBothDecodersInEveryModeAndDictiona
             for (uint32_t level = LEVEL_LOWEST; level <= LEVEL_HIGHEST; ++level) {
                 for (const uint32_t mode : MODES) {
                     for (const uint32_t dict : DICTS) {
-                        const std::string what = std::string(brima::test::ShapeName(shape)) +
-                                                 " size " + std::to_string(size) + " level " +
-                                                 std::to_string(level) + " mode " +
-                                                 std::to_string(mode) + " dict " +
-                                                 std::to_string(dict);
+                        const std::string what =
+                            std::string(brima::test::ShapeName(shape)) + " size " +
+                            std::to_string(size) + " level " + std::to_string(level) + " mode " +
+                            std::to_string(mode) + " dict " + std::to_string(dict);
                         const LevelRun run = AtLevel(in, level, mode, dict);
                         ASSERT_EQ(run.result, RESULT_OK) << what;
                         EXPECT_FALSE(run.io.read_after_end) << what;
                         ASSERT_GE(run.io.output.size(), 2u) << what;
                         EXPECT_EQ(run.io.output[0], mode) << what;
-                        EXPECT_EQ(run.io.output[1], dict == 1024 ? 4 : dict == 2048 ? 5 : 6)
+                        EXPECT_EQ(run.io.output[1], dict == 1024   ? 4
+                                                    : dict == 2048 ? 5
+                                                                   : 6)
                             << what;
                         ExpectRestores(run.io.output, in, dict, what);
                     }
@@ -165,11 +167,10 @@ TEST(CompressLevels, FastLevelsGiveOneStreamWhateverTheReadsAndTheWorkArea) {
                 uint32_t mode = MODE_TEXT, dict = 2048;
                 Io io;
                 io.input = input;
-                ASSERT_EQ(CompressStreamFast(ReadInput, WriteOutput, work.get(), &io, &mode,
-                                             &dict, level),
+                ASSERT_EQ(CompressStreamFast(ReadInput, WriteOutput, work.get(), &io, &mode, &dict,
+                                             level),
                           RESULT_OK);
-                EXPECT_TRUE(io.output == whole.io.output) << "level " << level << " fill "
-                                                         << fill;
+                EXPECT_TRUE(io.output == whole.io.output) << "level " << level << " fill " << fill;
             }
         }
     }

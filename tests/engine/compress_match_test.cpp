@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's FindMatch against the definition of what it finds (the reference's
 // LongestMatch, by brute force over the window) on random windows: every offset with pos's
 // first two bytes within reach and from the block's floor (its index start) on is a candidate,
@@ -92,8 +93,7 @@ void CheckWindow(const IndexCase& layout, Fill fill, std::mt19937& rng, Compress
     PrepareEngine(&w, layout);
     const uint32_t first = std::max(layout.start, layout.dict_size);
     uint32_t failures = 0;
-    for (uint32_t pos = first; pos < layout.stop && failures < 5;
-         pos += 1 + RandomBelow(rng, 4)) {
+    for (uint32_t pos = first; pos < layout.stop && failures < 5; pos += 1 + RandomBelow(rng, 4)) {
         const reference::Match expected =
             reference::LongestMatch(w.window, layout.dict_size, layout.start, pos);
         // Asked only for a match of `wanted` bytes or more (as the look at the next position
@@ -128,8 +128,8 @@ TEST(CompressFindMatch, AgreesWithTheDefinitionOnRandomWindows) {
         {"later block 1024", 1024, 0, 200, 5120},
         {"last block 2048", 2048, 0, 50, 6659},
     };
-    const Fill fills[] = {Fill::TwoLetters, Fill::FourLetters, Fill::Periodic,
-                          Fill::HashCollisions, Fill::Mixed};
+    const Fill fills[] = {Fill::TwoLetters, Fill::FourLetters, Fill::Periodic, Fill::HashCollisions,
+                          Fill::Mixed};
     auto work = std::make_unique<CompressWork>();
     std::mt19937 rng(20240601);
     for (const auto& layout : layouts) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel compressor against CompressStream: for every input it must write the same
 // stream, through the same reads (sizes and counts, in order) and the same writes (buffer, size
 // word, in order), whatever the thread count, the chunk size and the pieces the read function
@@ -38,10 +39,10 @@ std::vector<CallRecord> CallsOfKind(const CompressRun& run, char kind) {
 
 void ExpectSameAsSingleThreaded(const std::vector<uint8_t>& input, uint32_t mode, uint32_t dict,
                                 ReaderShape reader, ParallelShape shape, const std::string& what) {
-    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " +
-                 std::to_string(mode) + " dict " + std::to_string(dict) + " piece " +
-                 std::to_string(reader.piece) + " seed " + std::to_string(reader.seed) +
-                 " threads " + std::to_string(shape.threads) + " chunk blocks " +
+    SCOPED_TRACE(what + " size " + std::to_string(input.size()) + " mode " + std::to_string(mode) +
+                 " dict " + std::to_string(dict) + " piece " + std::to_string(reader.piece) +
+                 " seed " + std::to_string(reader.seed) + " threads " +
+                 std::to_string(shape.threads) + " chunk blocks " +
                  std::to_string(shape.chunk_blocks));
     g_shape = shape;
     const CompressRun single = RunCompressor(CompressStream, input, mode, dict, reader);
@@ -53,24 +54,24 @@ void ExpectSameAsSingleThreaded(const std::vector<uint8_t>& input, uint32_t mode
     EXPECT_EQ(CallsOfKind(parallel, 'W'), CallsOfKind(single, 'W'));
 }
 
-const uint32_t kThreadCounts[] = {1, 2, 7};
+const uint32_t THREAD_COUNTS[] = {1, 2, 7};
 
 // Sizes around the starts of chunks of two and three blocks: the 4096-byte blocks, the 516
 // bytes held back before each chunk start, and the block before the last one.
-const std::size_t kChunkBoundarySizes[] = {0,     1,     517,   4096,  8191,  8192,  8193,
-                                           8708,  8709,  12288, 12805, 16384, 16900, 20480,
-                                           24575, 24576, 24577, 25092, 40000, 61441};
+const std::size_t CHUNK_BOUNDARY_SIZES[] = {0,     1,     517,   4096,  8191,  8192,  8193,
+                                            8708,  8709,  12288, 12805, 16384, 16900, 20480,
+                                            24575, 24576, 24577, 25092, 40000, 61441};
 
 TEST(CompressParallel, EveryShapeSizeModeAndDictionaryGivesTheSingleThreadedStream) {
     uint32_t seed = 11;
-    for (InputShape shape : kAllShapes) {
-        for (std::size_t size : kChunkBoundarySizes) {
+    for (InputShape shape : ALL_SHAPES) {
+        for (std::size_t size : CHUNK_BOUNDARY_SIZES) {
             const std::vector<uint8_t> input = MakeInput(shape, size, seed++);
             // Thread counts and chunk sizes taken in turn, so each combination meets every one.
             uint32_t turn = seed;
-            for (uint32_t mode : kModes) {
-                for (uint32_t dict : kDictSizes) {
-                    const ParallelShape parallel{kThreadCounts[turn % 3], 2 + turn % 2};
+            for (uint32_t mode : MODES) {
+                for (uint32_t dict : DICT_SIZES) {
+                    const ParallelShape parallel{THREAD_COUNTS[turn % 3], 2 + turn % 2};
                     ++turn;
                     ExpectSameAsSingleThreaded(input, mode, dict, {}, parallel, ShapeName(shape));
                 }
@@ -83,7 +84,7 @@ TEST(CompressParallel, ShortAndRandomReadPiecesGiveTheSameReadsAndStream) {
     std::mt19937 rng(5);
     auto below = [&rng](uint32_t n) { return RandomBelow(rng, n); };
     for (int round = 0; round < 60; ++round) {
-        const InputShape shape = kAllShapes[below(6)];
+        const InputShape shape = ALL_SHAPES[below(6)];
         const std::vector<uint8_t> input = MakeInput(shape, below(70000), below(1u << 30));
         ReaderShape reader;
         switch (below(3)) {
@@ -91,9 +92,9 @@ TEST(CompressParallel, ShortAndRandomReadPiecesGiveTheSameReadsAndStream) {
             case 1: reader.seed = 1 + below(1000); break;
             default: reader.piece = 1 + below(3); break;
         }
-        const ParallelShape parallel{kThreadCounts[below(3)], 2 + below(4)};
-        ExpectSameAsSingleThreaded(input, kModes[below(2)], kDictSizes[below(3)], reader,
-                                   parallel, ShapeName(shape));
+        const ParallelShape parallel{THREAD_COUNTS[below(3)], 2 + below(4)};
+        ExpectSameAsSingleThreaded(input, MODES[below(2)], DICT_SIZES[below(3)], reader, parallel,
+                                   ShapeName(shape));
     }
 }
 
@@ -106,8 +107,8 @@ TEST(CompressParallel, ParsesThatNeverMeetStillGiveTheSingleThreadedStream) {
         std::vector<uint8_t> input;
         for (std::size_t k = 0; input.size() < 90000; ++k)
             input.push_back(static_cast<uint8_t>((k % period) * 37 + 1));
-        for (uint32_t dict : kDictSizes) {
-            for (uint32_t threads : kThreadCounts) {
+        for (uint32_t dict : DICT_SIZES) {
+            for (uint32_t threads : THREAD_COUNTS) {
                 ExpectSameAsSingleThreaded(input, MODE_BINARY, dict, {}, {threads, 2},
                                            "period " + std::to_string(period));
             }
@@ -141,13 +142,12 @@ TEST(CompressParallel, LongRunsAcrossChunksGiveTheSingleThreadedStream) {
             append_text(&in, 2000);
             append_run(&in, 0xFF, run);  // the input ends in a run
             for (const uint32_t chunk_blocks : {5u, 9u}) {
-                const uint32_t mode = kModes[turn % 2];
-                const uint32_t dict = kDictSizes[turn % 3];
+                const uint32_t mode = MODES[turn % 2];
+                const uint32_t dict = DICT_SIZES[turn % 3];
                 ++turn;
-                ExpectSameAsSingleThreaded(in, mode, dict, {},
-                                           {kThreadCounts[1 + turn % 2], chunk_blocks},
-                                           "run " + std::to_string(run) + " lead " +
-                                               std::to_string(lead));
+                ExpectSameAsSingleThreaded(
+                    in, mode, dict, {}, {THREAD_COUNTS[1 + turn % 2], chunk_blocks},
+                    "run " + std::to_string(run) + " lead " + std::to_string(lead));
             }
         }
     }
@@ -158,7 +158,7 @@ TEST(CompressParallel, LongRunsAcrossChunksGiveTheSingleThreadedStream) {
 TEST(CompressParallel, InputsOfManyDefaultChunksGiveTheSingleThreadedStream) {
     const std::vector<uint8_t> text = MakeInput(InputShape::Text, 3 * 1024 * 1024 + 777, 3);
     const std::vector<uint8_t> binary = MakeInput(InputShape::Binary, 2 * 1024 * 1024 + 5, 4);
-    for (uint32_t threads : kThreadCounts) {
+    for (uint32_t threads : THREAD_COUNTS) {
         ExpectSameAsSingleThreaded(text, MODE_TEXT, 4096, {}, {threads, PARALLEL_CHUNK_BLOCKS},
                                    "text");
         ExpectSameAsSingleThreaded(binary, MODE_BINARY, 1024, ReaderShape{0, 9},

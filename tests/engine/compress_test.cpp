@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStream: the argument tests, whole streams byte for byte, the tokens chosen for
 // inputs that exercise each rule of the match search and the token choice, the read and write
 // calls of the block structure, and round trips over inputs of many shapes and sizes.
@@ -56,10 +57,14 @@ struct BadArgumentCase {
 
 TEST(CompressArguments, BadDictionarySizeOrModeReturnsItsCodeAndCallsNothing) {
     const BadArgumentCase cases[] = {
-        {0, 512, RESULT_BAD_DICTIONARY_SIZE},  {1, 512, RESULT_BAD_DICTIONARY_SIZE},
-        {2, 512, RESULT_BAD_DICTIONARY_SIZE},  {0, 0, RESULT_BAD_DICTIONARY_SIZE},
-        {1, 4095, RESULT_BAD_DICTIONARY_SIZE}, {1, 8192, RESULT_BAD_DICTIONARY_SIZE},
-        {2, 2048, RESULT_BAD_MODE},            {7, 1024, RESULT_BAD_MODE},
+        {0, 512, RESULT_BAD_DICTIONARY_SIZE},
+        {1, 512, RESULT_BAD_DICTIONARY_SIZE},
+        {2, 512, RESULT_BAD_DICTIONARY_SIZE},
+        {0, 0, RESULT_BAD_DICTIONARY_SIZE},
+        {1, 4095, RESULT_BAD_DICTIONARY_SIZE},
+        {1, 8192, RESULT_BAD_DICTIONARY_SIZE},
+        {2, 2048, RESULT_BAD_MODE},
+        {7, 1024, RESULT_BAD_MODE},
         {0xFFFFFFFF, 4096, RESULT_BAD_MODE},
     };
     const std::vector<uint8_t> input = Bytes("some input that must not be read");
@@ -84,8 +89,8 @@ TEST(CompressStreams, KnownInputsGiveTheirStreamsByteForByte) {
 }
 
 TEST(CompressStreams, EmptyInputTakesOneReadAndOneWriteOfTheFourByteStream) {
-    for (uint32_t mode : kModes) {
-        for (uint32_t dict : kDictSizes) {
+    for (uint32_t mode : MODES) {
+        for (uint32_t dict : DICT_SIZES) {
             SCOPED_TRACE("mode " + std::to_string(mode) + " size " + std::to_string(dict));
             const CompressRun run = RunCompress({}, mode, dict);
             EXPECT_EQ(run.result, RESULT_OK);
@@ -175,8 +180,8 @@ TEST(CompressTokens, ShortMatchGivesWayOnlyToALongerOneAtTheNextPosition) {
 }
 
 TEST(CompressTokens, LengthTwoCopiesReachAtMost256Back) {
-    const std::vector<uint8_t> filler = Join({Range(0x80, 0xFF), Range(0x01, 0x60),
-                                              Range(0x81, 0xBB, 2)});
+    const std::vector<uint8_t> filler =
+        Join({Range(0x80, 0xFF), Range(0x01, 0x60), Range(0x81, 0xBB, 2)});
     ASSERT_EQ(filler.size(), 254u);
     const std::vector<uint8_t> filler_255 = Join({filler, {0xBD}});
     const TokenCase cases[] = {
@@ -190,7 +195,7 @@ TEST(CompressTokens, LengthTwoCopiesReachAtMost256Back) {
 
 TEST(CompressTokens, InputWithoutRepeatedPairsIsAllLiterals) {
     const std::vector<uint8_t> ascending = Range(0, 255);
-    for (uint32_t dict : kDictSizes) {
+    for (uint32_t dict : DICT_SIZES) {
         ExpectTokens({"ascending", ascending, MODE_BINARY, dict, LitsOf(ascending)});
         const CompressRun run = RunCompress(ascending, MODE_BINARY, dict);
         EXPECT_EQ(run.stream.size(), 2u + (9u * 256 + 16 + 7) / 8);
@@ -238,7 +243,7 @@ TEST(CompressTokens, PeriodicInputCopiesFromTheFarthestPeriodTheIndexHolds) {
 // Calls
 
 TEST(CompressCalls, ReadsFillEachBlockAndStopAtTheFirstZero) {
-    for (uint32_t dict : kDictSizes) {
+    for (uint32_t dict : DICT_SIZES) {
         SCOPED_TRACE("size " + std::to_string(dict));
         const CompressRun exact = RunCompress(MakeInput(InputShape::Text, 4096, 1), 1, dict);
         std::vector<CallRecord> reads;
@@ -366,8 +371,8 @@ void ExpectWritesDueBeforeEachRead(const CompressRun& run) {
 }
 
 TEST(CompressCalls, EachBlocksWritesComeBeforeTheNextBlocksReads) {
-    for (InputShape shape : kAllShapes) {
-        for (uint32_t mode : kModes) {
+    for (InputShape shape : ALL_SHAPES) {
+        for (uint32_t mode : MODES) {
             SCOPED_TRACE(std::string(ShapeName(shape)) + " mode " + std::to_string(mode));
             const std::vector<uint8_t> input = MakeInput(shape, 9 * 4096 + 300, 4);
             ExpectWritesDueBeforeEachRead(RunCompress(input, mode, 2048, ReaderShape{0, 17}));
@@ -383,7 +388,7 @@ TEST(CompressCalls, AWriteDueJustAsABlockEndsComesBeforeTheNextRead) {
         SCOPED_TRACE("noise " + std::to_string(noise));
         std::vector<uint8_t> input = MakeInput(InputShape::Random, noise, noise);
         input.resize(2 * 4096, 0x20);
-        ExpectWritesDueBeforeEachRead(RunCompress(input, MODE_BINARY, kDictSizes[noise % 3]));
+        ExpectWritesDueBeforeEachRead(RunCompress(input, MODE_BINARY, DICT_SIZES[noise % 3]));
     }
 }
 
@@ -392,16 +397,15 @@ TEST(CompressCalls, AWriteDueJustAsABlockEndsComesBeforeTheNextRead) {
 
 // 2047 bytes: the largest call that empties only the chain heads its offsets hash to.
 TEST(CompressWorkArea, LeftoversInTheWorkAreaDoNotChangeTheStream) {
-    for (InputShape shape : kAllShapes) {
+    for (InputShape shape : ALL_SHAPES) {
         for (std::size_t size : {std::size_t{2047}, std::size_t{9000}}) {
             const std::vector<uint8_t> input = MakeInput(shape, size, 5);
-            for (uint32_t dict : kDictSizes) {
+            for (uint32_t dict : DICT_SIZES) {
                 SCOPED_TRACE(std::string(ShapeName(shape)) + " input " + std::to_string(size) +
                              " dictionary " + std::to_string(dict));
                 const CompressRun zero = RunCompressor(CompressStream, input, 1, dict, {}, 0x00);
                 const CompressRun ones = RunCompressor(CompressStream, input, 1, dict, {}, 0xFF);
-                const CompressRun mixed =
-                    RunCompressor(CompressStream, input, 1, dict, {}, 0x5C);
+                const CompressRun mixed = RunCompressor(CompressStream, input, 1, dict, {}, 0x5C);
                 EXPECT_EQ(zero.stream, ones.stream);
                 EXPECT_EQ(zero.stream, mixed.stream);
             }
@@ -436,13 +440,13 @@ TEST(CompressWorkArea, UninitialisedWorkArea) {
     for (std::size_t size : {std::size_t{1}, std::size_t{2047}, std::size_t{2048},
                              std::size_t{9000}, std::size_t{140000}}) {
         const std::vector<uint8_t> input = MakeInput(InputShape::Text, size, 3);
-        for (uint32_t dict : kDictSizes) {
+        for (uint32_t dict : DICT_SIZES) {
             std::unique_ptr<CompressWork> work(new CompressWork);  // not value-initialised
             MemoryEnds ends{&input, 0, {}};
             const uint32_t mode = MODE_TEXT;
-            ASSERT_EQ(CompressStream(ReadMemoryEnd, WriteMemoryEnd, work.get(), &ends, &mode,
-                                     &dict),
-                      RESULT_OK);
+            ASSERT_EQ(
+                CompressStream(ReadMemoryEnd, WriteMemoryEnd, work.get(), &ends, &mode, &dict),
+                RESULT_OK);
             EXPECT_EQ(ends.stream, RunCompressor(CompressStream, input, 1, dict, {}, 0x00).stream)
                 << size << " " << dict;
         }
@@ -450,12 +454,12 @@ TEST(CompressWorkArea, UninitialisedWorkArea) {
 }
 
 TEST(CompressReaders, PiecemealReadsGiveTheSameStreamAsWholeBlocks) {
-    for (InputShape shape : kAllShapes) {
+    for (InputShape shape : ALL_SHAPES) {
         for (std::size_t size : {std::size_t{1}, std::size_t{4097}, std::size_t{8710}}) {
             const std::vector<uint8_t> input = MakeInput(shape, size, 6);
-            for (uint32_t dict : kDictSizes) {
-                SCOPED_TRACE(std::string(ShapeName(shape)) + " " + std::to_string(size) +
-                             " size " + std::to_string(dict));
+            for (uint32_t dict : DICT_SIZES) {
+                SCOPED_TRACE(std::string(ShapeName(shape)) + " " + std::to_string(size) + " size " +
+                             std::to_string(dict));
                 const CompressRun whole = RunCompress(input, 0, dict);
                 for (ReaderShape reader : {ReaderShape{1, 0}, ReaderShape{7, 0},
                                            ReaderShape{4000, 0}, ReaderShape{0, 99}}) {
@@ -468,7 +472,7 @@ TEST(CompressReaders, PiecemealReadsGiveTheSameStreamAsWholeBlocks) {
 
 TEST(CompressReaders, ACountAboveTheNumberWantedCannotCarryTheWindowPastItsEnd) {
     const std::vector<uint8_t> input = MakeInput(InputShape::Text, 13000, 7);
-    for (uint32_t dict : kDictSizes) {
+    for (uint32_t dict : DICT_SIZES) {
         const CompressRun sound = RunCompress(input, 1, dict);
         const CompressRun faulty = RunCompress(input, 1, dict, ReaderShape{0, 0, 5000});
         EXPECT_EQ(faulty.stream, sound.stream);
@@ -509,14 +513,13 @@ Restored Decompress(const std::vector<uint8_t>& stream) {
 }
 
 TEST(CompressRoundTrip, EveryShapeAndSizeDecodesToItsInput) {
-    for (InputShape shape : kAllShapes) {
-        for (std::size_t size : kBoundarySizes) {
+    for (InputShape shape : ALL_SHAPES) {
+        for (std::size_t size : BOUNDARY_SIZES) {
             const std::vector<uint8_t> input = MakeInput(shape, size, static_cast<uint32_t>(size));
-            for (uint32_t mode : kModes) {
-                for (uint32_t dict : kDictSizes) {
+            for (uint32_t mode : MODES) {
+                for (uint32_t dict : DICT_SIZES) {
                     SCOPED_TRACE(std::string(ShapeName(shape)) + " " + std::to_string(size) +
-                                 " mode " + std::to_string(mode) + " size " +
-                                 std::to_string(dict));
+                                 " mode " + std::to_string(mode) + " size " + std::to_string(dict));
                     const CompressRun run = RunCompress(input, mode, dict);
                     ASSERT_EQ(run.result, RESULT_OK);
                     const DecodedStream decoded = DecodeCompressedStream(run.stream);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only: reads a stream the compressor wrote, through the reference decoder, into its tokens
 // and the bytes they stand for, and reports the first thing about it that the compressor should
 // never write (a distance of 1, a copy reaching before the first byte or beyond the dictionary,
@@ -64,15 +65,15 @@ inline DecodedStream DecodeCompressedStream(const std::vector<uint8_t>& stream) 
     std::size_t produced = 0;
     for (const reference::DecodedToken& t : d.tokens) {
         if (t.copy) {
-            const char* fault = t.length > COMPRESS_LOOKAHEAD ? "copy longer than 516"
-                                : t.distance < 2              ? "copy at distance 1"
-                                : t.distance >= dict_size     ? "copy beyond the dictionary"
+            const char* fault = t.length > COMPRESS_LOOKAHEAD       ? "copy longer than 516"
+                                : t.distance < 2                    ? "copy at distance 1"
+                                : t.distance >= dict_size           ? "copy beyond the dictionary"
                                 : t.length == 2 && t.distance > 256 ? "length-2 copy beyond 256"
-                                : t.distance > produced       ? "copy before the first byte"
-                                                              : nullptr;
+                                : t.distance > produced             ? "copy before the first byte"
+                                                                    : nullptr;
             if (fault != nullptr) {
-                out.error = std::string(fault) + " after " + std::to_string(out.tokens.size()) +
-                            " tokens";
+                out.error =
+                    std::string(fault) + " after " + std::to_string(out.tokens.size()) + " tokens";
                 return out;
             }
         }

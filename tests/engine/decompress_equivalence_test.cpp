@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's DecompressStream pinned against the reference decoder on random input: random
 // valid streams (random tokens, both modes, every dictionary size, cut at random places,
 // followed by random bytes or not) and random garbage, handed out in random pieces. The engine
@@ -44,9 +45,10 @@ StreamBuilder RandomStream(Random& rng, std::size_t tokens) {
     for (std::size_t t = 0; t < tokens; ++t) {
         const uint32_t kind = rng.Below(10);
         if (kind < 5) {
-            sb.Literal(rng.OneIn(8) ? rng.Byte()
-                                    : static_cast<uint8_t>(alphabet[rng.Below(
-                                          static_cast<uint32_t>(alphabet.size()))]));
+            sb.Literal(rng.OneIn(8)
+                           ? rng.Byte()
+                           : static_cast<uint8_t>(
+                                 alphabet[rng.Below(static_cast<uint32_t>(alphabet.size()))]));
             continue;
         }
         uint32_t length;
@@ -191,8 +193,8 @@ TEST(DecompressEquivalence, EveryPrimaryEntryAgreesWithTheReference) {
                     w.Put(x, PRIMARY_BITS);
                     for (int k = 0; k < 48; ++k) w.Put(rng.Byte(), 8);
                     ExpectSameRun(w.bytes(), {}, 0xCD,
-                                  "mode " + std::to_string(mode) + " dict " +
-                                      std::to_string(dict) + " bits " + std::to_string(x));
+                                  "mode " + std::to_string(mode) + " dict " + std::to_string(dict) +
+                                      " bits " + std::to_string(x));
                     if (HasFatalFailure()) return;
                 }
 }
@@ -291,8 +293,8 @@ TEST(DecompressEquivalence, EveryTokenKindCrossingTheOutputBlockEndAgrees) {
                 IoPlan plan = RandomPlan(rng);
                 plan.scribble_written = true;
                 ExpectSameRun(sb.Bytes(), plan, 0xCD,
-                              std::string(kind.name) + " mode " + std::to_string(mode) +
-                                  " after " + std::to_string(before));
+                              std::string(kind.name) + " mode " + std::to_string(mode) + " after " +
+                                  std::to_string(before));
                 if (HasFatalFailure()) return;
             }
 }
@@ -323,9 +325,10 @@ std::vector<uint8_t> CompressForTest(const Bytes& input, uint32_t mode, uint32_t
 
 TEST(DecompressEquivalence, CompressorStreamsRoundTrip) {
     Random rng(99);
-    static const char* const words[] = {"int", "return", "struct", "static", "const", "void",
-                                        "#include", "<stdio.h>", "if", "(x)", "{", "}", ";",
-                                        "\n", "    ", "\t", "0x7FFF", "the", "of", "data"};
+    static const char* const words[] = {"int",  "return",   "struct",    "static", "const",
+                                        "void", "#include", "<stdio.h>", "if",     "(x)",
+                                        "{",    "}",        ";",         "\n",     "    ",
+                                        "\t",   "0x7FFF",   "the",       "of",     "data"};
     Bytes text;
     while (text.size() < 300000) {
         const std::string w = words[rng.Below(20)];
@@ -345,9 +348,9 @@ TEST(DecompressEquivalence, CompressorStreamsRoundTrip) {
                 if (!plan.scribble_written) {
                     ASSERT_EQ(run.output, *input) << mode << " " << dict_size;
                 }
-                ExpectSameRun(stream, plan, 0x00,
-                              "mode " + std::to_string(mode) + " dict " +
-                                  std::to_string(dict_size));
+                ExpectSameRun(
+                    stream, plan, 0x00,
+                    "mode " + std::to_string(mode) + " dict " + std::to_string(dict_size));
                 if (HasFatalFailure()) return;
             }
 }

@@ -1,11 +1,13 @@
+// SPDX-License-Identifier: MIT
 // Test-only driver for DecompressStream: a recording read function that hands out an input in
 // chosen pieces, a recording write function, and one log of every call in order.
 //
 // Each read is logged with the size word it found and the count it returned, each write with
 // its size and bytes. Both functions check the engine's call conventions (read: buffer is the
 // work area's in_buffer, size word is its in_pos and holds 2048; write: at most 4096 bytes,
-// all inside the work area's window) and then scribble on the size word, which the decompressor must ignore; the read also
-// fills the rest of in_buffer with junk, which the decompressor must not use.
+// all inside the work area's window) and then scribble on the size word, which the decompressor
+// must ignore; the read also fills the rest of in_buffer with junk, which the decompressor must not
+// use.
 #pragma once
 
 #include <algorithm>
@@ -24,8 +26,8 @@ using DecompressFn = uint32_t (*)(ReadFunc, WriteFunc, DecompressWork*, void*);
 
 struct CallEvent {
     enum Kind { READ, WRITE } kind;
-    uint32_t size_word;  // read: the size word on entry; write: the number of bytes
-    uint32_t returned;   // read: the count returned; write: 0
+    uint32_t size_word;         // read: the size word on entry; write: the number of bytes
+    uint32_t returned;          // read: the count returned; write: 0
     std::vector<uint8_t> data;  // write: the bytes taken
     bool conventions_ok;
     bool operator==(const CallEvent&) const = default;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel decompressor against DecompressStream: for every input it must give the same
 // result, write the same bytes in the same write calls (4096 bytes each, then one last write)
 // and report the same end of the stream, whatever the thread count, the chunk size (from a
@@ -106,32 +107,31 @@ Bytes Compress(const Bytes& data, uint32_t mode, uint32_t dict) {
     return run.stream;
 }
 
-const uint32_t kDictSizes[] = {1024, 2048, 4096};
+const uint32_t DICT_SIZES[] = {1024, 2048, 4096};
 
 uint32_t Below(std::mt19937& rng, uint32_t n) { return static_cast<uint32_t>(rng() % n); }
 
 // Chunk sizes from one byte (every chunk start inside a token, meetings within the room past
 // a chunk's end) to larger than most streams here.
-const uint32_t kChunkSizes[] = {1, 2, 3, 5, 8, 13, 64, 257, 1000, 4096, 20000, 131072};
+const uint32_t CHUNK_SIZES[] = {1, 2, 3, 5, 8, 13, 64, 257, 1000, 4096, 20000, 131072};
 
 TEST(ParallelRestore, CorporaGiveOneThreadsBytesOnEveryChunkSize) {
-    const InputShape shapes[] = {InputShape::Text,     InputShape::Binary, InputShape::Runs,
-                                 InputShape::Periodic, InputShape::Random,
-                                 InputShape::SmallAlphabet};
+    const InputShape shapes[] = {InputShape::Text,   InputShape::Binary,
+                                 InputShape::Runs,   InputShape::Periodic,
+                                 InputShape::Random, InputShape::SmallAlphabet};
     uint32_t seed = 1;
     for (InputShape shape : shapes) {
         for (uint32_t mode : {MODE_TEXT, MODE_BINARY}) {
-            for (uint32_t dict : kDictSizes) {
+            for (uint32_t dict : DICT_SIZES) {
                 const Bytes data = MakeInput(shape, 150000, seed++);
                 const Bytes stream = Compress(data, mode, dict);
                 // The tiniest chunks on a shorter stream: each chunk costs a hand-over.
                 const Bytes short_stream =
                     Compress(Bytes(data.begin(), data.begin() + 6000), mode, dict);
-                for (uint32_t chunk : kChunkSizes) {
+                for (uint32_t chunk : CHUNK_SIZES) {
                     const Bytes& in = chunk < 64 ? short_stream : stream;
                     const std::string what = std::string(ShapeName(shape)) + " mode " +
-                                             std::to_string(mode) + " dict " +
-                                             std::to_string(dict);
+                                             std::to_string(mode) + " dict " + std::to_string(dict);
                     ExpectSame(in, 3, chunk, what);
                 }
             }
@@ -233,13 +233,13 @@ TEST(ParallelRestore, DamagedStreamsGiveOneThreadsResultAndBytesWritten) {
 // The header is DecompressStream's to refuse, and a short input its to restore.
 TEST(ParallelRestore, RefusedHeadersAndShortInputsAreOneThreads) {
     const Bytes cases[] = {
-        {},                                           // nothing
-        {0x00, 0x06, 0x01},                           // under 4 bytes
-        {0x00, 0x03, 0x01, 0xFF, 0x00, 0x00},         // dictionary-size byte 3
-        {0x00, 0x07, 0x01, 0xFF, 0x00, 0x00},         // 7
-        {0x02, 0x06, 0x01, 0xFF, 0x00, 0x00},         // mode 2
-        {0x00, 0x06, 0x01, 0xFF},                     // the empty stream
-        {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01},         // one byte
+        {},                                                // nothing
+        {0x00, 0x06, 0x01},                                // under 4 bytes
+        {0x00, 0x03, 0x01, 0xFF, 0x00, 0x00},              // dictionary-size byte 3
+        {0x00, 0x07, 0x01, 0xFF, 0x00, 0x00},              // 7
+        {0x02, 0x06, 0x01, 0xFF, 0x00, 0x00},              // mode 2
+        {0x00, 0x06, 0x01, 0xFF},                          // the empty stream
+        {0x00, 0x06, 0x82, 0x02, 0xFE, 0x01},              // one byte
         {0x00, 0x06, 0xC2, 0x84, 0xE5, 0x83, 0x80, 0x7F},  // two literals and a copy
     };
     for (const Bytes& in : cases)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecompressStream: results, output bytes and every call of the read and write functions, on
 // small streams whose bytes are known, header checks, every code, and the edge cases of the
 // input and output blocks.
@@ -91,8 +92,8 @@ TEST_F(DecompressTest, KnownStreamsGiveTheirBytesAfterALastReadOfNothing) {
         const DecompressRun run = Run(known.stream);
         EXPECT_EQ(run.result, RESULT_OK);
         const auto size = static_cast<uint32_t>(known.stream.size());
-        EXPECT_EQ(run.log, (std::vector<CallEvent>{ReadEvent(size), ReadEvent(0),
-                                                   WriteEvent(known.data)}));
+        EXPECT_EQ(run.log,
+                  (std::vector<CallEvent>{ReadEvent(size), ReadEvent(0), WriteEvent(known.data)}));
     }
 }
 
@@ -479,7 +480,8 @@ TEST_F(DecompressTest, UninitialisedWorkArea) {
         std::unique_ptr<DecompressWork> fresh(new DecompressWork);
         StreamBuilder early(mode, 6);
         early.Copy(300, 4096).Literal(1).Copy(10, 2).End();
-        const DecompressRun zeros = RunDecompressOn(&DecompressStream, early.Bytes(), {}, fresh.get());
+        const DecompressRun zeros =
+            RunDecompressOn(&DecompressStream, early.Bytes(), {}, fresh.get());
         EXPECT_EQ(zeros.result, RESULT_OK);
         EXPECT_EQ(zeros.output, early.output());
     }

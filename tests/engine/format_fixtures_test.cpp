@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine against the known streams in tests/format/fixtures, which a script of their own
 // (tests/format/make_fixtures.py) writes from a second transcription of the format's code
 // tables: a change to one code length or code value in the engine's tables shows up here even
@@ -108,9 +109,9 @@ TEST(FormatFixtures, EveryLevelsStreamOfEachFixturesBytesRestores) {
             SCOPED_TRACE(f.name + " level " + std::to_string(level));
             MemoryIo io;
             io.input = &f.raw;
-            ASSERT_EQ(CompressStreamAtLevel(ReadInput, WriteOutput, &io, &mode, &dict_size, level,
-                                            1),
-                      RESULT_OK);
+            ASSERT_EQ(
+                CompressStreamAtLevel(ReadInput, WriteOutput, &io, &mode, &dict_size, level, 1),
+                RESULT_OK);
             const DecompressRun run = RunDecompress(&DecompressStream, io.output, IoPlan{});
             EXPECT_EQ(run.result, RESULT_OK);
             EXPECT_TRUE(run.output == f.raw) << "engine";

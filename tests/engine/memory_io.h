@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only read and write functions over memory for the engine's calls: the input handed out
 // up to `piece` bytes a read (0: as many as wanted), the stream collected, and every call's
 // size word kept, so tests can check the shapes of the reads and writes as well as the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only writer of compressed streams, bit by bit, with the references' code tables
 // (reference/format_codes.h), so a stream built here does not take the engine's word for a code.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecompressStreamCounted: where a stream ends in its input. A caller that reads members laid
 // end to end, or checks for garbage after a stream, relies on the count being exact wherever
 // the end code falls: at any bit of a byte, in the fast path or the byte-wise reader, in the
@@ -58,8 +59,8 @@ Counted DecompressCounted(const Bytes& input, uint32_t piece) {
     auto work = std::make_unique<DecompressWork>();
     Source s{&input, 0, piece, {}};
     uint64_t stream_bytes = ~uint64_t{0};
-    const uint32_t result = DecompressStreamCounted(ReadPiece, Append, work.get(), &s,
-                                                    &stream_bytes);
+    const uint32_t result =
+        DecompressStreamCounted(ReadPiece, Append, work.get(), &s, &stream_bytes);
     return {result, stream_bytes, s.pos, s.out};
 }
 
@@ -89,9 +90,9 @@ TEST(StreamLength, EndsWhereTheEndCodeEndsWhateverFollowsAndHoweverItIsRead) {
                 Bytes fed = stream;
                 for (std::size_t k = 0; k < after; ++k) fed.push_back(static_cast<uint8_t>(rng()));
                 for (uint32_t piece : {1u, 5u, 333u, DECOMPRESS_INPUT_BLOCK}) {
-                    SCOPED_TRACE("size " + std::to_string(size) + " mode " +
-                                 std::to_string(mode) + " after " + std::to_string(after) +
-                                 " piece " + std::to_string(piece));
+                    SCOPED_TRACE("size " + std::to_string(size) + " mode " + std::to_string(mode) +
+                                 " after " + std::to_string(after) + " piece " +
+                                 std::to_string(piece));
                     const Counted c = DecompressCounted(fed, piece);
                     ASSERT_EQ(c.result, RESULT_OK);
                     EXPECT_EQ(c.stream_bytes, stream.size());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several interpreter threads of one process compressing, restoring, uuencoding and
 // uudecoding different files at once must give exactly the bytes that the same jobs give one
 // after another.
@@ -59,7 +60,8 @@ std::string MakeInput(std::size_t job, std::size_t size) {
         x ^= x >> 17;
         x ^= x << 5;
         if (job % 2 == 0)
-            data += "entry " + std::to_string(x % 1000) + " of ledger " + std::to_string(job) + '\n';
+            data +=
+                "entry " + std::to_string(x % 1000) + " of ledger " + std::to_string(job) + '\n';
         else
             data += static_cast<char>(x & 0xFF);
     }
@@ -86,10 +88,11 @@ std::string WithoutFirstLine(const std::string& text) {
 // Runs the job program through the interpreter; its return string, or a text saying why not.
 std::string RunJob(const std::string& program, std::size_t job, const std::string& tag) {
     const Job& j = JOBS[job];
-    std::vector<std::string> args = {"input" + std::to_string(job), tag, j.header, j.mode,
-                                     j.dict_size, j.order};
+    std::vector<std::string> args = {
+        "input" + std::to_string(job), tag, j.header, j.mode, j.dict_size, j.order};
     std::vector<RXSTRING> argv(args.size());
-    for (std::size_t i = 0; i < args.size(); ++i) MAKERXSTRING(argv[i], args[i].data(), args[i].size());
+    for (std::size_t i = 0; i < args.size(); ++i)
+        MAKERXSTRING(argv[i], args[i].data(), args[i].size());
     char buffer[256];
     RXSTRING result;
     MAKERXSTRING(result, buffer, sizeof buffer);
@@ -109,8 +112,12 @@ struct Outputs {
 
 Outputs Collect(const std::string& results, const std::string& tag) {
     const std::string uu = ReadFile(tag + ".uu");
-    return {results, ReadFile(tag + ".cmp"), ReadFile(tag + ".out"), WithoutFirstLine(uu),
-            uu.substr(0, uu.find('\n') + 1), ReadFile(tag + ".dec")};
+    return {results,
+            ReadFile(tag + ".cmp"),
+            ReadFile(tag + ".out"),
+            WithoutFirstLine(uu),
+            uu.substr(0, uu.find('\n') + 1),
+            ReadFile(tag + ".dec")};
 }
 
 // The job's results are "compress restore crc crc encode decode"; all four results "0".
@@ -124,7 +131,8 @@ bool AllSucceeded(const std::string& results) {
 std::string ModeDigits(const std::string& name) {
     struct stat st {};
     char digits[8] = "?";
-    if (stat(name.c_str(), &st) == 0) std::snprintf(digits, sizeof digits, "%03o", st.st_mode & 0777u);
+    if (stat(name.c_str(), &st) == 0)
+        std::snprintf(digits, sizeof digits, "%03o", st.st_mode & 0777u);
     return digits;
 }
 
@@ -169,7 +177,8 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < JOB_COUNT; ++k) {
         threads.emplace_back([&, k] {
             for (int r = 0; r < ROUNDS; ++r)
-                results[k][r] = RunJob(program, k, "t" + std::to_string(k) + "r" + std::to_string(r));
+                results[k][r] =
+                    RunJob(program, k, "t" + std::to_string(k) + "r" + std::to_string(r));
         });
     }
     for (std::thread& t : threads) t.join();
@@ -181,17 +190,20 @@ int main(int argc, char** argv) {
             const std::string label = "job " + std::to_string(k) + " round " + std::to_string(r);
             const Outputs o = Collect(results[k][r], tag);
             const Outputs& a = alone[k];
-            Check(o.results == a.results, label + ": results \"" + o.results + "\", alone \"" + a.results + "\"");
+            Check(o.results == a.results,
+                  label + ": results \"" + o.results + "\", alone \"" + a.results + "\"");
             Check(o.archive == a.archive, label + ": archive differs from the lone run");
             Check(o.restored == a.restored, label + ": restored file differs from the lone run");
             Check(o.uu_body == a.uu_body, label + ": uuencoded text differs from the lone run");
-            Check(o.uu_begin == "begin " + ModeDigits("input" + std::to_string(k)) + " " + tag + ".dec\n",
+            Check(o.uu_begin ==
+                      "begin " + ModeDigits("input" + std::to_string(k)) + " " + tag + ".dec\n",
                   label + ": begin line " + o.uu_begin);
             Check(o.decoded == a.decoded, label + ": decoded file differs from the lone run");
             ++compared;
         }
     }
-    std::printf("%zu jobs on %zu threads, %d rounds: %d runs compared with the lone runs, %d failure(s)\n",
-                JOB_COUNT, JOB_COUNT, ROUNDS, compared, failures);
+    std::printf(
+        "%zu jobs on %zu threads, %d rounds: %d runs compared with the lone runs, %d failure(s)\n",
+        JOB_COUNT, JOB_COUNT, ROUNDS, compared, failures);
     return failures == 0 ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Damaged archives through PKDecompressFile: every single-bit flip and every cut of small
    headered compressed files. Whatever the damage, the interpreter must survive, the result
    must be one of 0, 1, 2, 3, 4 and 30, and no damage that changes the restored bytes may pass

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Destinations that cannot take the data, for every function that writes a file: /dev/full
    (every write fails with "no space left", as on a full disk) and a directory. Each must
    report the failure ("21" from BRIMA, "1" from TALVENOR), never success, set no stem

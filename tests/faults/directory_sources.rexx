@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A source that is a directory, for every function that reads one: it opens on Linux but
    cannot be read, so it must be refused as a source that cannot be opened ("20" from BRIMA,
    "1" from TALVENOR), without a destination left behind by BRIMA or by UUDecode, and without

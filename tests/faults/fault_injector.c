@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A fault injector, preloaded into a program under test: it fails the Nth system call of one
  * kind that touches a file of the job, as a failing disk or a full one would.
  *
@@ -62,7 +63,7 @@ static int no_rename_flags;
 static int renameat2_chosen;
 
 /* True when path names the scope folder or something below it. */
-static int InScope(const char *path) {
+static int InScope(const char* path) {
     if (strncmp(path, scope, scope_length) != 0) return 0;
     return path[scope_length] == '\0' || path[scope_length] == '/';
 }
@@ -79,7 +80,7 @@ static int DescriptorInScope(int fd) {
 
 /* A name as the call gives it, made absolute against the folder it is relative to. (Descriptor
  * arguments are ints: the kernel reads the low half of their registers.) */
-static int NameInScope(int dir_fd, const char *name) {
+static int NameInScope(int dir_fd, const char* name) {
     char full[8192];
     if (name == NULL) return 0;
     if (name[0] == '/') return InScope(name);
@@ -97,26 +98,25 @@ static int NameInScope(int dir_fd, const char *name) {
     return InScope(full);
 }
 
-static int CallInScope(long nr, const greg_t *r) {
+static int CallInScope(long nr, const greg_t* r) {
     switch (nr) {
-    case SYS_rename:
-    case SYS_link:
-        return NameInScope(AT_FDCWD, (const char *)r[REG_RDI]) ||
-               NameInScope(AT_FDCWD, (const char *)r[REG_RSI]);
-    case SYS_renameat:
-    case SYS_renameat2:
-    case SYS_linkat:
-        return NameInScope((int)r[REG_RDI], (const char *)r[REG_RSI]) ||
-               NameInScope((int)r[REG_RDX], (const char *)r[REG_R10]);
-    default:
-        return DescriptorInScope((int)r[REG_RDI]);
+        case SYS_rename:
+        case SYS_link:
+            return NameInScope(AT_FDCWD, (const char*)r[REG_RDI]) ||
+                   NameInScope(AT_FDCWD, (const char*)r[REG_RSI]);
+        case SYS_renameat:
+        case SYS_renameat2:
+        case SYS_linkat:
+            return NameInScope((int)r[REG_RDI], (const char*)r[REG_RSI]) ||
+                   NameInScope((int)r[REG_RDX], (const char*)r[REG_R10]);
+        default: return DescriptorInScope((int)r[REG_RDI]);
     }
 }
 
-static void OnTrap(int sig, siginfo_t *info, void *context) {
+static void OnTrap(int sig, siginfo_t* info, void* context) {
     (void)sig;
     const int saved_errno = errno;
-    greg_t *r = ((ucontext_t *)context)->uc_mcontext.gregs;
+    greg_t* r = ((ucontext_t*)context)->uc_mcontext.gregs;
     const long nr = info->si_syscall;
     if (nr == SYS_renameat2 && no_rename_flags && (unsigned)r[REG_R8] != 0) {
         r[REG_RAX] = -EINVAL;
@@ -136,24 +136,24 @@ static void OnTrap(int sig, siginfo_t *info, void *context) {
     if (fail && nr != SYS_close) {
         result = -fail_errno;
     } else {
-        result = syscall(nr, r[REG_RDI], r[REG_RSI], r[REG_RDX], r[REG_R10], r[REG_R8],
-                         (long)PASS_MARK);
+        result =
+            syscall(nr, r[REG_RDI], r[REG_RSI], r[REG_RDX], r[REG_R10], r[REG_R8], (long)PASS_MARK);
         if (result == -1) result = -errno;
         if (fail) result = -fail_errno;
     }
     r[REG_RAX] = result;
     if (tracing && n > 0) {
         char line[128];
-        const int size = snprintf(line, sizeof line,
-                                  "fault injector: call %ld: syscall %ld (%ld) = %ld\n", n, nr,
-                                  (long)r[REG_RDI], result);
+        const int size =
+            snprintf(line, sizeof line, "fault injector: call %ld: syscall %ld (%ld) = %ld\n", n,
+                     nr, (long)r[REG_RDI], result);
         syscall(SYS_write, 2L, line, (long)size, 0L, 0L, (long)PASS_MARK);
     }
     errno = saved_errno;
 }
 
 struct Kind {
-    const char *name;
+    const char* name;
     int calls[MAX_CALLS];
 };
 
@@ -168,7 +168,7 @@ static const struct Kind KINDS[] = {
     {"fchown", {SYS_fchown, -1}},
 };
 
-static void Die(const char *what) {
+static void Die(const char* what) {
     fprintf(stderr, "fault injector: %s\n", what);
     _exit(125);
 }
@@ -177,12 +177,12 @@ static void Die(const char *what) {
 static void InstallFilter(void) {
     struct sock_filter code[64];
     int n = 0;
-    code[n++] = (struct sock_filter)BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
-                                             offsetof(struct seccomp_data, arch));
+    code[n++] =
+        (struct sock_filter)BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch));
     code[n++] = (struct sock_filter)BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0);
     code[n++] = (struct sock_filter)BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
-    code[n++] = (struct sock_filter)BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
-                                             offsetof(struct seccomp_data, nr));
+    code[n++] =
+        (struct sock_filter)BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr));
     /* One test per chosen call: on a match go to the mark test, which follows the list. */
     for (int i = 0; i < chosen_count; ++i) {
         code[n] = (struct sock_filter)BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, (unsigned)chosen[i],
@@ -201,7 +201,7 @@ static void InstallFilter(void) {
 }
 
 __attribute__((constructor)) static void Arm(void) {
-    const char *call = getenv("FAULT_CALL");
+    const char* call = getenv("FAULT_CALL");
     if (call == NULL || *call == '\0') return;
     for (size_t k = 0; k < sizeof KINDS / sizeof KINDS[0]; ++k) {
         if (strcmp(KINDS[k].name, call) != 0) continue;
@@ -211,14 +211,14 @@ __attribute__((constructor)) static void Arm(void) {
     for (int i = 0; i < chosen_count; ++i) renameat2_chosen |= chosen[i] == SYS_renameat2;
     no_rename_flags = getenv("FAULT_NO_RENAME_FLAGS") != NULL;
     if (no_rename_flags && !renameat2_chosen) chosen[chosen_count++] = SYS_renameat2;
-    const char *at = getenv("FAULT_AT");
+    const char* at = getenv("FAULT_AT");
     fail_at = at != NULL ? atol(at) : 0;
-    const char *error = getenv("FAULT_ERRNO");
+    const char* error = getenv("FAULT_ERRNO");
     if (error != NULL && strcmp(error, "ENOSPC") == 0) fail_errno = ENOSPC;
-    const char *folder = getenv("FAULT_SCOPE");
+    const char* folder = getenv("FAULT_SCOPE");
     if (folder == NULL || realpath(folder, scope) == NULL) Die("FAULT_SCOPE is not a folder");
     scope_length = strlen(scope);
-    const char *out = getenv("FAULT_REPORT");
+    const char* out = getenv("FAULT_REPORT");
     if (out != NULL) snprintf(report, sizeof report, "%s", out);
     tracing = getenv("FAULT_TRACE") != NULL;
 

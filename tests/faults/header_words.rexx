@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The CRC header's three words at their extremes (0, 7FFFFFFF, 80000000, FFFFFFFF), one word
    at a time, in front of an intact stream, through PKDecompressFile with the header flag.
    Every header that PKCompressFile writes holds the length 12 and the CRC position 9; a header

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every failing call, one at a time: the command and the REXX functions under the fault
 injector (fault_injector.c).
 

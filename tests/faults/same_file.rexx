@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A destination that is the source, for both BRIMA functions: the same name, the name spelt
    another way (./f, the absolute path), a symbolic link to the source and a hard link of it.
    Each is refused with "21", sets no stem, and leaves the source byte for byte as it was; a

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* One job of the concurrent-calls test, run by the interpreter on a thread of its own:
    compress and restore one file, uuencode and uudecode it, in the order asked for.
    Arguments: input file, tag for the output names, header flag, mode, dictionary size,

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* UUDecode on uuencoded text that no encoder of ours wrote: data lines of 0, 1, 1023, 1024
    and 100,000 characters, the bytes 0 and 255 inside lines, begin lines too long to hold a
    name, and data that stops without its zero-length line or its end line. Each text is also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The opening rules of fileio, on real files in a folder of each test's own: a destination that
 // is the source under any name is refused and left whole, a destination is emptied only after
 // that check, a new destination takes the source's permission bits (less the umask) while an
@@ -55,8 +56,7 @@ TEST_F(FileRules, DestinationThatIsTheSourceUnderAnyNameIsRefusedAndLeftWhole) {
     Write("data", "the only copy", 0644);
     ASSERT_EQ(symlink("data", Path("symlink").c_str()), 0);
     ASSERT_EQ(link(Path("data").c_str(), Path("hardlink").c_str()), 0);
-    const std::string names[] = {Path("data"), dir_ + "/./data", Path("symlink"),
-                                 Path("hardlink")};
+    const std::string names[] = {Path("data"), dir_ + "/./data", Path("symlink"), Path("hardlink")};
     for (const auto& name : names) {
         fileio::File source;
         ASSERT_EQ(fileio::OpenSource(Path("data"), &source), 0);

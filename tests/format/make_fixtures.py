@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the known streams in tests/format/fixtures/ and checks them.
 
 The streams pin the format's fixed codes without trusting the engine's tables: the code

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Nothing is touched before it is checked: every call below fails a check (an argument, the
    stem name, the source, the header or the stream's first bytes) and must leave its
    destination exactly as it was. Each case runs twice, with a destination that exists and

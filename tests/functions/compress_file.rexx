@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* PKCompressFile through the interpreter: options from 2 to 6 arguments, the header and its
    CRC field, stem values, failed opens and writes, incorrect calls, and that PKDecompressFile
    restores every file it writes. Argument: the scratch directory (also the working directory). */

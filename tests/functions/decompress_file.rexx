@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* PKDecompressFile through the interpreter: results, stems and files for intact, damaged,
    empty, headered and unheadered sources, failed opens and writes, and incorrect calls.
    Argument: the scratch directory (also the working directory). */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Permission bits of the files that BRIMA writes. A new destination gets the source's bits,
    less the process's umask, and never a set-id or sticky bit: a private 0600 file stays
    private through compression and restoring. An existing destination keeps its own mode while

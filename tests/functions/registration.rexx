@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Registering and dropping BRIMA's functions through the interpreter: the load and drop
    functions refuse arguments (40) and then change nothing; load twice and drop answer the
    empty string; after the drop no name resolves. The library exports each function under its

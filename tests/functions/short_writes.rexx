@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A destination that takes only the first bytes of a file, as a quota or a disk that fills
    part-way: PKCompressFile and PKDecompressFile answer "21", set no stem, and leave exactly
    the bytes that fitted, wherever the limit falls (inside the header, on and beside the 2048-

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host functions (LumarQueryText and the others) called by real REXX programs inside
 // lumar-host: from a profile on the host's thread and from macros on LUMAREX's threads,
 // against the host's in-memory windows, whose state the host prints with --show.
@@ -5,9 +6,9 @@
 
 namespace {
 
-using lumartest::CHECK_CALL_ROUTINE;
-using lumartest::HostTest;
-using lumartest::ProfileAdding;
+using lumarex::test::CHECK_CALL_ROUTINE;
+using lumarex::test::HostTest;
+using lumarex::test::ProfileAdding;
 
 class HostFunctions : public HostTest {};
 
@@ -27,9 +28,9 @@ TEST_F(HostFunctions, EachFunctionActsOnTheWindowItNames) {
                          "call CheckCall 'no selection', 'LumarQuerySelection(\"'w'\")'\n"
                          "call CheckCall 'insert', 'LumarInsertText(\"'w'\", \">\")'\n"
                          "call CheckCall 'status', 'LumarSetStatus(\"'w'\", \"ready\")'\n"));
-    const auto run = Run({"--profile", Path("profile.rexx").string(), "--select", "1", "1", "6",
-                          "--show", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const auto run =
+        Run({"--profile", Path("profile.rexx").string(), "--select", "1", "1", "6", "--show", "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.Result("window"), "?HWND 13");
     EXPECT_EQ(run.Result("text"), "alpha beta");  // the line's end is the line's, not the value's
     EXPECT_EQ(run.Result("file"), "notes.txt");
@@ -43,14 +44,22 @@ TEST_F(HostFunctions, EachFunctionActsOnTheWindowItNames) {
 
 TEST_F(HostFunctions, InsertReplacesTheSelectionAndSetTextReplacesAll) {
     Write("notes.txt", "one two three");
-    const auto macro = "/* */ parse arg w; say 'RESULT selected:' LumarQuerySelection(w);"
-                       " call LumarInsertText w, '2'; say 'RESULT after insert:' LumarQueryText(w)";
+    const auto macro =
+        "/* */ parse arg w; say 'RESULT selected:' LumarQuerySelection(w);"
+        " call LumarInsertText w, '2'; say 'RESULT after insert:' LumarQueryText(w)";
     const auto setter = "/* */ parse arg w; call LumarSetText w, 'new' || '0a'x || 'text'";
     Write("items.rexx", ProfileAdding({{"Tools", "Insert", macro}, {"Tools", "Set", setter}}));
-    const auto run = Run({"--profile", Path("items.rexx").string(), "--open-file", Path("notes.txt").string(),
-                          "--select", "1", "4", "7", "--command", "1", "1500", "--wait", "--show", "1",
-                          "--command", "1", "1501", "--wait", "--show", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const auto run = Run({"--profile",   Path("items.rexx").string(),
+                          "--open-file", Path("notes.txt").string(),
+                          "--select",    "1",
+                          "4",           "7",
+                          "--command",   "1",
+                          "1500",        "--wait",
+                          "--show",      "1",
+                          "--command",   "1",
+                          "1501",        "--wait",
+                          "--show",      "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.Result("selected"), "two");
     EXPECT_EQ(run.Result("after insert"), "one 2 three");
     EXPECT_TRUE(run.HasLine("frame 1 selection 5 5")) << run.Report();
@@ -61,26 +70,27 @@ TEST_F(HostFunctions, CallsThatNameNoOpenWindowOrMiscountAreIncorrect) {
     Write("notes.txt", "text");
     // 00000100 is the server window: a window, but not an editor window.
     Write("profile.rexx",
-          ProfileOpening("notes.txt",
-                         "call CheckCall 'no arguments', 'LumarQueryText()'\n"
-                         "call CheckCall 'one too many', 'LumarQueryText(\"'w'\", 1)'\n"
-                         "call CheckCall 'text missing', 'LumarSetText(\"'w'\")'\n"
-                         "call CheckCall 'text omitted', 'LumarSetText(\"'w'\", )'\n"
-                         "call CheckCall 'window omitted', 'LumarSetStatus(, \"x\")'\n"
-                         "call CheckCall 'not a window text', 'LumarQueryFile(\"notes.txt\")'\n"
-                         "call CheckCall 'short handle', 'LumarQueryText(\"?HWND101\")'\n"
-                         "call CheckCall 'not hexadecimal', 'LumarQueryText(\"?HWND0000010g\")'\n"
-                         "call CheckCall 'server window', 'LumarQueryText(\"?HWND00000100\")'\n"
-                         "call CheckCall 'open no name', 'LumarOpenFile(\"\")'\n"
-                         "call CheckCall 'upper-case digits', 'LumarQueryText(translate(\"'w'\"))'\n"
-                         "call CheckCall 'open a folder', 'LumarOpenFile(\".\")'\n"
-                         "call CheckCall 'open a new file', 'LumarQueryText(LumarOpenFile(\"new.txt\"))'\n"
-                         "call CheckCall 'its name', 'LumarQueryFile(LumarOpenFile(\"new.txt\"))'\n"));
+          ProfileOpening(
+              "notes.txt",
+              "call CheckCall 'no arguments', 'LumarQueryText()'\n"
+              "call CheckCall 'one too many', 'LumarQueryText(\"'w'\", 1)'\n"
+              "call CheckCall 'text missing', 'LumarSetText(\"'w'\")'\n"
+              "call CheckCall 'text omitted', 'LumarSetText(\"'w'\", )'\n"
+              "call CheckCall 'window omitted', 'LumarSetStatus(, \"x\")'\n"
+              "call CheckCall 'not a window text', 'LumarQueryFile(\"notes.txt\")'\n"
+              "call CheckCall 'short handle', 'LumarQueryText(\"?HWND101\")'\n"
+              "call CheckCall 'not hexadecimal', 'LumarQueryText(\"?HWND0000010g\")'\n"
+              "call CheckCall 'server window', 'LumarQueryText(\"?HWND00000100\")'\n"
+              "call CheckCall 'open no name', 'LumarOpenFile(\"\")'\n"
+              "call CheckCall 'upper-case digits', 'LumarQueryText(translate(\"'w'\"))'\n"
+              "call CheckCall 'open a folder', 'LumarOpenFile(\".\")'\n"
+              "call CheckCall 'open a new file', 'LumarQueryText(LumarOpenFile(\"new.txt\"))'\n"
+              "call CheckCall 'its name', 'LumarQueryFile(LumarOpenFile(\"new.txt\"))'\n"));
     const auto run = Run({"--profile", Path("profile.rexx").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
-    for (const char* label : {"no arguments", "one too many", "text missing", "text omitted",
-                              "window omitted", "not a window text", "short handle", "not hexadecimal",
-                              "server window", "open no name"})
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
+    for (const char* label :
+         {"no arguments", "one too many", "text missing", "text omitted", "window omitted",
+          "not a window text", "short handle", "not hexadecimal", "server window", "open no name"})
         EXPECT_EQ(run.Result(label), "error 40") << label << "\n" << run.Report();
     EXPECT_EQ(run.Result("upper-case digits"), "text");
     EXPECT_EQ(run.Result("open a folder"), "");
@@ -97,9 +107,10 @@ TEST_F(HostFunctions, WindowClosedWhileItsMacroRunsMakesItsCallsIncorrect) {
         " say 'RESULT macro: window stayed open'; exit;"
         " syntax: say 'RESULT macro: error' rc";
     Write("items.rexx", ProfileAdding({{"Tools", "Poll", macro}}));
-    const auto run = Run({"--profile", Path("items.rexx").string(), "--open", "--open", "--command", "1",
-                          "1500", "--close", "1", "--wait", "--command", "2", "1500", "--close", "2", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const auto run =
+        Run({"--profile", Path("items.rexx").string(), "--open", "--open", "--command", "1", "1500",
+             "--close", "1", "--wait", "--command", "2", "1500", "--close", "2", "--wait"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.CountLines("RESULT macro: error 40"), 2) << run.Report();
 }
 

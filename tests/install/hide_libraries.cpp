@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a program to make shared libraries missing for it alone, whatever is installed
 // on the machine: a dlopen of a file whose name (without its folder, ignoring ASCII case) is
 // one of those in HIDE_LIBRARIES (names separated by ':') opens a path where nothing is, so

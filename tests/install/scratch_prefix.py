@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The install rules on a scratch prefix.
 
 Installs the build into a fresh prefix, then uses only what was installed: the loader's path
@@ -54,7 +55,7 @@ manifest = os.path.join(build, 'install_manifest_Unspecified.txt')
 
 # Only the prefix: the loader path holds its lib folder alone, PATH starts with its bin folder.
 prefix_env = {key: value for key, value in os.environ.items()
-              if key not in ('LD_LIBRARY_PATH', 'LD_PRELOAD', 'REGINA_MACROS')}
+              if key not in ('LD_LIBRARY_PATH', 'LD_PRELOAD', 'REGINA_MACROS', 'REGINA_ADDON_DIR')}
 prefix_env['LD_LIBRARY_PATH'] = libdir
 prefix_env['PATH'] = bindir + os.pathsep + '/usr/bin:/bin'
 bare_env = {key: value for key, value in prefix_env.items() if key != 'LD_LIBRARY_PATH'}

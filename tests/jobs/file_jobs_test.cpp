@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file jobs with their staged streams: the same bytes and CRC as the engine in memory for
 // files that end on and around every block boundary of the engine and of the staging rings; a
 // destination that takes only the first bytes (a file size limit) at every kind of position;
@@ -65,7 +66,8 @@ struct Memory {
 uint32_t FromMemory(uint8_t* buffer, uint32_t* size, void* p) {
     auto* m = static_cast<Memory*>(p);
     const std::size_t n = std::min<std::size_t>(*size, m->in->size() - m->pos);
-    if (n > 0) std::memcpy(buffer, m->in->data() + m->pos, n);  // data() of an empty input may be null
+    if (n > 0)
+        std::memcpy(buffer, m->in->data() + m->pos, n);  // data() of an empty input may be null
     m->pos += n;
     return static_cast<uint32_t>(n);
 }
@@ -150,9 +152,9 @@ protected:
 // block, and beyond both rings (the writing side holds WRITE_BEHIND_BLOCKS blocks).
 TEST_F(FileJobs, EveryBlockBoundaryGivesTheEnginesBytesAndTheExactCrc) {
     const std::size_t ring = fileio::WRITE_BEHIND_BLOCKS * BLOCK;
-    const std::size_t sizes[] = {0,         1,         2047,      2048,     4095,
-                                 4096,      4097,      BLOCK - 1, BLOCK,    BLOCK + 1,
-                                 2 * BLOCK, ring - 1,  ring,      ring + 1, ring + BLOCK + 12};
+    const std::size_t sizes[] = {0,         1,        2047,      2048,     4095,
+                                 4096,      4097,     BLOCK - 1, BLOCK,    BLOCK + 1,
+                                 2 * BLOCK, ring - 1, ring,      ring + 1, ring + BLOCK + 12};
     for (std::size_t size : sizes) {
         const Bytes input = Sample(size);
         const std::string source = Write("in", input);
@@ -216,8 +218,9 @@ TEST_F(FileJobs, ShortWriteAnywhereIsAFailureWithItsErrnoAndLeavesWhatFitted) {
     const Bytes compressed = Read(packed);
     Bytes placeholder = compressed;  // a job cut short never fills the CRC field
     std::fill(placeholder.begin() + 8, placeholder.begin() + 12, 0xFF);
-    const std::size_t limits[] = {1, 11, 12, 13, 2048, 4096, 4097, BLOCK - 1, BLOCK, BLOCK + 1,
-                                  2 * BLOCK + 5, compressed.size() - 1};
+    const std::size_t limits[] = {
+        1,    11,        12,    13,        2048,          4096,
+        4097, BLOCK - 1, BLOCK, BLOCK + 1, 2 * BLOCK + 5, compressed.size() - 1};
     for (std::size_t limit : limits) {
         ASSERT_LT(limit, compressed.size());
         CompressJobOutcome c;
@@ -229,8 +232,8 @@ TEST_F(FileJobs, ShortWriteAnywhereIsAFailureWithItsErrnoAndLeavesWhatFitted) {
         }
         EXPECT_EQ(c.result, FileResult::DestinationFailed) << limit;
         EXPECT_EQ(c.error, EFBIG) << limit;
-        EXPECT_TRUE(Read(Path("out.cmp")) == Bytes(placeholder.begin(), placeholder.begin() +
-                                                                         static_cast<long>(limit)))
+        EXPECT_TRUE(Read(Path("out.cmp")) ==
+                    Bytes(placeholder.begin(), placeholder.begin() + static_cast<long>(limit)))
             << limit;
         EXPECT_EQ(d.result, FileResult::DestinationFailed) << limit;
         EXPECT_EQ(d.error, EFBIG) << limit;
@@ -275,8 +278,8 @@ private:
 TEST_F(FileJobs, ReadFailingPartWayIsASourceFailureWithItsErrno) {
     const Bytes input = Sample(12 * BLOCK);
     const Bytes stream = EngineStream(input);
-    const std::size_t failing_at[] = {0,         PAGE,      2 * PAGE,     BLOCK - PAGE,
-                                      BLOCK,     BLOCK + PAGE, 5 * BLOCK};
+    const std::size_t failing_at[] = {0,     PAGE,         2 * PAGE, BLOCK - PAGE,
+                                      BLOCK, BLOCK + PAGE, 5 * BLOCK};
     for (std::size_t good : failing_at) {
         ASSERT_LT(good, stream.size());
         const std::string restored = Path("restored");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file side of BRIMA: CRC texts and header bytes, the header reader on headers that cannot
 // be walked or end early, the dictionary-size text, and the adapters' CRC and error bookkeeping
 // (with the errno of a failed transfer).
@@ -41,8 +42,8 @@ TEST(CrcTexts, LeadingZerosMoveToTheRightInTheFieldButNotInTheLowerText) {
 
 TEST(Crc32, CheckValueAndEmptyInputLeaveTheRegisterAsDefined) {
     const std::string digits = "123456789";
-    uint32_t crc = Crc32Update(reinterpret_cast<const uint8_t*>(digits.data()), digits.size(),
-                               CRC32_START);
+    uint32_t crc =
+        Crc32Update(reinterpret_cast<const uint8_t*>(digits.data()), digits.size(), CRC32_START);
     EXPECT_EQ(~crc, 0xCBF43926u);
     EXPECT_EQ(Crc32Update(nullptr, 0, CRC32_START), CRC32_START);
 }
@@ -65,12 +66,30 @@ struct HeaderCase {
 TEST(ReadCrcHeader, StopsWhereTheWordsSayOrAtTheEndOfTheFile) {
     const HeaderCase cases[] = {
         {"written header", {0, 0, 0, 12, 0, 0, 0, 9, 0xA1, 0x0B, 0x2C, 0x3D, 0x55}, "A10B2C3D", 12},
-        {"crc field further in", {0, 0, 0, 14, 0, 0, 0, 11, 7, 7, 1, 2, 3, 4, 0x55}, "01020304", 14},
-        {"trailing header bytes", {0, 0, 0, 16, 0, 0, 0, 9, 1, 2, 3, 4, 9, 9, 9, 9, 0x55}, "01020304", 16},
-        {"crc position below 9 skips nothing", {0, 0, 0, 12, 0, 0, 0, 0, 1, 2, 3, 4, 0x55}, "01020304", 12},
-        {"negative words skip nothing", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4}, "01020304", 12},
-        {"length beyond the file", {0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9, 1, 2, 3, 4, 5, 6}, "01020304", 14},
-        {"position beyond the file", {0, 0, 0, 12, 0x7F, 0xFF, 0xFF, 0xFF, 1, 2, 3}, "00000000", 11},
+        {"crc field further in",
+         {0, 0, 0, 14, 0, 0, 0, 11, 7, 7, 1, 2, 3, 4, 0x55},
+         "01020304",
+         14},
+        {"trailing header bytes",
+         {0, 0, 0, 16, 0, 0, 0, 9, 1, 2, 3, 4, 9, 9, 9, 9, 0x55},
+         "01020304",
+         16},
+        {"crc position below 9 skips nothing",
+         {0, 0, 0, 12, 0, 0, 0, 0, 1, 2, 3, 4, 0x55},
+         "01020304",
+         12},
+        {"negative words skip nothing",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4},
+         "01020304",
+         12},
+        {"length beyond the file",
+         {0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9, 1, 2, 3, 4, 5, 6},
+         "01020304",
+         14},
+        {"position beyond the file",
+         {0, 0, 0, 12, 0x7F, 0xFF, 0xFF, 0xFF, 1, 2, 3},
+         "00000000",
+         11},
     };
     for (const auto& c : cases) {
         std::FILE* f = FileWith(c.bytes);
@@ -120,9 +139,17 @@ TEST(ReadCrcHeader, CutShortOnlyWhenTheFileEndsInsideTheWordsOrAWrittenHeadersCr
 
 TEST(ParseDictionarySize, ReadsDecimalTextAndNeverWrapsIntoAValidSize) {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"4096", 4096},  {"  2048", 2048},   {"\t+1024", 1024}, {"4096xyz", 4096},
-        {"1000", 1000},  {"xyz", 0},         {"", 0},           {"-0", 0},
-        {"512", 512},    {"-4096", 0xFFFFFFFFu}, {"4294971392", 0xFFFFFFFFu},
+        {"4096", 4096},
+        {"  2048", 2048},
+        {"\t+1024", 1024},
+        {"4096xyz", 4096},
+        {"1000", 1000},
+        {"xyz", 0},
+        {"", 0},
+        {"-0", 0},
+        {"512", 512},
+        {"-4096", 0xFFFFFFFFu},
+        {"4294971392", 0xFFFFFFFFu},
         {"00004096", 4096},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(ParseDictionarySize(text), value) << text;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """libbrimaengine as a program outside the tree finds it.
 
 Installs the library's two components (the runtime "brima" and "dev") into a scratch prefix,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libbrimaengine through its exported C calls only (the test links the shared library and
 // includes nothing else of the project but brimaengine.h, and the tests' guarded buffers):
 // known streams, the bound, buffers that are too small, bad streams and arguments,
@@ -127,16 +128,16 @@ TEST(LibraryOneShot, ReportsAnOutputBufferThatIsTooSmall) {
                              compressed.size() - 1, &size, BRIMA_MODE_TEXT, 4096, nullptr),
               BRIMA_OUTPUT_TOO_SMALL);
     uint8_t* const exact = out.Tail(compressed.size());
-    EXPECT_EQ(brima_compress(input, text.size(), exact, compressed.size(), &size,
-                             BRIMA_MODE_TEXT, 4096, nullptr),
+    EXPECT_EQ(brima_compress(input, text.size(), exact, compressed.size(), &size, BRIMA_MODE_TEXT,
+                             4096, nullptr),
               BRIMA_OK);
     EXPECT_EQ(Bytes(exact, exact + size), compressed);
 
     GuardedBuffer restored(text.size());
     uint8_t* const short_by_one = restored.Tail(text.size() - 1);
-    EXPECT_EQ(brima_decompress(stream, compressed.size(), short_by_one, text.size() - 1, &size,
-                               nullptr),
-              BRIMA_OUTPUT_TOO_SMALL);
+    EXPECT_EQ(
+        brima_decompress(stream, compressed.size(), short_by_one, text.size() - 1, &size, nullptr),
+        BRIMA_OUTPUT_TOO_SMALL);
     EXPECT_EQ(size, text.size() - 1);
     EXPECT_TRUE(std::equal(short_by_one, short_by_one + 1000, text.begin()));
     uint8_t* const whole = restored.Tail(text.size());
@@ -173,17 +174,17 @@ TEST(LibraryOneShot, AnswersBadStreamsAndArgumentsWithTheirResults) {
         {{0x01, 0x06, 0x01, 0xFF}, BRIMA_OK},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(brima_decompress(c.stream.data(), c.stream.size(), out.data(), out.size(),
-                                   &size, nullptr),
+        EXPECT_EQ(brima_decompress(c.stream.data(), c.stream.size(), out.data(), out.size(), &size,
+                                   nullptr),
                   c.result);
     }
     const Bytes input = SomeText(10);
     EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), out.size(), &size,
                              BRIMA_MODE_TEXT, 512, nullptr),
               BRIMA_BAD_DICTIONARY_SIZE);
-    EXPECT_EQ(brima_compress(input.data(), input.size(), out.data(), out.size(), &size, 2, 4096,
-                             nullptr),
-              BRIMA_BAD_MODE);
+    EXPECT_EQ(
+        brima_compress(input.data(), input.size(), out.data(), out.size(), &size, 2, 4096, nullptr),
+        BRIMA_BAD_MODE);
     EXPECT_EQ(brima_compress(nullptr, 5, out.data(), out.size(), &size, 1, 4096, nullptr),
               BRIMA_BAD_ARGUMENT);
     EXPECT_EQ(brima_compress(input.data(), input.size(), nullptr, 10, &size, 1, 4096, nullptr),
@@ -203,7 +204,8 @@ uint32_t ReadCollected(uint8_t* buffer, uint32_t* size, void* user) {
     auto* c = static_cast<Collected*>(user);
     // Hand out small pieces: the engine asks again for the rest of a block.
     size_t count = std::min<size_t>({*size, c->input->size() - c->position, c->piece});
-    std::memcpy(buffer, c->input->data() + c->position, count);
+    if (count != 0)
+        std::memcpy(buffer, c->input->data() + c->position, count);  // data() may be null
     c->position += count;
     return static_cast<uint32_t>(count);
 }
@@ -231,10 +233,10 @@ TEST(LibraryStreams, MatchTheOneShotCallsWithCallerSuppliedWorkAreas) {
     EXPECT_EQ(compressing.output, Compress(input, BRIMA_MODE_TEXT, 2048));
 
     Collected restoring{&compressing.output, 0, {}};
-    ASSERT_EQ(brima_decompress_stream(ReadCollected, WriteCollected,
-                                      static_cast<brima_decompress_work*>(decompress_memory),
-                                      &restoring),
-              BRIMA_OK);
+    ASSERT_EQ(
+        brima_decompress_stream(ReadCollected, WriteCollected,
+                                static_cast<brima_decompress_work*>(decompress_memory), &restoring),
+        BRIMA_OK);
     EXPECT_EQ(restoring.output, input);
     std::free(compress_memory);
     std::free(decompress_memory);
@@ -266,8 +268,7 @@ TEST(LibraryStreams, RestoreOnThreadsGivesTheOneThreadResultAndBytes) {
     for (const Bytes* stream : {&whole, &cut}) {
         for (size_t piece : {size_t{777}, size_t{1}}) {
             Collected one{stream, 0, {}, piece};
-            const int expected =
-                brima_decompress_stream(ReadCollected, WriteCollected, work, &one);
+            const int expected = brima_decompress_stream(ReadCollected, WriteCollected, work, &one);
             for (unsigned threads : {0u, 1u, 3u}) {
                 Collected many{stream, 0, {}, piece};
                 EXPECT_EQ(brima_decompress_stream_parallel(ReadCollected, WriteCollected, work,
@@ -296,8 +297,8 @@ TEST(LibraryBest, ChoosesItsOwnModeRestoresAndNeverLosesToTheDefault) {
         EXPECT_LE(size, Compress(input, BRIMA_MODE_BINARY, 4096).size());
         Bytes restored(input.size() + 1);
         size_t restored_size = 0;
-        ASSERT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(),
-                                   restored.size(), &restored_size, nullptr),
+        ASSERT_EQ(brima_decompress(stream.data(), stream.size(), restored.data(), restored.size(),
+                                   &restored_size, nullptr),
                   BRIMA_OK);
         restored.resize(restored_size);
         EXPECT_EQ(restored, input);
@@ -397,18 +398,18 @@ TEST(LibraryLevels, RefusesLevelsAndSettingsItDoesNotTake) {
                   BRIMA_OUTPUT_TOO_SMALL)
             << level;
     }
-    EXPECT_EQ(brima_compress_level(nullptr, 1, out.data(), out.size(), &size, BRIMA_MODE_TEXT,
-                                   4096, 1),
-              BRIMA_BAD_ARGUMENT);
+    EXPECT_EQ(
+        brima_compress_level(nullptr, 1, out.data(), out.size(), &size, BRIMA_MODE_TEXT, 4096, 1),
+        BRIMA_BAD_ARGUMENT);
     Bytes shared = input;
     shared.resize(3 * input.size());
     EXPECT_EQ(brima_compress_level(shared.data(), input.size(), shared.data() + 100,
                                    shared.size() - 100, &size, BRIMA_MODE_TEXT, 4096, 1),
               BRIMA_OVERLAPPING_BUFFERS);
     EXPECT_TRUE(std::equal(input.begin(), input.end(), shared.begin()));
-    EXPECT_EQ(brima_compress_stream_level(nullptr, WriteCollected, nullptr, BRIMA_MODE_TEXT,
-                                          4096, 1),
-              BRIMA_BAD_ARGUMENT);
+    EXPECT_EQ(
+        brima_compress_stream_level(nullptr, WriteCollected, nullptr, BRIMA_MODE_TEXT, 4096, 1),
+        BRIMA_BAD_ARGUMENT);
 }
 
 TEST(LibraryCrc, IsZlibsCrcCarriedAcrossCalls) {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Built against the installed library, as a user's program: streams whose read function
  * stores only 1, 2 or 3 bytes a call (as read(2) on a pipe may) restore and compress like
  * whole blocks, and the one-shot calls refuse an input and an output that overlap.
@@ -9,22 +10,22 @@
 
 static int failures;
 
-static void check(int condition, const char *what, size_t detail) {
+static void check(int condition, const char* what, size_t detail) {
     if (condition) return;
     printf("FAIL %s (%zu)\n", what, detail);
     ++failures;
 }
 
 typedef struct {
-    const unsigned char *data;
+    const unsigned char* data;
     size_t size, position, piece;
-    unsigned char *out;
+    unsigned char* out;
     size_t out_size, out_capacity;
 } Pipe;
 
 /* Stores at most `piece` bytes a call. */
-static uint32_t ReadPieces(uint8_t *buffer, uint32_t *size, void *user) {
-    Pipe *p = user;
+static uint32_t ReadPieces(uint8_t* buffer, uint32_t* size, void* user) {
+    Pipe* p = user;
     size_t count = p->size - p->position;
     if (count > p->piece) count = p->piece;
     if (count > *size) count = *size;
@@ -34,8 +35,8 @@ static uint32_t ReadPieces(uint8_t *buffer, uint32_t *size, void *user) {
     return (uint32_t)count;
 }
 
-static void WriteAll(uint8_t *buffer, uint32_t *size, void *user) {
-    Pipe *p = user;
+static void WriteAll(uint8_t* buffer, uint32_t* size, void* user) {
+    Pipe* p = user;
     if (p->out_size + *size > p->out_capacity) {
         p->out_capacity = (p->out_size + *size) * 2;
         p->out = realloc(p->out, p->out_capacity);
@@ -45,20 +46,20 @@ static void WriteAll(uint8_t *buffer, uint32_t *size, void *user) {
     p->out_size += *size;
 }
 
-static Pipe PipeOver(const unsigned char *data, size_t size, size_t piece) {
+static Pipe PipeOver(const unsigned char* data, size_t size, size_t piece) {
     Pipe p = {data, size, 0, piece, NULL, 0, 0};
     return p;
 }
 
-static unsigned char *Text(size_t size) {
+static unsigned char* Text(size_t size) {
     static const char line[] = "short reads from a pipe, again and again, 0123456789\n";
-    unsigned char *t = malloc(size + 1);
+    unsigned char* t = malloc(size + 1);
     for (size_t i = 0; i < size; ++i) t[i] = (unsigned char)line[i % (sizeof line - 1)];
     return t;
 }
 
-static unsigned char *Random(size_t size, unsigned seed) {
-    unsigned char *r = malloc(size + 1);
+static unsigned char* Random(size_t size, unsigned seed) {
+    unsigned char* r = malloc(size + 1);
     for (size_t i = 0; i < size; ++i) {
         seed = seed * 1103515245u + 12345u;
         r[i] = (unsigned char)(seed >> 16);
@@ -67,33 +68,35 @@ static unsigned char *Random(size_t size, unsigned seed) {
 }
 
 static void ShortReads(void) {
-    brima_decompress_work *dwork = brima_decompress_work_create();
-    brima_compress_work *cwork = brima_compress_work_create();
-    brima_best_work *bwork = brima_best_work_create();
+    brima_decompress_work* dwork = brima_decompress_work_create();
+    brima_compress_work* cwork = brima_compress_work_create();
+    brima_best_work* bwork = brima_best_work_create();
     unsigned char *text = Text(30000), *noise = Random(50000, 7);
     struct {
-        const unsigned char *data;
+        const unsigned char* data;
         size_t size;
     } inputs[] = {{text, 0}, {text, 1}, {text, 5}, {text, 60}, {text, 30000}, {noise, 50000}};
     for (size_t i = 0; i < sizeof inputs / sizeof inputs[0]; ++i) {
         const size_t n = inputs[i].size;
         size_t cap = brima_compress_bound(n, BRIMA_MODE_TEXT), size = 0;
-        unsigned char *whole = malloc(cap);
+        unsigned char* whole = malloc(cap);
         check(brima_compress(inputs[i].data, n, whole, cap, &size, BRIMA_MODE_TEXT, 4096, NULL) ==
-                  BRIMA_OK, "one-shot compress", n);
+                  BRIMA_OK,
+              "one-shot compress", n);
         for (size_t piece = 1; piece <= 3; ++piece) {
             Pipe in = PipeOver(whole, size, piece);
             check(brima_decompress_stream(ReadPieces, WriteAll, dwork, &in) == BRIMA_OK,
-                  piece == 1 ? "restore, 1-byte reads" : piece == 2 ? "restore, 2-byte reads"
-                                                                    : "restore, 3-byte reads",
+                  piece == 1   ? "restore, 1-byte reads"
+                  : piece == 2 ? "restore, 2-byte reads"
+                               : "restore, 3-byte reads",
                   n);
             check(in.out_size == n && (n == 0 || memcmp(in.out, inputs[i].data, n) == 0),
                   "restored bytes from short reads", n);
             free(in.out);
 
             Pipe raw = PipeOver(inputs[i].data, n, piece);
-            check(brima_compress_stream(ReadPieces, WriteAll, cwork, &raw, BRIMA_MODE_TEXT,
-                                        4096) == BRIMA_OK,
+            check(brima_compress_stream(ReadPieces, WriteAll, cwork, &raw, BRIMA_MODE_TEXT, 4096) ==
+                      BRIMA_OK,
                   "compress, short reads", n);
             check(raw.out_size == size && memcmp(raw.out, whole, size) == 0,
                   "short reads compress to the one-shot stream", n);
@@ -127,26 +130,26 @@ static void ShortReads(void) {
     brima_best_work_free(bwork);
 }
 
-typedef int (*Compressor)(const void *, size_t, void *, size_t, size_t *, unsigned, unsigned);
-static int Default(const void *in, size_t n, void *out, size_t cap, size_t *got, unsigned mode,
+typedef int (*Compressor)(const void*, size_t, void*, size_t, size_t*, unsigned, unsigned);
+static int Default(const void* in, size_t n, void* out, size_t cap, size_t* got, unsigned mode,
                    unsigned dict) {
     return brima_compress(in, n, out, cap, got, mode, dict, NULL);
 }
-static int Best(const void *in, size_t n, void *out, size_t cap, size_t *got, unsigned mode,
+static int Best(const void* in, size_t n, void* out, size_t cap, size_t* got, unsigned mode,
                 unsigned dict) {
     return brima_compress_best(in, n, out, cap, got, mode, dict, NULL);
 }
 
 /* Where an output lies from the input, and whether the two share a byte. */
 typedef struct {
-    const char *name;
+    const char* name;
     long offset;
     int overlaps;
 } Place;
 
 /* Fills the arena with a pattern and the data at `at`, and keeps a copy to compare with. */
-static void Lay(unsigned char *arena, unsigned char *copy, size_t room, unsigned char *at,
-                const unsigned char *data, size_t size) {
+static void Lay(unsigned char* arena, unsigned char* copy, size_t room, unsigned char* at,
+                const unsigned char* data, size_t size) {
     memset(arena, 0x5A, room);
     memcpy(at, data, size);
     memcpy(copy, arena, room);
@@ -158,8 +161,8 @@ static void Overlaps(void) {
     /* One arena: the input in the middle, outputs placed around and over it. */
     const size_t room = cap + N + cap;
     unsigned char *arena = malloc(room), *copy = malloc(room);
-    unsigned char *noise = Random(N, 11);
-    unsigned char *in = arena + cap;
+    unsigned char* noise = Random(N, 11);
+    unsigned char* in = arena + cap;
     const Place places[] = {
         {"the same buffer", 0, 1},
         {"output over the input's last byte", N - 1, 1},
@@ -174,7 +177,7 @@ static void Overlaps(void) {
     for (size_t c = 0; c < 2; ++c) {
         for (size_t i = 0; i < sizeof places / sizeof places[0]; ++i) {
             Lay(arena, copy, room, in, noise, N);
-            unsigned char *out = in + places[i].offset;
+            unsigned char* out = in + places[i].offset;
             size_t got = 0;
             const int r = compressors[c](in, N, out, cap, &got, BRIMA_MODE_BINARY, 4096);
             if (places[i].overlaps) {
@@ -183,7 +186,7 @@ static void Overlaps(void) {
                 continue;
             }
             check(r == BRIMA_OK, places[i].name, c);
-            unsigned char *back = malloc(N);
+            unsigned char* back = malloc(N);
             size_t restored = 0;
             check(r == BRIMA_OK &&
                       brima_decompress(out, got, back, N, &restored, NULL) == BRIMA_OK &&
@@ -195,9 +198,9 @@ static void Overlaps(void) {
 
     /* Restoring: a stream in the arena's middle, outputs around and over it. */
     size_t size = 0;
-    unsigned char *stream = malloc(cap);
+    unsigned char* stream = malloc(cap);
     brima_compress(noise, N, stream, cap, &size, BRIMA_MODE_BINARY, 4096, NULL);
-    unsigned char *held = arena + N;
+    unsigned char* held = arena + N;
     const Place targets[] = {
         {"restore in place", 0, 1},
         {"restore over the stream's end", (long)size - 1, 1},
@@ -207,15 +210,14 @@ static void Overlaps(void) {
     };
     for (size_t i = 0; i < sizeof targets / sizeof targets[0]; ++i) {
         Lay(arena, copy, room, held, stream, size);
-        unsigned char *out = held + targets[i].offset;
+        unsigned char* out = held + targets[i].offset;
         size_t restored = 0;
         const int r = brima_decompress(held, size, out, N, &restored, NULL);
         if (targets[i].overlaps) {
             check(r == BRIMA_OVERLAPPING_BUFFERS, targets[i].name, i);
             check(memcmp(arena, copy, room) == 0, "a refused restore writes nothing", i);
         } else {
-            check(r == BRIMA_OK && restored == N && memcmp(out, noise, N) == 0, targets[i].name,
-                  i);
+            check(r == BRIMA_OK && restored == N && memcmp(out, noise, N) == 0, targets[i].name, i);
         }
     }
     /* Empty ranges share no byte. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and making submenus in a menu bar during a fill, on the platform's own menu windows.
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ namespace {
 using lumarex::FindOrCreateSubmenu;
 
 HWND NewMenu(HWND parent, HWND owner, ULONG id) {
-    return WinCreateWindow(parent, WC_MENU, "", 0, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr, nullptr);
+    return WinCreateWindow(parent, WC_MENU, "", 0, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr,
+                           nullptr);
 }
 
 void Insert(HWND menu, USHORT id, USHORT style, HWND submenu, const char* text) {
@@ -39,7 +41,8 @@ MENUITEM ItemAt(HWND menu, SHORT position) {
 
 std::string TextAt(HWND menu, SHORT position) {
     char text[200] = {};
-    WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(ItemAt(menu, position).id, sizeof text), MPFROMP(text));
+    WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(ItemAt(menu, position).id, sizeof text),
+               MPFROMP(text));
     return text;
 }
 
@@ -83,7 +86,8 @@ lumarex::MenuBarFill FillOf(HWND bar) {
 TEST_F(MenuBar, TitleFindsOnlyTheBarsOwnSubmenuItems) {
     lumarex::MenuBarFill fill = FillOf(bar);
     EXPECT_EQ(FindOrCreateSubmenu(fill, "~FILE"), file);
-    EXPECT_NE(FindOrCreateSubmenu(fill, "Nested"), NULLHANDLE) << "a submenu of a submenu is not searched";
+    EXPECT_NE(FindOrCreateSubmenu(fill, "Nested"), NULLHANDLE)
+        << "a submenu of a submenu is not searched";
     EXPECT_NE(FindOrCreateSubmenu(fill, "File"), file);
     EXPECT_EQ(Texts(bar), (std::vector<std::string>{"Tools", "~File", "Nested", "File", "Last"}));
 }
@@ -92,16 +96,17 @@ TEST_F(MenuBar, NewSubmenuGoesInFrontOfTheLastItemAsASubmenuWithoutTextStyle) {
     lumarex::MenuBarFill fill = FillOf(bar);
     const HWND tools = FindOrCreateSubmenu(fill, "Tools");
     ASSERT_NE(tools, NULLHANDLE);
-    EXPECT_EQ(Texts(bar), (std::vector<std::string>{"Tools", "~File", "Tools", "Last"})) << "a plain item is no submenu";
+    EXPECT_EQ(Texts(bar), (std::vector<std::string>{"Tools", "~File", "Tools", "Last"}))
+        << "a plain item is no submenu";
     const MENUITEM item = ItemAt(bar, 2);
     EXPECT_EQ(item.afStyle, MIS_SUBMENU);
     EXPECT_EQ(item.hwndSubMenu, tools);
     EXPECT_EQ(item.id, lumarex::FIRST_SUBMENU_ID);
     EXPECT_EQ(WinQueryWindow(tools, QW_OWNER), bar);
     EXPECT_EQ(WinQueryWindow(tools, QW_PARENT), HWND_OBJECT);
-    char className[10] = {};
-    WinQueryClassName(tools, sizeof className, className);
-    EXPECT_STREQ(className, "#4");
+    char class_name[10] = {};
+    WinQueryClassName(tools, sizeof class_name, class_name);
+    EXPECT_STREQ(class_name, "#4");
     EXPECT_EQ(FindOrCreateSubmenu(fill, "tools"), tools) << "found again, not made twice";
     lumarex::MenuBarFill later = FillOf(bar);
     EXPECT_EQ(FindOrCreateSubmenu(later, "tOOLS"), tools) << "a later fill reads it from the bar";
@@ -115,9 +120,11 @@ TEST_F(MenuBar, SubmenuIdsSkipIdsTheBarUsesAndEndAtTheRange) {
     const std::vector<std::string> texts = Texts(bar);
     std::vector<USHORT> ids;
     for (SHORT i = 0; i < static_cast<SHORT>(texts.size()); ++i)
-        if (texts[static_cast<std::size_t>(i)] == "One" || texts[static_cast<std::size_t>(i)] == "Two")
+        if (texts[static_cast<std::size_t>(i)] == "One" ||
+            texts[static_cast<std::size_t>(i)] == "Two")
             ids.push_back(ItemAt(bar, i).id);
-    EXPECT_EQ(ids, (std::vector<USHORT>{lumarex::FIRST_SUBMENU_ID + 1u, lumarex::FIRST_SUBMENU_ID + 2u}));
+    EXPECT_EQ(
+        ids, (std::vector<USHORT>{lumarex::FIRST_SUBMENU_ID + 1u, lumarex::FIRST_SUBMENU_ID + 2u}));
 
     fill.nextSubmenuId = lumarex::LAST_SUBMENU_ID;
     ASSERT_NE(FindOrCreateSubmenu(fill, "Last one"), NULLHANDLE);
@@ -126,10 +133,10 @@ TEST_F(MenuBar, SubmenuIdsSkipIdsTheBarUsesAndEndAtTheRange) {
 }
 
 TEST_F(MenuBar, SubmenuThatCannotBeMadeIsTriedOncePerFill) {
-    const HWND deadBar = NewMenu(HWND_OBJECT, NULLHANDLE, 0);
-    WinDestroyWindow(deadBar);
+    const HWND dead_bar = NewMenu(HWND_OBJECT, NULLHANDLE, 0);
+    WinDestroyWindow(dead_bar);
     lumarex::MenuBarFill fill;
-    ASSERT_TRUE(lumarex::BeginFill(deadBar, fill));
+    ASSERT_TRUE(lumarex::BeginFill(dead_bar, fill));
     EXPECT_EQ(FindOrCreateSubmenu(fill, "Two"), NULLHANDLE);
     EXPECT_EQ(fill.nextSubmenuId, lumarex::FIRST_SUBMENU_ID + 1u) << "the attempt took an id";
     EXPECT_EQ(FindOrCreateSubmenu(fill, "two"), NULLHANDLE);
@@ -166,9 +173,10 @@ TEST_F(MenuBar, LongTitlesAreComparedWhole) {
 TEST(AddItemsToFrame, FrameHandedToManyThreadsAtOnceGetsEachItemOnce) {
     constexpr int ITEMS = 50;
     constexpr int THREADS = 4;
-    for (int i = 0; i < ITEMS; ++i) ASSERT_EQ(lumarex::AddMenuEntry("Shared", std::to_string(i), "/* */"), 1);
-    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
-                                       nullptr, nullptr);
+    for (int i = 0; i < ITEMS; ++i)
+        ASSERT_EQ(lumarex::AddMenuEntry("Shared", std::to_string(i), "/* */"), 1);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                       HWND_TOP, 0, nullptr, nullptr);
     const HWND bar = NewMenu(frame, frame, FID_MENU);
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
@@ -193,8 +201,8 @@ TEST(AddItemsToFrame, FrameHandedToManyThreadsAtOnceGetsEachItemOnce) {
 TEST(AddItemsToFrame, ItemsRegisteredWhileTheFrameIsHandedOutArriveOnceInRegistryOrder) {
     constexpr int ITEMS_PER_THREAD = 200;
     constexpr int REGISTERING = 3;
-    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
-                                       nullptr, nullptr);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                       HWND_TOP, 0, nullptr, nullptr);
     const HWND bar = NewMenu(frame, frame, FID_MENU);
     lumarex::AddItemsToFrame(frame);  // handed out before any item of these titles
     std::atomic<bool> registering{true};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scratch directories, host runs through the shell, and the parsers for the host's report.
 #include "host_harness.h"
 
@@ -7,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace lumartest {
+namespace lumarex::test {
 
 namespace {
 
@@ -93,7 +94,8 @@ std::vector<unsigned> FrameMenu::ItemIds() const {
 
 std::vector<std::string> ItemTexts(const MenuNode& submenu) {
     std::vector<std::string> texts;
-    for (const MenuNode& node : submenu.items) texts.push_back(node.kind == "separator" ? "-" : node.text);
+    for (const MenuNode& node : submenu.items)
+        texts.push_back(node.kind == "separator" ? "-" : node.text);
     return texts;
 }
 
@@ -108,15 +110,15 @@ int HostRun::CountLines(std::string_view line) const {
 
 FrameMenu HostRun::Menu(int frame) const {
     const std::string prefix = "frame " + std::to_string(frame);
-    const std::string withBar = prefix + " menu bar:";
-    const std::string withoutBar = prefix + " has no menu bar";
+    const std::string with_bar = prefix + " menu bar:";
+    const std::string without_bar = prefix + " has no menu bar";
     const std::string updates = prefix + " menu updates: ";
     std::size_t start = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i] == withBar || lines[i] == withoutBar) start = i;
+        if (lines[i] == with_bar || lines[i] == without_bar) start = i;
     FrameMenu menu;
     if (start == lines.size()) return menu;
-    menu.hasMenuBar = lines[start] == withBar;
+    menu.has_menu_bar = lines[start] == with_bar;
     std::vector<std::vector<MenuNode>*> levels{&menu.bar};
     for (std::size_t i = start + 1; i < lines.size(); ++i) {
         if (StartsWith(lines[i], updates)) {
@@ -150,7 +152,7 @@ std::optional<std::string> HostRun::Result(std::string_view label) const {
 }
 
 std::string HostRun::Report() const {
-    std::string report = "exit code " + std::to_string(exitCode) + "\n--- output\n";
+    std::string report = "exit code " + std::to_string(exit_code) + "\n--- output\n";
     for (const std::string& line : lines) report += line + "\n";
     return report + "--- errors\n" + errors;
 }
@@ -184,8 +186,9 @@ std::string ProfileAdding(const std::vector<Item>& items) {
     std::string profile = "/* registers menu items */\n";
     profile += LOAD_LUMAREX;
     for (const Item& item : items)
-        profile += "if LUMARExAddMenuItem(" + RexxLiteral(item.title) + ", " + RexxLiteral(item.text) +
-                   ", " + RexxLiteral(item.macro) + ") \\== '1' then exit 1\n";
+        profile += "if LUMARExAddMenuItem(" + RexxLiteral(item.title) + ", " +
+                   RexxLiteral(item.text) + ", " + RexxLiteral(item.macro) +
+                   ") \\== '1' then exit 1\n";
     return profile + "exit 0\n";
 }
 
@@ -213,18 +216,19 @@ std::optional<std::string> HostTest::Read(std::string_view name) const {
 bool HostTest::Exists(std::string_view name) const { return std::filesystem::exists(Path(name)); }
 
 HostRun HostTest::Run(const std::vector<std::string>& steps) const {
-    static int runNumber = 0;
-    const std::string base = "run" + std::to_string(++runNumber);
-    std::string command = "cd " + ShellQuoted(scratch_.string()) + " && LD_LIBRARY_PATH=" +
-                          ShellQuoted(LUMAR_LIB_DIR) + " exec " + ShellQuoted(LUMAR_HOST);
+    static int run_number = 0;
+    const std::string base = "run" + std::to_string(++run_number);
+    std::string command = "cd " + ShellQuoted(scratch_.string()) +
+                          " && LD_LIBRARY_PATH=" + ShellQuoted(LUMAR_LIB_DIR) + " exec " +
+                          ShellQuoted(LUMAR_HOST);
     for (const std::string& step : steps) command += " " + ShellQuoted(step);
     command += " >" + base + ".out 2>" + base + ".err";
     const int status = std::system(command.c_str());
     HostRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.lines = SplitLines(ReadAll(Path(base + ".out")));
     run.errors = ReadAll(Path(base + ".err"));
     return run;
 }
 
-}  // namespace lumartest
+}  // namespace lumarex::test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving lumar-host from a test: a scratch directory per test, REXX profiles written into it,
 // the host run there with a list of steps, and its report read back (menu trees, command
 // lines, files the macros wrote).
@@ -15,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lumartest {
+namespace lumarex::test {
 
 // One line of a printed menu: an item, a separator or a submenu with its own items.
 struct MenuNode {
@@ -27,7 +28,7 @@ struct MenuNode {
 
 // A frame's menu as --print reports it.
 struct FrameMenu {
-    bool hasMenuBar = false;
+    bool has_menu_bar = false;
     std::vector<MenuNode> bar;
     int updates = -1;  // WM_UPDATEFRAME the frame received; -1 when not printed
 
@@ -44,7 +45,7 @@ struct FrameMenu {
 std::vector<std::string> ItemTexts(const MenuNode& submenu);
 
 struct HostRun {
-    int exitCode = -1;
+    int exit_code = -1;
     std::vector<std::string> lines;  // standard output
     std::string errors;              // standard error
 
@@ -98,4 +99,4 @@ private:
     std::filesystem::path scratch_;
 };
 
-}  // namespace lumartest
+}  // namespace lumarex::test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Item and submenu ids at their limits, through the host and real REXX programs: every id in
 // a menu bar is given once, item ids never take the host's, the platform's or the submenus'
 // ids, and an item that cannot get an id or a place in a menu is refused with "0".
@@ -10,11 +11,11 @@
 
 namespace {
 
-using lumartest::FrameMenu;
-using lumartest::HostRun;
-using lumartest::HostTest;
-using lumartest::LOAD_LUMAREX;
-using lumartest::MenuNode;
+using lumarex::test::FrameMenu;
+using lumarex::test::HostRun;
+using lumarex::test::HostTest;
+using lumarex::test::LOAD_LUMAREX;
+using lumarex::test::MenuNode;
 
 class Ids : public HostTest {};
 
@@ -45,11 +46,11 @@ std::string AddingLoop(const std::string& title, int count) {
 
 TEST_F(Ids, IdsAreDistinctInEachMenuBarAndSubmenuIdsStartAfreshInEachFrame) {
     // 600 items: past 1999 the item ids leave the submenus' range alone.
-    const std::string profile = std::string("/* many items */\n") + LOAD_LUMAREX + AddingLoop("Tools", 550) +
-                                AddingLoop("Extras", 50) + "exit 0\n";
-    const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--open-viewer", "--open",
-                             "--print", "1", "--print", "2", "--print", "3"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string profile = std::string("/* many items */\n") + LOAD_LUMAREX +
+                                AddingLoop("Tools", 550) + AddingLoop("Extras", 50) + "exit 0\n";
+    const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--open-viewer",
+                             "--open", "--print", "1", "--print", "2", "--print", "3"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (int frame : {1, 2, 3}) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const FrameMenu menu = run.Menu(frame);
@@ -76,12 +77,14 @@ TEST_F(Ids, WhenNoIdIsLeftAnItemIsRefusedAndEveryGivenIdRunsItsOwnMacro) {
         "if LUMARExAddMenuItem('Other', 'none left', '/* */') \\== '0' then exit 2\n"
         "if LUMARExAddMenuItem('First', 'none left', '/* */') \\== '0' then exit 3\n"
         "exit 0\n";
-    const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1",
-                             "--command", "1", "1500", "--wait", "--command", "1", "65534", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report().substr(0, 4000);
+    const HostRun run =
+        Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1", "--command",
+             "1", "1500", "--wait", "--command", "1", "65534", "--wait"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report().substr(0, 4000);
     EXPECT_TRUE(run.HasLine("profile " + Path("profile.rexx").string() + " returned 0"));
     const FrameMenu menu = run.Menu(1);
-    EXPECT_EQ(menu.Titles(), (std::vector<std::string>{"~File", "~Edit", "First", "Many", "More", "Last", "~Help"}));
+    EXPECT_EQ(menu.Titles(), (std::vector<std::string>{"~File", "~Edit", "First", "Many", "More",
+                                                       "Last", "~Help"}));
     EXPECT_EQ(menu.Submenu("Other"), nullptr);
     const std::vector<unsigned> all = AllIds(menu);
     EXPECT_TRUE(AllDistinct(all));
@@ -92,8 +95,9 @@ TEST_F(Ids, WhenNoIdIsLeftAnItemIsRefusedAndEveryGivenIdRunsItsOwnMacro) {
     }
     ASSERT_EQ(items.size(), static_cast<std::size_t>(ITEM_IDS));
     for (unsigned id : items) {
-        const bool inRange = (id >= 1500 && id <= 1999) || (id >= 10000 && id <= 32767) || (id >= 33024 && id <= 65534);
-        ASSERT_TRUE(inRange) << id;
+        const bool in_range = (id >= 1500 && id <= 1999) || (id >= 10000 && id <= 32767) ||
+                              (id >= 33024 && id <= 65534);
+        ASSERT_TRUE(in_range) << id;
     }
     EXPECT_EQ(items.front(), 1500u);
     EXPECT_EQ(items.back(), 65534u);
@@ -108,8 +112,9 @@ TEST_F(Ids, TitleWithAFullMenuOfItemsTakesNoMore) {
         "if LUMARExAddMenuItem('FULL', 'one too many', '/* */') \\== '0' then exit 2\n"
         "if LUMARExAddMenuItem('Other', 'fits', '/* */') \\== '1' then exit 3\n"
         "exit 0\n";
-    const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report().substr(0, 4000);
+    const HostRun run =
+        Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report().substr(0, 4000);
     const FrameMenu menu = run.Menu(1);
     ASSERT_NE(menu.Submenu("Full"), nullptr);
     EXPECT_EQ(menu.Submenu("Full")->items.size(), 32767u);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registered items in editor frames, as the host prints the frames' menu bars: where new
 // submenus go, which existing submenu a title finds, separators, and which frames get what.
 #include <string>
@@ -7,12 +8,12 @@
 
 namespace {
 
-using lumartest::FrameMenu;
-using lumartest::HostRun;
-using lumartest::HostTest;
-using lumartest::Item;
-using lumartest::ItemTexts;
-using lumartest::ProfileAdding;
+using lumarex::test::FrameMenu;
+using lumarex::test::HostRun;
+using lumarex::test::HostTest;
+using lumarex::test::Item;
+using lumarex::test::ItemTexts;
+using lumarex::test::ProfileAdding;
 using Texts = std::vector<std::string>;
 
 const Texts HOST_BAR = {"~File", "~Edit", "~Help"};
@@ -22,8 +23,9 @@ class Menus : public HostTest {
 protected:
     // Registers the items, opens one editor frame and returns its menu.
     FrameMenu FrameWith(const std::vector<Item>& items) {
-        const HostRun run = Run({"--profile", Write("profile.rexx", ProfileAdding(items)), "--open", "--print", "1"});
-        EXPECT_EQ(run.exitCode, 0) << run.Report();
+        const HostRun run = Run(
+            {"--profile", Write("profile.rexx", ProfileAdding(items)), "--open", "--print", "1"});
+        EXPECT_EQ(run.exit_code, 0) << run.Report();
         return run.Menu(1);
     }
 };
@@ -44,8 +46,8 @@ TEST_F(Menus, NewTitlesGoInFrontOfTheLastBarItemInRegistrationOrder) {
 TEST_F(Menus, TitleFindsAnExistingSubmenuOnlyWhenEqualApartFromAsciiCase) {
     const struct {
         const char* title;
-        Texts bar;               // the bar afterwards
-        const char* landsIn;     // the submenu that ends with the new item
+        Texts bar;             // the bar afterwards
+        const char* lands_in;  // the submenu that ends with the new item
     } cases[] = {
         {"~FILE", HOST_BAR, "~File"},
         {"~file", HOST_BAR, "~File"},
@@ -58,16 +60,16 @@ TEST_F(Menus, TitleFindsAnExistingSubmenuOnlyWhenEqualApartFromAsciiCase) {
         SCOPED_TRACE(c.title);
         const FrameMenu menu = FrameWith({{c.title, "Added"}});
         EXPECT_EQ(menu.Titles(), c.bar);
-        ASSERT_NE(menu.Submenu(c.landsIn), nullptr);
-        EXPECT_EQ(ItemTexts(*menu.Submenu(c.landsIn)).back(), "Added");
+        ASSERT_NE(menu.Submenu(c.lands_in), nullptr);
+        EXPECT_EQ(ItemTexts(*menu.Submenu(c.lands_in)).back(), "Added");
         EXPECT_EQ(ItemTexts(*menu.Submenu("~File")).size(),
-                  HOST_FILE_ITEMS.size() + (std::string(c.landsIn) == "~File" ? 1 : 0));
+                  HOST_FILE_ITEMS.size() + (std::string(c.lands_in) == "~File" ? 1 : 0));
     }
 }
 
 TEST_F(Menus, TitlesDifferingOnlyInAsciiCaseShareTheFirstOnesSubmenu) {
-    const FrameMenu menu = FrameWith({{"Tools", "A"}, {"TOOLS", "B"}, {"tOOLS", "C"},
-                                      {"Tools[", "D"}, {"tools{", "E"}});
+    const FrameMenu menu = FrameWith(
+        {{"Tools", "A"}, {"TOOLS", "B"}, {"tOOLS", "C"}, {"Tools[", "D"}, {"tools{", "E"}});
     EXPECT_EQ(menu.Titles(), (Texts{"~File", "~Edit", "Tools", "Tools[", "tools{", "~Help"}));
     ASSERT_NE(menu.Submenu("Tools"), nullptr);
     EXPECT_EQ(ItemTexts(*menu.Submenu("Tools")), (Texts{"A", "B", "C"}));
@@ -77,11 +79,19 @@ TEST_F(Menus, LongTitlesAreComparedWholeAndShareOneSubmenu) {
     const std::string fits(99, 'x');
     const std::string exact(100, 'y');
     const std::string longer(3000, 'z');  // the host prints texts up to 4095 characters
-    const std::string longerOther = std::string(2999, 'z') + "Z!";
-    const FrameMenu menu = FrameWith({{fits, "a"}, {fits, "b"}, {exact, "c"}, {exact, "d"},
-                                      {longer, "e"}, {longerOther, "f"}, {longer, "g"}});
-    for (const auto& [title, texts] : std::vector<std::pair<std::string, Texts>>{
-             {fits, {"a", "b"}}, {exact, {"c", "d"}}, {longer, {"e", "g"}}, {longerOther, {"f"}}}) {
+    const std::string longer_other = std::string(2999, 'z') + "Z!";
+    const FrameMenu menu = FrameWith({{fits, "a"},
+                                      {fits, "b"},
+                                      {exact, "c"},
+                                      {exact, "d"},
+                                      {longer, "e"},
+                                      {longer_other, "f"},
+                                      {longer, "g"}});
+    for (const auto& [title, texts] :
+         std::vector<std::pair<std::string, Texts>>{{fits, {"a", "b"}},
+                                                    {exact, {"c", "d"}},
+                                                    {longer, {"e", "g"}},
+                                                    {longer_other, {"f"}}}) {
         SCOPED_TRACE(title.size());
         ASSERT_EQ(menu.Submenus(title).size(), 1u);
         EXPECT_EQ(ItemTexts(*menu.Submenu(title)), texts);
@@ -89,10 +99,13 @@ TEST_F(Menus, LongTitlesAreComparedWholeAndShareOneSubmenu) {
 }
 
 TEST_F(Menus, TextsBeginningWithMinusAreSeparatorsInEveryFrame) {
-    const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Run"}, {"Tools", "-"},
-                                                                    {"Tools", "--- a line"}, {"Tools", "Quit"}}));
-    const HostRun run = Run({"--profile", profile, "--open", "--open-viewer", "--print", "1", "--print", "2"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string profile =
+        Write("profile.rexx",
+              ProfileAdding(
+                  {{"Tools", "Run"}, {"Tools", "-"}, {"Tools", "--- a line"}, {"Tools", "Quit"}}));
+    const HostRun run =
+        Run({"--profile", profile, "--open", "--open-viewer", "--print", "1", "--print", "2"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (int frame : {1, 2}) {
         const FrameMenu menu = run.Menu(frame);
         ASSERT_NE(menu.Submenu("Tools"), nullptr) << "frame " << frame;
@@ -104,10 +117,13 @@ TEST_F(Menus, TextsBeginningWithMinusAreSeparatorsInEveryFrame) {
 // An open frame gets each item as it is registered, once: a frame handed out again gets
 // nothing twice, and a frame opened later gets them all in registration order.
 TEST_F(Menus, ItemRegisteredAfterAFrameOpenedReachesItOnce) {
-    const HostRun run = Run({"--profile", Write("first.rexx", ProfileAdding({{"Tools", "First"}})), "--open",
-                             "--profile", Write("second.rexx", ProfileAdding({{"Tools", "Second"}, {"Extras", "Third"}})),
-                             "--reopen", "1", "--open", "--reopen", "1", "--reopen", "2", "--print", "1", "--print", "2"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const HostRun run =
+        Run({"--profile", Write("first.rexx", ProfileAdding({{"Tools", "First"}})), "--open",
+             "--profile",
+             Write("second.rexx", ProfileAdding({{"Tools", "Second"}, {"Extras", "Third"}})),
+             "--reopen", "1", "--open", "--reopen", "1", "--reopen", "2", "--print", "1", "--print",
+             "2"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (int frame : {1, 2}) {
         SCOPED_TRACE(frame);
         const FrameMenu menu = run.Menu(frame);
@@ -118,18 +134,22 @@ TEST_F(Menus, ItemRegisteredAfterAFrameOpenedReachesItOnce) {
         EXPECT_EQ(ItemTexts(*menu.Submenu("Extras")), (Texts{"Third"}));
         EXPECT_EQ(menu.Submenus("Tools").size(), 1u);
     }
-    EXPECT_EQ(run.Menu(1).updates, 3) << "one update for the first fill and one for each later item";
+    EXPECT_EQ(run.Menu(1).updates, 3)
+        << "one update for the first fill and one for each later item";
     EXPECT_EQ(run.Menu(2).updates, 1);
 }
 
 // A frame opened while nothing was registered keeps its own procedure until items come; then
 // it gets them, and choosing one runs its macro there.
 TEST_F(Menus, FrameOpenedBeforeAnyItemGetsLaterItemsAndRunsTheirMacros) {
-    const std::string loads = std::string("/* loads only */\n") + lumartest::LOAD_LUMAREX + "exit 0\n";
-    const HostRun run = Run({"--profile", Write("load.rexx", loads), "--open", "--command", "1", "1500",
-                             "--profile", Write("add.rexx", ProfileAdding({{"Tools", "Run", "/* */ call lineout 'ran.txt', 'ran'"}})),
-                             "--print", "1", "--command", "1", "1500", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string loads =
+        std::string("/* loads only */\n") + lumarex::test::LOAD_LUMAREX + "exit 0\n";
+    const HostRun run = Run(
+        {"--profile", Write("load.rexx", loads), "--open", "--command", "1", "1500", "--profile",
+         Write("add.rexx",
+               ProfileAdding({{"Tools", "Run", "/* */ call lineout 'ran.txt', 'ran'"}})),
+         "--print", "1", "--command", "1", "1500", "--wait"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     ASSERT_NE(run.Menu(1).Submenu("Tools"), nullptr) << run.Report();
     EXPECT_EQ(ItemTexts(*run.Menu(1).Submenu("Tools")), (Texts{"Run"}));
     EXPECT_EQ(run.CountLines("editor procedure: command 1500 at frame 1"), 1) << run.Report();
@@ -137,10 +157,13 @@ TEST_F(Menus, FrameOpenedBeforeAnyItemGetsLaterItemsAndRunsTheirMacros) {
 }
 
 TEST_F(Menus, FrameReturnedTwiceGetsEachItemOnce) {
-    const HostRun run = Run({"--profile", Write("profile.rexx", ProfileAdding({{"Tools", "Run"}, {"~file", "Print"}, {"Tools", "-"}})),
-                             "--open", "--reopen", "1", "--reopen", "1", "--open", "--reopen", "2",
-                             "--print", "1", "--print", "2"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const HostRun run =
+        Run({"--profile",
+             Write("profile.rexx",
+                   ProfileAdding({{"Tools", "Run"}, {"~file", "Print"}, {"Tools", "-"}})),
+             "--open", "--reopen", "1", "--reopen", "1", "--open", "--reopen", "2", "--print", "1",
+             "--print", "2"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     for (int frame : {1, 2}) {
         const FrameMenu menu = run.Menu(frame);
         EXPECT_EQ(menu.Titles(), (Texts{"~File", "~Edit", "Tools", "~Help"}));
@@ -154,29 +177,36 @@ TEST_F(Menus, FrameReturnedTwiceGetsEachItemOnce) {
 }
 
 TEST_F(Menus, FrameIsLeftAloneWhenNothingIsRegistered) {
-    const std::string profile = std::string("/* loads only */\n") + lumartest::LOAD_LUMAREX + "exit 0\n";
-    const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string profile =
+        std::string("/* loads only */\n") + lumarex::test::LOAD_LUMAREX + "exit 0\n";
+    const HostRun run =
+        Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.Menu(1).Titles(), HOST_BAR);
     EXPECT_EQ(run.Menu(1).updates, 0);
 }
 
 TEST_F(Menus, FrameWithoutAMenuBarGetsNoItemsAndKeepsItsProcedure) {
-    const HostRun run = Run({"--profile", Write("profile.rexx", ProfileAdding({{"Tools", "Run", "/* */ call lineout 'ran.txt', 'ran'"}})),
-                             "--open-bare", "--print", "1", "--command", "1", "1500", "--wait"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
-    EXPECT_FALSE(run.Menu(1).hasMenuBar);
+    const HostRun run =
+        Run({"--profile",
+             Write("profile.rexx",
+                   ProfileAdding({{"Tools", "Run", "/* */ call lineout 'ran.txt', 'ran'"}})),
+             "--open-bare", "--print", "1", "--command", "1", "1500", "--wait"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
+    EXPECT_FALSE(run.Menu(1).has_menu_bar);
     EXPECT_EQ(run.Menu(1).updates, 0);
     EXPECT_TRUE(run.HasLine("editor procedure: command 1500 at frame 1")) << run.Report();
     EXPECT_FALSE(Exists("ran.txt"));
 }
 
 TEST_F(Menus, ItemTextEndsAtItsFirstNul) {
-    const std::string profile = std::string("/* a NUL inside the text */\n") + lumartest::LOAD_LUMAREX +
-                                "if LUMARExAddMenuItem('Tools', 'Run' || '00'x || 'hidden', '/* */') \\== 1 then exit 1\n"
-                                "exit 0\n";
-    const HostRun run = Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string profile =
+        std::string("/* a NUL inside the text */\n") + lumarex::test::LOAD_LUMAREX +
+        "if LUMARExAddMenuItem('Tools', 'Run' || '00'x || 'hidden', '/* */') \\== 1 then exit 1\n"
+        "exit 0\n";
+    const HostRun run =
+        Run({"--profile", Write("profile.rexx", profile), "--open", "--print", "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     ASSERT_NE(run.Menu(1).Submenu("Tools"), nullptr);
     EXPECT_EQ(ItemTexts(*run.Menu(1).Submenu("Tools")), (Texts{"Run"}));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's table of REXX functions, through the real interpreter in this process: a
 // function registered on one thread resolves in programs started on others, and a drop on any
 // thread takes it away from every thread, those that had it included.
@@ -29,25 +30,27 @@ APIRET APIENTRY OtherProbe(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
 
 // Runs `call` in a REXX program on the calling thread and gives its value, or "error N" when
 // the call raised a syntax condition (43: no such routine).
-std::string CallInProgram(const std::string& call, bool throughStartProgram = true) {
-    const std::string source = "/* */ signal on syntax; return " + call + "; syntax: return 'error' rc";
-    RXSTRING inStorage[2];
-    inStorage[0].strptr = const_cast<char*>(source.c_str());
-    inStorage[0].strlength = source.size();
-    inStorage[1].strptr = nullptr;
-    inStorage[1].strlength = 0;
+std::string CallInProgram(const std::string& call, bool through_start_program = true) {
+    const std::string source =
+        "/* */ signal on syntax; return " + call + "; syntax: return 'error' rc";
+    RXSTRING in_storage[2];
+    in_storage[0].strptr = const_cast<char*>(source.c_str());
+    in_storage[0].strlength = source.size();
+    in_storage[1].strptr = nullptr;
+    in_storage[1].strlength = 0;
     RXSTRING result{0, nullptr};
-    SHORT returnCode = 0;
+    SHORT return_code = 0;
     const APIRET rc =
-        throughStartProgram
-            ? rexx::StartProgram(0, nullptr, "PROBE", inStorage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND,
-                                 nullptr, &returnCode, &result)
-            : RexxStart(0, nullptr, "PROBE", inStorage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr,
-                        &returnCode, &result);
-    std::string value = rc == 0 && result.strptr != nullptr ? std::string(result.strptr, result.strlength)
-                                                           : "interpreter error " + std::to_string(static_cast<long>(rc));
+        through_start_program
+            ? rexx::StartProgram(0, nullptr, "PROBE", in_storage, rexx::COMMAND_ENVIRONMENT,
+                                 RXCOMMAND, nullptr, &return_code, &result)
+            : RexxStart(0, nullptr, "PROBE", in_storage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND,
+                        nullptr, &return_code, &result);
+    std::string value = rc == 0 && result.strptr != nullptr
+                            ? std::string(result.strptr, result.strlength)
+                            : "interpreter error " + std::to_string(static_cast<long>(rc));
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
-    if (inStorage[1].strptr != nullptr) RexxFreeMemory(inStorage[1].strptr);
+    if (in_storage[1].strptr != nullptr) RexxFreeMemory(in_storage[1].strptr);
     return value;
 }
 
@@ -114,7 +117,9 @@ TEST(ProcessFunctions, NameRegisteredOnOneThreadResolvesInProgramsOnOthers) {
 // Whether the interpreter of the calling thread has the name registered; a name that a thread
 // once called and that is then dropped there no longer raises error 43 (the interpreter tries
 // it as a command instead), so "gone" is asked of RxFuncQuery: "1" not registered, "0" it is.
-std::string Registered(const char* name) { return CallInProgram("RxFuncQuery('" + std::string(name) + "')"); }
+std::string Registered(const char* name) {
+    return CallInProgram("RxFuncQuery('" + std::string(name) + "')");
+}
 
 TEST(ProcessFunctions, DropOnAnyThreadRemovesTheNameFromEveryThreadThatHadIt) {
     LongLivedThread worker;
@@ -143,7 +148,8 @@ TEST(ProcessFunctions, NameAlreadyInTheTableKeepsItsEntry) {
     EXPECT_FALSE(rexx::RegisterProcessFunction("PROBEC", OtherProbe));
     EXPECT_EQ(OnNewThread([] { return CallInProgram("ProbeC()"); }), "probe");
     rexx::DeregisterProcessFunction("ProbeC");
-    EXPECT_TRUE(rexx::RegisterProcessFunction("ProbeC", OtherProbe)) << "a dropped name may come back";
+    EXPECT_TRUE(rexx::RegisterProcessFunction("ProbeC", OtherProbe))
+        << "a dropped name may come back";
     EXPECT_EQ(OnNewThread([] { return CallInProgram("ProbeC()"); }), "other");
     rexx::DeregisterProcessFunction("ProbeC");
 }
@@ -154,7 +160,8 @@ TEST(ProcessFunctions, TableBodiesCheckArgumentsAndWalkTheTable) {
     RXSTRING result{7, buffer};
     EXPECT_EQ(rexx::LoadProcessFunctionTable(1, &result, TABLE), rexx::INCORRECT_CALL);
     EXPECT_EQ(result.strlength, 0u) << "the result is emptied before the check";
-    EXPECT_EQ(OnNewThread([] { return CallInProgram("ProbeD1()"); }), "error 43") << "nothing registered";
+    EXPECT_EQ(OnNewThread([] { return CallInProgram("ProbeD1()"); }), "error 43")
+        << "nothing registered";
     EXPECT_EQ(rexx::LoadProcessFunctionTable(0, &result, TABLE), rexx::VALID_CALL);
     EXPECT_EQ(OnNewThread([] { return CallInProgram("ProbeD1() ProbeD2()"); }), "probe other");
     result.strlength = 7;
@@ -168,17 +175,19 @@ TEST(ProcessFunctions, TableBodiesCheckArgumentsAndWalkTheTable) {
 
 TEST(ProcessFunctions, ProgramFileThatCannotBeFoundIsToldApartFromOneThatFailed) {
     RXSTRING result{0, nullptr};
-    SHORT returnCode = 0;
-    const APIRET missing = rexx::StartProgram(0, nullptr, "/nonexistent/no-such-program.rexx", nullptr,
-                                              rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr, &returnCode, &result);
+    SHORT return_code = 0;
+    const APIRET missing =
+        rexx::StartProgram(0, nullptr, "/nonexistent/no-such-program.rexx", nullptr,
+                           rexx::COMMAND_ENVIRONMENT, RXCOMMAND, nullptr, &return_code, &result);
     EXPECT_TRUE(rexx::ProgramNotStarted(missing)) << static_cast<long>(missing);
     const std::string source = "/* */ signal on syntax; x = (; syntax: exit 5";
-    RXSTRING inStorage[2] = {{source.size(), const_cast<char*>(source.c_str())}, {0, nullptr}};
-    const APIRET ran = rexx::StartProgram(0, nullptr, "FAILS", inStorage, rexx::COMMAND_ENVIRONMENT,
-                                          RXCOMMAND, nullptr, &returnCode, &result);
+    RXSTRING in_storage[2] = {{source.size(), const_cast<char*>(source.c_str())}, {0, nullptr}};
+    const APIRET ran =
+        rexx::StartProgram(0, nullptr, "FAILS", in_storage, rexx::COMMAND_ENVIRONMENT, RXCOMMAND,
+                           nullptr, &return_code, &result);
     EXPECT_FALSE(rexx::ProgramNotStarted(ran));
     EXPECT_FALSE(rexx::ProgramNotStarted(0));
-    if (inStorage[1].strptr != nullptr) RexxFreeMemory(inStorage[1].strptr);
+    if (in_storage[1].strptr != nullptr) RexxFreeMemory(in_storage[1].strptr);
     if (result.strptr != nullptr) RexxFreeMemory(result.strptr);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three REXX functions through the interpreter: results, incorrect calls (error 40), ids,
 // dropping and loading again, and the hook attempt that every call makes.
 #include <string>
@@ -7,14 +8,14 @@
 
 namespace {
 
-using lumartest::CHECK_CALL_ROUTINE;
-using lumartest::HostRun;
-using lumartest::HostTest;
+using lumarex::test::CHECK_CALL_ROUTINE;
+using lumarex::test::HostRun;
+using lumarex::test::HostTest;
 
 class Registration : public HostTest {};
-using lumartest::ItemTexts;
-using lumartest::LOAD_LUMAREX;
-using lumartest::ProfileAdding;
+using lumarex::test::ItemTexts;
+using lumarex::test::LOAD_LUMAREX;
+using lumarex::test::ProfileAdding;
 using Texts = std::vector<std::string>;
 
 struct Call {
@@ -27,8 +28,8 @@ std::string ProfileChecking(const std::vector<Call>& calls, const char* start = 
     std::string profile = "/* checks calls */\n";
     profile += start;
     for (const Call& call : calls)
-        profile += "call CheckCall " + lumartest::RexxLiteral(call.label) + ", " +
-                   lumartest::RexxLiteral(call.expression) + "\n";
+        profile += "call CheckCall " + lumarex::test::RexxLiteral(call.label) + ", " +
+                   lumarex::test::RexxLiteral(call.expression) + "\n";
     return profile + CHECK_CALL_ROUTINE;
 }
 
@@ -59,16 +60,19 @@ const std::vector<Call> INCORRECT_ADDS = {
 
 TEST_F(Registration, IncorrectCallsAnswer40AndRegisterNothing) {
     std::vector<Call> calls = INCORRECT_ADDS;
-    calls.insert(calls.end(), {
-        {"empty fourth", "LUMARExAddMenuItem('Tools', 'a', '/* */', '')", "1"},
-        {"any fourth", "LUMARExAddMenuItem('Tools', 'b', '/* */', 'anything at all')", "1"},
-        {"omitted fourth", "LUMARExAddMenuItem('Tools', 'c', '/* */', )", "1"},
-        {"three arguments", "LUMARExAddMenuItem('Tools', 'd', 'macro.rexx')", "1"},
-    });
-    const HostRun run = Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open", "--print", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    calls.insert(
+        calls.end(),
+        {
+            {"empty fourth", "LUMARExAddMenuItem('Tools', 'a', '/* */', '')", "1"},
+            {"any fourth", "LUMARExAddMenuItem('Tools', 'b', '/* */', 'anything at all')", "1"},
+            {"omitted fourth", "LUMARExAddMenuItem('Tools', 'c', '/* */', )", "1"},
+            {"three arguments", "LUMARExAddMenuItem('Tools', 'd', 'macro.rexx')", "1"},
+        });
+    const HostRun run =
+        Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open", "--print", "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     ExpectResults(run, calls);
-    const lumartest::FrameMenu menu = run.Menu(1);
+    const lumarex::test::FrameMenu menu = run.Menu(1);
     const auto* tools = menu.Submenu("Tools");
     ASSERT_NE(tools, nullptr) << run.Report();
     EXPECT_EQ(ItemTexts(*tools), (Texts{"a", "b", "c", "d"}));
@@ -89,7 +93,7 @@ TEST_F(Registration, LoadAndDropTakeNoArgumentsAndAnswerTheEmptyString) {
         {"drop gone after the drop", "RxFuncQuery('LUMARExDropFuncs')", "1"},
     };
     const HostRun run = Run({"--profile", Write("checks.rexx", ProfileChecking(calls))});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     ExpectResults(run, calls);
 }
 
@@ -101,13 +105,15 @@ TEST_F(Registration, IdsContinueAfterDropAndReloadAndItemsStayRegistered) {
         {"load again", "LUMARExLoadFuncs()", ""},
         {"after the reload", "LUMARExAddMenuItem('Tools', 'After', '/* */')", "1"},
     };
-    const std::string dropLater = std::string("/* drops only */\n") + LOAD_LUMAREX + "call LUMARExDropFuncs\nexit 0\n";
-    const HostRun run = Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open",
-                             "--profile", Write("drop.rexx", dropLater), "--open", "--print", "1", "--print", "2"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const std::string drop_later =
+        std::string("/* drops only */\n") + LOAD_LUMAREX + "call LUMARExDropFuncs\nexit 0\n";
+    const HostRun run =
+        Run({"--profile", Write("checks.rexx", ProfileChecking(calls)), "--open", "--profile",
+             Write("drop.rexx", drop_later), "--open", "--print", "1", "--print", "2"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     ExpectResults(run, calls);
     for (int frame : {1, 2}) {
-        const lumartest::FrameMenu menu = run.Menu(frame);
+        const lumarex::test::FrameMenu menu = run.Menu(frame);
         const auto* tools = menu.Submenu("Tools");
         ASSERT_NE(tools, nullptr) << "frame " << frame << "\n" << run.Report();
         ASSERT_EQ(ItemTexts(*tools), (Texts{"Before", "After"}));
@@ -125,14 +131,15 @@ TEST_F(Registration, EveryAddCallAttemptsTheHookEvenAnIncorrectOne) {
     cases.push_back({"correct call", "LUMARExAddMenuItem('Extras', 'Late', '/* */')", "1"});
     for (const Call& call : cases) {
         SCOPED_TRACE(call.label);
-        const std::string start = "call RxFuncAdd 'LUMARExAddMenuItem', 'LUMAREX', 'LUMARExAddMenuItem'\n";
+        const std::string start =
+            "call RxFuncAdd 'LUMARExAddMenuItem', 'LUMAREX', 'LUMARExAddMenuItem'\n";
         const HostRun run = Run({"--profile", early, "--server", "--open", "--profile",
-                                 Write("later.rexx", ProfileChecking({call}, start.c_str())), "--open",
-                                 "--print", "1", "--print", "2"});
-        ASSERT_EQ(run.exitCode, 0) << run.Report();
+                                 Write("later.rexx", ProfileChecking({call}, start.c_str())),
+                                 "--open", "--print", "1", "--print", "2"});
+        ASSERT_EQ(run.exit_code, 0) << run.Report();
         ExpectResults(run, {call});
         EXPECT_EQ(run.Menu(1).Submenu("Tools"), nullptr) << "not hooked yet when frame 1 opened";
-        const lumartest::FrameMenu menu = run.Menu(2);
+        const lumarex::test::FrameMenu menu = run.Menu(2);
         const auto* tools = menu.Submenu("Tools");
         ASSERT_NE(tools, nullptr) << run.Report();
         EXPECT_EQ(ItemTexts(*tools), (Texts{"Early"}));
@@ -140,26 +147,27 @@ TEST_F(Registration, EveryAddCallAttemptsTheHookEvenAnIncorrectOne) {
 }
 
 TEST_F(Registration, NoCallAfterTheServerWindowExistsMeansNoHook) {
-    const HostRun run = Run({"--profile", Write("early.rexx", ProfileAdding({{"Tools", "Early"}})), "--server",
-                             "--open", "--print", "1"});
-    ASSERT_EQ(run.exitCode, 0) << run.Report();
+    const HostRun run = Run({"--profile", Write("early.rexx", ProfileAdding({{"Tools", "Early"}})),
+                             "--server", "--open", "--print", "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.Report();
     EXPECT_EQ(run.Menu(1).Submenu("Tools"), nullptr);
     EXPECT_EQ(run.Menu(1).updates, 0);
 }
 
 TEST_F(Registration, ServerWindowClassIsMatchedRegardlessOfAsciiCaseOnly) {
     const struct {
-        const char* className;
+        const char* class_name;
         bool hooked;
     } cases[] = {
-        {"LUMAR_SERVER", true}, {"lumar_server", true}, {"Lumar_Server", true},
+        {"LUMAR_SERVER", true},   {"lumar_server", true}, {"Lumar_Server", true},
         {"LUMAR_SERVER2", false}, {"LUMAR_SERVE", false}, {"LUMAR SERVER", false},
     };
     const std::string profile = Write("profile.rexx", ProfileAdding({{"Tools", "Run"}}));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.className);
-        const HostRun run = Run({"--server-class", c.className, "--profile", profile, "--open", "--print", "1"});
-        ASSERT_EQ(run.exitCode, 0) << run.Report();
+        SCOPED_TRACE(c.class_name);
+        const HostRun run =
+            Run({"--server-class", c.class_name, "--profile", profile, "--open", "--print", "1"});
+        ASSERT_EQ(run.exit_code, 0) << run.Report();
         EXPECT_EQ(run.Menu(1).Submenu("Tools") != nullptr, c.hooked) << run.Report();
     }
 }

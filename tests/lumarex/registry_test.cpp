@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu-item registry: text copies, ids in registration order, and writers on several
 // threads with readers walking the list at the same time, taking no lock.
 #include <gtest/gtest.h>
@@ -73,7 +74,8 @@ void WalkAndCheck(std::atomic<bool>& writing, std::atomic<int>& faults) {
         const MenuEntry* previous = nullptr;
         for (const MenuEntry* e = FirstMenuEntry(); e != nullptr; e = NextMenuEntry(e)) {
             if (e->menuTitle == nullptr || e->itemText == nullptr || e->macro == nullptr) ++faults;
-            if (previous != nullptr && (e->id != IdAfter(previous->id) || e->prev != previous)) ++faults;
+            if (previous != nullptr && (e->id != IdAfter(previous->id) || e->prev != previous))
+                ++faults;
             previous = e;
         }
     } while (writing.load());
@@ -83,11 +85,12 @@ TEST(AddMenuEntry, WritersOnManyThreadsGetDistinctIdsInListOrderWhileReadersWalk
     constexpr int WRITERS = 8;
     constexpr int PER_WRITER = 300;
     const MenuEntry* before = LastEntry();
-    const int firstId = before ? IdAfter(before->id) : 1500;
+    const int first_id = before ? IdAfter(before->id) : 1500;
     std::atomic<bool> writing{true};
     std::atomic<int> faults{0};
     std::vector<std::thread> readers;
-    for (int r = 0; r < 2; ++r) readers.emplace_back(WalkAndCheck, std::ref(writing), std::ref(faults));
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back(WalkAndCheck, std::ref(writing), std::ref(faults));
     std::vector<std::thread> writers;
     for (int w = 0; w < WRITERS; ++w) {
         writers.emplace_back([w] {
@@ -101,14 +104,15 @@ TEST(AddMenuEntry, WritersOnManyThreadsGetDistinctIdsInListOrderWhileReadersWalk
     EXPECT_EQ(faults.load(), 0);
 
     // Each writer's items keep its own order; all of them are there, once.
-    std::vector<int> nextIndex(WRITERS, 0);
+    std::vector<int> next_index(WRITERS, 0);
     int count = 0;
-    int expectedId = firstId;
-    for (const MenuEntry* e = before ? NextMenuEntry(before) : FirstMenuEntry(); e; e = NextMenuEntry(e)) {
-        EXPECT_EQ(e->id, expectedId);
-        expectedId = IdAfter(expectedId);
+    int expected_id = first_id;
+    for (const MenuEntry* e = before ? NextMenuEntry(before) : FirstMenuEntry(); e;
+         e = NextMenuEntry(e)) {
+        EXPECT_EQ(e->id, expected_id);
+        expected_id = IdAfter(expected_id);
         const int writer = std::stoi(std::string(e->menuTitle + 1));
-        EXPECT_EQ(std::stoi(e->itemText), nextIndex[writer]++) << "writer " << writer;
+        EXPECT_EQ(std::stoi(e->itemText), next_index[writer]++) << "writer " << writer;
         ++count;
     }
     EXPECT_EQ(count, WRITERS * PER_WRITER);
@@ -131,7 +135,8 @@ rlim_t AddressSpaceBytes() {
 // With the address space capped a little above what the process uses, a text much larger than
 // the room left cannot be copied: the call answers 0, and nothing is kept, no id used up.
 TEST(AddMenuEntry, TextThatCannotBeCopiedKeepsNothingAndUsesNoId) {
-    if (UNDER_SANITIZER) GTEST_SKIP() << "a sanitizer's allocator stops the process when memory runs out";
+    if (UNDER_SANITIZER)
+        GTEST_SKIP() << "a sanitizer's allocator stops the process when memory runs out";
     constexpr std::size_t HUGE_TEXT = 256u << 20;
     const std::string huge(HUGE_TEXT, 'x');
     ASSERT_EQ(AddMenuEntry("Before", "item", "m"), 1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The add function's result: the interpreter's buffer when it holds 21 bytes, a buffer of the
 // interpreter's allocator when it is missing or too short, and "1" or "0" with its NUL.
 #include <gtest/gtest.h>
@@ -30,15 +31,16 @@ TEST(EnsureResultBuffer, KeepsALargeEnoughBufferAndClearsIt) {
 
 TEST(EnsureResultBuffer, ReplacesAMissingOrShortBufferWithoutWritingIntoIt) {
     for (ULONG length : {ULONG{0}, ULONG{1}, RESULT_BUFFER_BYTES - 1}) {
-        std::string shortBuffer(RESULT_BUFFER_BYTES - 1, 'x');
+        std::string short_buffer(RESULT_BUFFER_BYTES - 1, 'x');
         for (bool missing : {true, false}) {
-            RXSTRING result{length, missing ? nullptr : shortBuffer.data()};
+            RXSTRING result{length, missing ? nullptr : short_buffer.data()};
             ASSERT_TRUE(EnsureResultBuffer(&result));
             ASSERT_NE(result.strptr, nullptr);
-            EXPECT_NE(result.strptr, shortBuffer.data()) << "length " << length;
-            EXPECT_EQ(std::string(result.strptr, RESULT_BUFFER_BYTES), std::string(RESULT_BUFFER_BYTES, '\0'));
+            EXPECT_NE(result.strptr, short_buffer.data()) << "length " << length;
+            EXPECT_EQ(std::string(result.strptr, RESULT_BUFFER_BYTES),
+                      std::string(RESULT_BUFFER_BYTES, '\0'));
             EXPECT_EQ(result.strlength, RESULT_BUFFER_BYTES - 1);
-            EXPECT_EQ(shortBuffer, std::string(RESULT_BUFFER_BYTES - 1, 'x'));
+            EXPECT_EQ(short_buffer, std::string(RESULT_BUFFER_BYTES - 1, 'x'));
             EXPECT_EQ(DosFreeMem(result.strptr), NO_ERROR);
         }
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and hooking the host's server window, step by step in one process (the hook state
 // lives as long as the process): nothing to hook, a window that already runs our procedure,
 // other classes passed over, the class matched apart from ASCII case, and hooked once only.
@@ -13,9 +14,10 @@ MRESULT EXPENTRY HostServer(HWND, ULONG msg, MPARAM, MPARAM) {
     return msg == WM_CREATE || msg == lumarex::OPEN_FRAME_MESSAGE ? nullptr : MRFROMLONG(42);
 }
 
-HWND NewTopLevel(const char* className) {
-    WinRegisterClass(NULLHANDLE, className, HostServer, 0, 0);
-    return WinCreateWindow(HWND_DESKTOP, className, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+HWND NewTopLevel(const char* class_name) {
+    WinRegisterClass(NULLHANDLE, class_name, HostServer, 0, 0);
+    return WinCreateWindow(HWND_DESKTOP, class_name, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                           nullptr, nullptr);
 }
 
 PFNWP ProcOf(HWND hwnd) { return reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWP_PFNWP)); }
@@ -27,11 +29,12 @@ TEST(HookServerWindow, HooksTheFirstServerWindowOnceAndOnlyWhenItCouldSubclassIt
     EXPECT_EQ(lumarex::HookServerWindow(), 0) << "another class is passed over";
     EXPECT_EQ(ProcOf(other), &HostServer);
 
-    const HWND alreadyOurs = NewTopLevel("LUMAR_SERVER");
-    WinSubclassWindow(alreadyOurs, ServerWindowProc);
-    EXPECT_EQ(lumarex::HookServerWindow(), 0) << "a window already on ServerWindowProc does not count";
+    const HWND already_ours = NewTopLevel("LUMAR_SERVER");
+    WinSubclassWindow(already_ours, ServerWindowProc);
+    EXPECT_EQ(lumarex::HookServerWindow(), 0)
+        << "a window already on ServerWindowProc does not count";
     EXPECT_EQ(lumarex::HookServerWindow(), 0) << "and is looked for again";
-    WinDestroyWindow(alreadyOurs);
+    WinDestroyWindow(already_ours);
 
     const HWND server = NewTopLevel("Lumar_Server");
     const HWND later = NewTopLevel("LUMAR_SERVER");  // in front of the other: enumerated first

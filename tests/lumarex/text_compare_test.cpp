@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Class-name and title comparison: only A to Z fold onto a to z.
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ TEST(EqualIgnoringAsciiCase, FoldsOnlyAsciiLettersAndNeedsTheSameLength) {
         {"accented capitals stay as they are", "\xc4", "\xe4", false},
         {"bytes past ASCII must match", "\xe4", "\xe4", true},
         {"both empty", "", "", true},
-        {"embedded NUL compared like any byte", std::string("a\0b", 3), std::string("A\0B", 3), true},
+        {"embedded NUL compared like any byte", std::string("a\0b", 3), std::string("A\0B", 3),
+         true},
         {"NUL is not the end", std::string("a\0b", 3), "a", false},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian packages on the live machine: installs every .deb in BUILD (the -dbgsym ones
 # too) with apt-get, which pulls their dependencies, then uses them as a user would, from
 # /usr alone and with no LD_LIBRARY_PATH: Regina loads the three REXX modules by the names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base services: process and thread blocks, memory shared with the interpreter's allocator,
 // threads with a stack floor, and waiting for threads.
 #include <gtest/gtest.h>
@@ -48,7 +49,8 @@ TEST(AllocMem, RefusesUnknownFlagsNoAccessZeroBytesAndNoPointer) {
     };
     for (const auto& c : cases) {
         PVOID block = nullptr;
-        EXPECT_EQ(DosAllocMem(&block, c.bytes, c.flags), c.rc) << c.bytes << " bytes, flags " << c.flags;
+        EXPECT_EQ(DosAllocMem(&block, c.bytes, c.flags), c.rc)
+            << c.bytes << " bytes, flags " << c.flags;
         EXPECT_EQ(block != nullptr, c.rc == NO_ERROR);
         if (block != nullptr) {
             std::memset(block, 0xab, c.bytes);
@@ -105,7 +107,9 @@ TEST(CreateThread, GivesAtLeastTheMinimumStackOrTheSystemDefaultAndMoreWhenAsked
     for (ULONG asked : {ULONG{0}, ULONG{4096}, ULONG{64 * 1024}, ULONG{32 * 1024 * 1024}}) {
         ThreadReport report;
         TID tid = 0;
-        ASSERT_EQ(DosCreateThread(&tid, ReportThread, reinterpret_cast<ULONG>(&report), CREATE_READY, asked), NO_ERROR);
+        ASSERT_EQ(DosCreateThread(&tid, ReportThread, reinterpret_cast<ULONG>(&report),
+                                  CREATE_READY, asked),
+                  NO_ERROR);
         ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
         EXPECT_GE(report.stack, std::max<std::size_t>(floor, asked)) << "asked " << asked;
         EXPECT_EQ(report.tid, tid) << "the thread knows the id it was given";
@@ -116,7 +120,8 @@ TEST(CreateThread, RefusesMissingPointersAndUnknownFlags) {
     TID tid = 0;
     EXPECT_EQ(DosCreateThread(nullptr, ReportThread, 0, CREATE_READY, 0), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(DosCreateThread(&tid, nullptr, 0, CREATE_READY, 0), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(DosCreateThread(&tid, ReportThread, 0, 1, 0), ERROR_INVALID_PARAMETER) << "suspended start";
+    EXPECT_EQ(DosCreateThread(&tid, ReportThread, 0, 1, 0), ERROR_INVALID_PARAMETER)
+        << "suspended start";
 }
 
 std::atomic<bool> release{false};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Enumeration of a window's children: order, snapshots, and enumerations side by side.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu class and the frame class: inserting and reading items, texts cut to fit, ids by
 // position, submenus searched when asked, destruction with submenus, WM_UPDATEFRAME.
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ namespace {
 
 using platform::test::NewMenu;
 
-SHORT Insert(HWND menu, SHORT position, USHORT id, USHORT style, const char* text, HWND submenu = NULLHANDLE) {
+SHORT Insert(HWND menu, SHORT position, USHORT id, USHORT style, const char* text,
+             HWND submenu = NULLHANDLE) {
     MENUITEM item{};
     item.iPosition = position;
     item.afStyle = style;
@@ -22,12 +24,15 @@ SHORT Insert(HWND menu, SHORT position, USHORT id, USHORT style, const char* tex
     return SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text)));
 }
 
-SHORT Count(HWND menu) { return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, nullptr, nullptr)); }
+SHORT Count(HWND menu) {
+    return SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, nullptr, nullptr));
+}
 
 std::vector<USHORT> Ids(HWND menu) {
     std::vector<USHORT> ids;
     for (SHORT i = 0; i < Count(menu); ++i)
-        ids.push_back(static_cast<USHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr))));
+        ids.push_back(static_cast<USHORT>(
+            SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr))));
     return ids;
 }
 
@@ -37,17 +42,15 @@ TEST(MenuInsert, GoesAtItsPositionOrAtTheEndAndAnswersWhere) {
         SHORT answered;
         std::vector<USHORT> ids;
     } cases[] = {
-        {MIT_END, 3, {1, 2, 3, 9}},
-        {0, 0, {9, 1, 2, 3}},
-        {2, 2, {1, 2, 9, 3}},
-        {3, 3, {1, 2, 3, 9}},
-        {50, 3, {1, 2, 3, 9}},
-        {-7, 3, {1, 2, 3, 9}},
+        {MIT_END, 3, {1, 2, 3, 9}}, {0, 0, {9, 1, 2, 3}},  {2, 2, {1, 2, 9, 3}},
+        {3, 3, {1, 2, 3, 9}},       {50, 3, {1, 2, 3, 9}}, {-7, 3, {1, 2, 3, 9}},
     };
     for (const auto& c : cases) {
         const HWND menu = NewMenu();
-        for (USHORT id : {USHORT{1}, USHORT{2}, USHORT{3}}) Insert(menu, MIT_END, id, MIS_TEXT, "x");
-        EXPECT_EQ(Insert(menu, c.position, 9, MIS_TEXT, "new"), c.answered) << "position " << c.position;
+        for (USHORT id : {USHORT{1}, USHORT{2}, USHORT{3}})
+            Insert(menu, MIT_END, id, MIS_TEXT, "x");
+        EXPECT_EQ(Insert(menu, c.position, 9, MIS_TEXT, "new"), c.answered)
+            << "position " << c.position;
         EXPECT_EQ(Ids(menu), c.ids) << "position " << c.position;
         WinDestroyWindow(menu);
     }
@@ -82,13 +85,15 @@ TEST(MenuQueryItemText, IsCutToFitWithItsNul) {
     } cases[] = {{1, ""}, {2, "~"}, {5, "~Fil"}, {6, "~File"}, {100, "~File"}};
     for (const auto& c : cases) {
         std::string buffer(120, '\x7f');
-        const ULONG length = LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(5, c.size), MPFROMP(buffer.data())));
+        const ULONG length = LONGFROMMR(
+            WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(5, c.size), MPFROMP(buffer.data())));
         EXPECT_EQ(buffer.substr(0, length), c.text) << "size " << c.size;
         EXPECT_EQ(buffer[length], '\0') << "size " << c.size;
         EXPECT_EQ(buffer[c.size], '\x7f') << "size " << c.size << " wrote past the buffer";
     }
     char untouched = '\x7f';
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(5, 0), MPFROMP(&untouched))), 5u)
+    EXPECT_EQ(
+        LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(5, 0), MPFROMP(&untouched))), 5u)
         << "no room: the length is told and nothing written";
     EXPECT_EQ(untouched, '\x7f');
     WinDestroyWindow(menu);
@@ -108,7 +113,9 @@ TEST(MenuQueryItemText, FindsTheMenusOwnItemBeforeOneOfASubmenu) {
     EXPECT_STREQ(text, "outer seven");
     WinSendMsg(bar, MM_QUERYITEMTEXT, MPFROM2SHORT(30, sizeof text), MPFROMP(text));
     EXPECT_STREQ(text, "Sub") << "a submenu item keeps its text without MIS_TEXT";
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(bar, MM_QUERYITEMTEXT, MPFROM2SHORT(99, sizeof text), MPFROMP(text))), 0u);
+    EXPECT_EQ(
+        LONGFROMMR(WinSendMsg(bar, MM_QUERYITEMTEXT, MPFROM2SHORT(99, sizeof text), MPFROMP(text))),
+        0u);
     EXPECT_STREQ(text, "");
     WinDestroyWindow(bar);
 }
@@ -120,7 +127,9 @@ TEST(MenuItemIdFromPosition, OutsideTheMenuIsMitError) {
     EXPECT_EQ(Count(menu), 2);
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(1), nullptr)), 41);
     for (SHORT position : {SHORT{-1}, SHORT{2}, SHORT{300}})
-        EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr)), MIT_ERROR)
+        EXPECT_EQ(
+            SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr)),
+            MIT_ERROR)
             << position;
     WinDestroyWindow(menu);
 }
@@ -129,7 +138,9 @@ TEST(MenuInsert, SeparatorKeepsNoTextAndNoItemMeansAnError) {
     const HWND menu = NewMenu();
     Insert(menu, MIT_END, 50, MIS_SEPARATOR, "ignored");
     char text[20] = "x";
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(50, sizeof text), MPFROMP(text))), 0u);
+    EXPECT_EQ(LONGFROMMR(
+                  WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(50, sizeof text), MPFROMP(text))),
+              0u);
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, nullptr, MPFROMP("x"))), MIT_ERROR);
     EXPECT_EQ(Count(menu), 1);
     WinDestroyWindow(menu);
@@ -154,13 +165,16 @@ TEST(MenuQueryItem, SubmenusThatContainEachOtherAreNotFollowedForEver) {
     MENUITEM item{};
     EXPECT_FALSE(WinSendMsg(a, MM_QUERYITEM, MPFROM2SHORT(99, TRUE), MPFROMP(&item)));
     char text[10];
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(a, MM_QUERYITEMTEXT, MPFROM2SHORT(99, sizeof text), MPFROMP(text))), 0u);
+    EXPECT_EQ(
+        LONGFROMMR(WinSendMsg(a, MM_QUERYITEMTEXT, MPFROM2SHORT(99, sizeof text), MPFROMP(text))),
+        0u);
     WinDestroyWindow(a);
     WinDestroyWindow(b);
 }
 
 TEST(FrameUpdate, ConfirmsAMenuBarOnlyWhenTheFrameHasOne) {
-    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                       HWND_TOP, 0, nullptr, nullptr);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr)), FALSE);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_UPDATEFRAME, MPFROMLONG(0), nullptr)), TRUE);
     NewMenu(frame, FID_MENU, frame);

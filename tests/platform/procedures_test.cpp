@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window procedures: subclassing and reading a window's procedure, synchronous messages, and
 // procedures that call the window system while they run.
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ TEST(Subclass, FailsForNoWindowAndForNoProcedure) {
 
 TEST(QueryWindowPtr, KnowsOnlyTheProcedureIndex) {
     const HWND hwnd = NewWindow(HWND_DESKTOP);
-    for (LONG index : {0L, 4L, -1L, -2L, -4L}) EXPECT_EQ(WinQueryWindowPtr(hwnd, index), nullptr) << index;
+    for (LONG index : {0L, 4L, -1L, -2L, -4L})
+        EXPECT_EQ(WinQueryWindowPtr(hwnd, index), nullptr) << index;
     WinDestroyWindow(hwnd);
 }
 
@@ -56,7 +58,8 @@ TEST(SendMsg, RunsTheProcedureOnTheCallingThreadWithTheParameters) {
         return MRFROMLONG(msg + 1);
     });
     std::thread([hwnd] {
-        EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_USER + 5, MPFROMLONG(11), MPFROM2SHORT(1, 2))), WM_USER + 6);
+        EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_USER + 5, MPFROMLONG(11), MPFROM2SHORT(1, 2))),
+                  WM_USER + 6);
         EXPECT_EQ(ran_on, std::this_thread::get_id());
     }).join();
     EXPECT_EQ(LONGFROMMP(seen1), 11u);
@@ -92,7 +95,8 @@ TEST(SendMsg, ProcedureMayUseTheWindowSystemAndOtherThreadsMayToo) {
     const HWND hwnd = NewWindow(HWND_DESKTOP);
     WinSubclassWindow(hwnd, BusyProc);
     EXPECT_NE(WinSendMsg(hwnd, WM_USER, nullptr, nullptr), nullptr);
-    EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_USER, nullptr, nullptr)), 7u) << "subclassed from inside";
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_USER, nullptr, nullptr)), 7u)
+        << "subclassed from inside";
     WinDestroyWindow(hwnd);
 }
 

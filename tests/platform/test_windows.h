@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers the platform tests share: windows of a test class whose procedure records
 // what it receives, and a private parent so that a test sees only its own windows.
 #pragma once
@@ -30,11 +31,13 @@ inline MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
 
 inline HWND NewWindow(HWND parent, ULONG id = 0, HWND behind = HWND_TOP, HWND owner = NULLHANDLE) {
     WinRegisterClass(NULLHANDLE, RECORDING_CLASS, RecordingProc, 0, 0);
-    return WinCreateWindow(parent, RECORDING_CLASS, "", 0, 0, 0, 0, 0, owner, behind, id, nullptr, nullptr);
+    return WinCreateWindow(parent, RECORDING_CLASS, "", 0, 0, 0, 0, 0, owner, behind, id, nullptr,
+                           nullptr);
 }
 
 inline HWND NewMenu(HWND parent = HWND_OBJECT, ULONG id = 0, HWND owner = NULLHANDLE) {
-    return WinCreateWindow(parent, WC_MENU, "", 0, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr, nullptr);
+    return WinCreateWindow(parent, WC_MENU, "", 0, 0, 0, 0, 0, owner, HWND_TOP, id, nullptr,
+                           nullptr);
 }
 
 }  // namespace platform::test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system and the thread service under many threads at once: every call made while
 // other threads create, subclass, send to, enumerate and destroy windows, insert menu items
 // and start threads. Run under ThreadSanitizer (label "threads") these find unguarded state.
@@ -32,7 +33,8 @@ TEST(WindowSystemUnderThreads, WindowsComeAndGoWhileOthersEnumerateAndSend) {
     std::thread enumerator([&] {
         while (running.load()) {
             const HENUM henum = WinBeginEnumWindows(parent);
-            for (HWND hwnd = WinGetNextWindow(henum); hwnd != NULLHANDLE; hwnd = WinGetNextWindow(henum)) {
+            for (HWND hwnd = WinGetNextWindow(henum); hwnd != NULLHANDLE;
+                 hwnd = WinGetNextWindow(henum)) {
                 char name[32];
                 WinQueryClassName(hwnd, sizeof name, name);
                 WinSendMsg(hwnd, WM_USER, MPFROMLONG(1), nullptr);
@@ -46,10 +48,11 @@ TEST(WindowSystemUnderThreads, WindowsComeAndGoWhileOthersEnumerateAndSend) {
             for (int i = 0; i < ROUNDS; ++i) {
                 const HWND hwnd = NewWindow(parent, static_cast<ULONG>(t * ROUNDS + i));
                 WinSubclassWindow(hwnd, EchoProc);
-                if (LONGFROMMR(WinSendMsg(hwnd, WM_USER, MPFROMLONG(static_cast<ULONG>(i)), nullptr)) !=
-                    static_cast<ULONG>(i + 1))
+                if (LONGFROMMR(WinSendMsg(hwnd, WM_USER, MPFROMLONG(static_cast<ULONG>(i)),
+                                          nullptr)) != static_cast<ULONG>(i + 1))
                     ++wrong_answers;
-                if (WinWindowFromID(parent, static_cast<ULONG>(t * ROUNDS + i)) != hwnd) ++wrong_answers;
+                if (WinWindowFromID(parent, static_cast<ULONG>(t * ROUNDS + i)) != hwnd)
+                    ++wrong_answers;
                 WinDestroyWindow(hwnd);
             }
         });
@@ -77,7 +80,8 @@ TEST(WindowSystemUnderThreads, ItemsInsertedIntoOneMenuFromManyThreadsAreAllKept
                 item.id = static_cast<USHORT>(t * EACH + i + 1);
                 WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP("item"));
                 char text[8];
-                WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, sizeof text), MPFROMP(text));
+                WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, sizeof text),
+                           MPFROMP(text));
             }
         });
     }
@@ -86,7 +90,8 @@ TEST(WindowSystemUnderThreads, ItemsInsertedIntoOneMenuFromManyThreadsAreAllKept
     EXPECT_EQ(count, THREADS * EACH);
     std::set<USHORT> ids;
     for (SHORT i = 0; i < count; ++i)
-        ids.insert(static_cast<USHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr))));
+        ids.insert(static_cast<USHORT>(
+            SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), nullptr))));
     EXPECT_EQ(ids.size(), static_cast<std::size_t>(THREADS * EACH));
     WinDestroyWindow(menu);
 }
@@ -103,7 +108,8 @@ TEST(ThreadsUnderThreads, ThreadsStartedFromManyThreadsAreAllWaitedFor) {
         starters.emplace_back([&] {
             for (int i = 0; i < EACH; ++i) {
                 TID tid = 0;
-                if (DosCreateThread(&tid, CountingThread, 1, CREATE_READY, 4096) == NO_ERROR) ++started;
+                if (DosCreateThread(&tid, CountingThread, 1, CREATE_READY, 4096) == NO_ERROR)
+                    ++started;
             }
         });
     }

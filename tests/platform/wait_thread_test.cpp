@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosWaitThread with one waiter for a thread by its id and another for any thread, in the
 // order that leaves the second asleep for ever unless collecting a thread wakes it: the
 // thread ends, the waiter for any thread looks first, finds the ended thread claimed by the
@@ -23,12 +24,8 @@ std::atomic<bool> one_sleeps{false};
 
 void Hook(WaitPoint point) {
     switch (point) {
-        case WaitPoint::WAIT_FOR_ANY_SLEEPS:
-            ++any_sleeps;
-            break;
-        case WaitPoint::WAIT_FOR_ONE_SLEEPS:
-            one_sleeps = true;
-            break;
+        case WaitPoint::WAIT_FOR_ANY_SLEEPS: ++any_sleeps; break;
+        case WaitPoint::WAIT_FOR_ONE_SLEEPS: one_sleeps = true; break;
         case WaitPoint::WAIT_FOR_ONE_WOKE:
             // The ended thread is the waiter for any thread's to look at: let it look and go
             // back to sleep (its second sleep) before this waiter collects the thread.
@@ -70,7 +67,8 @@ TEST(WaitThread, WaiterForAnyThreadIsWokenWhenTheLastThreadIsCollectedByItsOwnWa
     // Not a timing: a bound on a hang. Should the waiter for any thread still sleep, a thread
     // that ends wakes it, so that the test ends either way.
     const bool answered = for_any.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    EXPECT_TRUE(answered) << "the waiter for any thread slept on after the last thread was collected";
+    EXPECT_TRUE(answered)
+        << "the waiter for any thread slept on after the last thread was collected";
     if (!answered) {
         platform::SetWaitHook(nullptr);
         TID extra = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: creation and what a window knows (class, id, parent, owner, process), class
 // registration, and destruction of a window with its children.
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ TEST(CreateWindow, RefusesAnUnknownClassParentOrOwner) {
         {"destroyed owner", HWND_DESKTOP, RECORDING_CLASS, gone},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WinCreateWindow(c.parent, c.class_name, "", 0, 0, 0, 0, 0, c.owner, HWND_TOP, 0, nullptr, nullptr),
+        EXPECT_EQ(WinCreateWindow(c.parent, c.class_name, "", 0, 0, 0, 0, 0, c.owner, HWND_TOP, 0,
+                                  nullptr, nullptr),
                   NULLHANDLE)
             << c.what;
 }
@@ -76,14 +78,19 @@ TEST(ClassName, IsCutToFitWithItsNul) {
         LONG size;
         std::string expected;
     } cases[] = {
-        {0, ""}, {-3, ""}, {1, ""}, {5, full.substr(0, 4)},
+        {0, ""},
+        {-3, ""},
+        {1, ""},
+        {5, full.substr(0, 4)},
         {static_cast<LONG>(full.size()), full.substr(0, full.size() - 1)},
-        {static_cast<LONG>(full.size() + 1), full}, {100, full},
+        {static_cast<LONG>(full.size() + 1), full},
+        {100, full},
     };
     for (const auto& c : cases) {
         std::string buffer(110, '\x7f');
         const LONG length = WinQueryClassName(hwnd, c.size, buffer.data());
-        EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(length)), c.expected) << "size " << c.size;
+        EXPECT_EQ(buffer.substr(0, static_cast<std::size_t>(length)), c.expected)
+            << "size " << c.size;
         if (c.size > 0) {
             EXPECT_EQ(buffer[static_cast<std::size_t>(length)], '\0') << "size " << c.size;
             EXPECT_EQ(buffer[static_cast<std::size_t>(c.size)], '\x7f') << "wrote past the buffer";
@@ -93,8 +100,10 @@ TEST(ClassName, IsCutToFitWithItsNul) {
 }
 
 TEST(ClassName, BuiltInClassesAreNamedByTheirNumber) {
-    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
-    const HWND menu = WinCreateWindow(frame, WC_MENU, "", 0, 0, 0, 0, 0, frame, HWND_TOP, FID_MENU, nullptr, nullptr);
+    const HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                       HWND_TOP, 0, nullptr, nullptr);
+    const HWND menu = WinCreateWindow(frame, WC_MENU, "", 0, 0, 0, 0, 0, frame, HWND_TOP, FID_MENU,
+                                      nullptr, nullptr);
     EXPECT_EQ(ClassNameOf(frame), "#1");
     EXPECT_EQ(ClassNameOf(menu), "#4");
     WinDestroyWindow(frame);
@@ -117,7 +126,8 @@ TEST(CreateWindow, ProcedureThatRefusesWmCreateLeavesNoWindow) {
     ASSERT_TRUE(WinRegisterClass(NULLHANDLE, "TEST_REFUSING", RefusingProc, 0, 0));
     const HWND parent = NewWindow(HWND_DESKTOP);
     platform::test::received.clear();
-    EXPECT_EQ(WinCreateWindow(parent, "TEST_REFUSING", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 9, nullptr, nullptr),
+    EXPECT_EQ(WinCreateWindow(parent, "TEST_REFUSING", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 9,
+                              nullptr, nullptr),
               NULLHANDLE);
     ASSERT_EQ(platform::test::received.size(), 1u);
     EXPECT_EQ(platform::test::received[0].msg, WM_CREATE);
@@ -138,7 +148,8 @@ TEST(DestroyWindow, ParentHearsOfItBeforeItsChildrenAndAllAreGone) {
         if (r.msg == WM_DESTROY) destroyed.push_back(r.hwnd);
     ASSERT_EQ(destroyed.size(), 4u);
     EXPECT_EQ(destroyed[0], parent);
-    for (HWND hwnd : {parent, first, grandchild, second}) EXPECT_FALSE(WinIsWindow(NULLHANDLE, hwnd));
+    for (HWND hwnd : {parent, first, grandchild, second})
+        EXPECT_FALSE(WinIsWindow(NULLHANDLE, hwnd));
     EXPECT_FALSE(WinDestroyWindow(parent)) << "destroyed once only";
     EXPECT_FALSE(WinDestroyWindow(HWND_DESKTOP));
     EXPECT_FALSE(WinDestroyWindow(HWND_OBJECT));
@@ -153,7 +164,8 @@ MRESULT EXPENTRY LookingProc(HWND hwnd, ULONG msg, MPARAM, MPARAM) {
 
 TEST(DestroyWindow, WindowCountsAsGoneWhileItsWmDestroyIsDelivered) {
     ASSERT_TRUE(WinRegisterClass(NULLHANDLE, "TEST_LOOKING", LookingProc, 0, 0));
-    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, "TEST_LOOKING", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, "TEST_LOOKING", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                      HWND_TOP, 0, nullptr, nullptr);
     ASSERT_NE(hwnd, NULLHANDLE);
     WinDestroyWindow(hwnd);
     EXPECT_EQ(still_found_during_destroy, NULLHANDLE);

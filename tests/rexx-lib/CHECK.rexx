@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* check(label, actual, expected [, 'quiet']): prints "ok" or "FAIL" for one comparison (strict
    equality); with 'quiet' only a failure is printed, for programs that try hundreds of cases.
    Failures are counted in the process environment (REXX_TEST_FAILURES), where every routine

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* crc32(data): the CRC-32 of a string as 8 upper-case hex digits, computed bit by bit here so
    that tests check the libraries against an implementation that is not theirs. */
 parse arg data

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* createdmode(mode): the permission bits, as three octal digits, of a file created with the
    three octal digits of mode under this process's umask. */
 parse arg mode

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* existsize(name): the file's size in bytes, or -1 when it does not exist. */
 parse arg name
 if stream(name, 'c', 'query exists') == '' then return -1

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* filemode(name): the permission bits of the file itself (a link is not followed) as three
    octal digits with any set-id and sticky digit in front, or '' when there is no such file. */
 parse arg name

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* loadlibs(module [, module ...]): makes every function of each named library callable, the
    way a user does it: registers the library's load function by the interpreter's own means
    and calls it. Modules: BRIMA, TALVENOR, LUMAREX (any case). The registrations belong to the

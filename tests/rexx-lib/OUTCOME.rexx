@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* outcome(expression): evaluates the REXX expression (a text, run here by INTERPRET) and
    returns its value, or "error N" when it raises syntax error N (40 for an incorrect call to an
    external function, 43 for a routine that is not found). The expression runs in this

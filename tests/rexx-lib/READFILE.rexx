@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* readfile(name): the file's whole contents. */
 parse arg name
 call stream name, 'c', 'open read'

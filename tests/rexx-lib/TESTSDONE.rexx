@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* testsdone(): prints the verdict of the running test program and returns its exit code:
    0 when every check passed, 1 when any failed. Use it as: exit testsdone() */
 failures = value('REXX_TEST_FAILURES', , 'ENVIRONMENT')

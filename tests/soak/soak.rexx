@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The interpreter's part of the long run (tests/soak/soak.sh): compress a large file with the
    CRC header and restore it, timing both calls and checking their results and CRC stems
    against the CRC-32 that the script computed independently.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The long run: a file larger than 4 GiB through PKCompressFile and PKDecompressFile under the
 # real interpreter, with the CRC header. Checked: both calls give "0", the restored file is
 # byte for byte the source (cmp), PKCompressFile's stem.1 is the CRC-32 that zlib computes

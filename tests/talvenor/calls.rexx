@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Incorrect calls of every TALVENOR function (wrong argument counts, omitted arguments, names
    too long for a name buffer or holding a NUL, remote names that UUDecode would refuse or
    change), which raise error 40 and open nothing; UURemoveFile; loading, dropping and the upper-case

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* UUDecode through the interpreter: the forms a received text comes in (mail headers, prose
    that starts with "begin", CR LF, backquotes, stripped trailing spaces, bare end lines, lines
    of any length), texts cut off before their end, the texts that hold nothing to decode, the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* UUEncode's whole text for small inputs, byte for byte, and UUDecode of each text restoring
    the input: the begin line with the source's own permission bits, 45-byte lines, no filler
    characters, spaces (never backquotes) for zero values, the one-space line and "end"; an

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Failed opens, reads and writes through the interpreter: UUEncode and UUDecode answer "1"
    whenever the text or the file was not completely written or the source not completely read,
    never "0"; a source that cannot be opened leaves an existing destination exactly as it was,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """TALVENOR's messages, each on its own stream and word for word: the five messages on the
 standard error stream, the error-number line on the standard output stream (before the calling
 program's next output), and silence on both when a call succeeds or fails without a message.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """TALVENOR against other uuencode programs: texts that UUEncode writes (run by the real
 interpreter) are read by GNU sharutils' uudecode and by Python's binascii, and texts that they
 write (GNU uuencode with backquotes, binascii with filler characters) are read by UUDecode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenReceivedFile on both of its walks (the kernel's openat2 and the one name at a time walk):
 // a received name never writes through a symbolic link or outside its folder, never writes a
 // folder, a FIFO or a device and never blocks on one, never empties the text being read, and
@@ -87,8 +88,9 @@ TEST_P(ReceivedFile, CreatesANewFileWithTheReceivedBitsAsTheUmaskAllows) {
         unsigned created;
     };
     const Case cases[] = {
-        {"plain.bin", 0640, 0640},   {"open.bin", 0666, 0644},     {"exec.bin", 0777, 0755},
-        {"setid.bin", 04755, 0755},  {"sticky.bin", 01777, 0755},  {"none.bin", 0, 0},
+        {"plain.bin", 0640, 0640},          {"open.bin", 0666, 0644},
+        {"exec.bin", 0777, 0755},           {"setid.bin", 04755, 0755},
+        {"sticky.bin", 01777, 0755},        {"none.bin", 0, 0},
         {"sub/dir/nested.bin", 0600, 0600}, {"./sub//dotted.bin", 0644, 0644},
     };
     for (const auto& c : cases) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UUEncode, UUDecode and UURemoveFile called side by side from several threads of one process,
 // through the entry points that libtalvenor.so exports. Every call keeps its names and its line
 // buffer to itself, so every text and every restored file must come out exactly as when the
@@ -73,10 +74,10 @@ protected:
 
 // One thread's work: its source, and the body of its text as a call made alone writes it.
 struct Job {
-    std::string source;     // file name; lengths differ from thread to thread
+    std::string source;  // file name; lengths differ from thread to thread
     std::string data;
-    std::string body;       // the text after the begin line
-    std::string mode;       // the source's permission bits in octal, as its begin line says
+    std::string body;  // the text after the begin line
+    std::string mode;  // the source's permission bits in octal, as its begin line says
     std::vector<std::string> faults;
 };
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* uu_call.rexx: runs one TALVENOR function and says its result, for the test drivers that
    watch the standard streams and talk to other uuencode programs.
    Argument: the function name and its arguments, each introduced by "|"

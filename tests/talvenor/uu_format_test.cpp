@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unit tests of the pure uuencode text functions: the line encoder against known lines, the
 // decoder on well-formed and malformed lines, the begin and end lines, the received-name check.
 #include "talvenor/uu_format.h"
@@ -112,7 +113,8 @@ TEST(DecodeLine, MissingCharactersCountAsZeroAndNothingPastTheLineIsRead) {
         // The line feed of a blank line is its length character (42); binascii agrees. The
         // reader never hands such a line to DecodeLine (see IsEmptyLine).
         {"blank line", "\n", std::vector<std::uint8_t>(42, 0)},
-        {"largest length character, short", "_04)#", [] {
+        {"largest length character, short", "_04)#",
+         [] {
              std::vector<std::uint8_t> v(63, 0);
              v[0] = 'A', v[1] = 'B', v[2] = 'C';
              return v;
@@ -148,7 +150,8 @@ TEST(EndLine, IsTheWordEndAloneOnItsLine) {
 
 TEST(EmptyLine, IsOneWithNothingBeforeItsLineEnd) {
     for (std::string_view line : {"", "\n", "\r\n", "\r"}) EXPECT_TRUE(IsEmptyLine(line)) << line;
-    for (std::string_view line : {" \n", "`\n", "!00\n", " "}) EXPECT_FALSE(IsEmptyLine(line)) << line;
+    for (std::string_view line : {" \n", "`\n", "!00\n", " "})
+        EXPECT_FALSE(IsEmptyLine(line)) << line;
 }
 
 TEST(BeginLine, CarriesThePermissionBitsAsThreeOctalDigits) {
@@ -157,14 +160,11 @@ TEST(BeginLine, CarriesThePermissionBitsAsThreeOctalDigits) {
         const char* line;
     };
     const Case cases[] = {
-        {0644, "begin 644 f\n"},
-        {0600, "begin 600 f\n"},
-        {0, "begin 000 f\n"},
-        {0007, "begin 007 f\n"},
-        {0777, "begin 777 f\n"},
-        {04755, "begin 755 f\n"},   // no set-id bit
-        {01777, "begin 777 f\n"},   // no sticky bit
-        {0100644, "begin 644 f\n"}, // no file type
+        {0644, "begin 644 f\n"},    {0600, "begin 600 f\n"},
+        {0, "begin 000 f\n"},       {0007, "begin 007 f\n"},
+        {0777, "begin 777 f\n"},    {04755, "begin 755 f\n"},  // no set-id bit
+        {01777, "begin 777 f\n"},                              // no sticky bit
+        {0100644, "begin 644 f\n"},                            // no file type
     };
     for (const auto& c : cases) EXPECT_EQ(FormatBeginLine(c.mode, "f"), c.line) << c.mode;
     EXPECT_EQ(FormatBeginLine(0640, "some dir/my file.txt"), "begin 640 some dir/my file.txt\n");
@@ -189,7 +189,7 @@ TEST(BeginLine, IsBeginBlanksOctalModeBlanksAndAName) {
         {"begin 4755 setid\n", 04755, "setid"},
         {"begin 7 one digit\n", 07, "one digit"},
         {"begin 1234567 many digits\n", 04567, "many digits"},
-        {"begin 644 ..\n", 0644, ".."},   // a begin line; its name is refused later
+        {"begin 644 ..\n", 0644, ".."},  // a begin line; its name is refused later
     };
     for (const auto& c : cases) {
         const std::optional<BeginLine> begin = ParseBeginLine(c.line);
@@ -200,11 +200,11 @@ TEST(BeginLine, IsBeginBlanksOctalModeBlanksAndAName) {
 }
 
 TEST(BeginLine, ProseAndOtherFormsAreNotBeginLines) {
-    for (std::string_view line : {
-             "begin the meeting at noon\n", "begin 644\n", "begin 644 \n", "begin 644\t \r\n",
-             "begin 644", "begin ", "begin", "begin644 x\n", "begin 644x y\n", "begin 8 x\n",
-             "begin -644 x\n", "begin 64a4 x\n", "Begin 644 x\n", " begin 644 x\n",
-             "\tbegin 644 x\n", "begin-base64 644 x\n", "beginning 644 x\n", "", "x begin 644 y"}) {
+    for (std::string_view line :
+         {"begin the meeting at noon\n", "begin 644\n", "begin 644 \n", "begin 644\t \r\n",
+          "begin 644", "begin ", "begin", "begin644 x\n", "begin 644x y\n", "begin 8 x\n",
+          "begin -644 x\n", "begin 64a4 x\n", "Begin 644 x\n", " begin 644 x\n", "\tbegin 644 x\n",
+          "begin-base64 644 x\n", "beginning 644 x\n", "", "x begin 644 y"}) {
         EXPECT_FALSE(ParseBeginLine(line).has_value()) << line;
     }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BRIMA_ASSERT(condition): an invariant the engine relies on, checked in a checked build and
 // compiled out otherwise.
 //

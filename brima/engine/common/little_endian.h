@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little-endian loads and stores for the engine's word-at-a-time reads of the window and the
 // stream, and the bit writers' word-at-a-time stores of bits.
 //

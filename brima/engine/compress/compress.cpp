@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStream: checks the two arguments (dictionary size first, then mode) before it calls
 // anything, points the work area at the code tables for the call and runs the block loop:
 // reads the input into the window block by block, chooses and sends the tokens, slides the
@@ -117,8 +118,7 @@ uint32_t PrepareCompressWork(ReadFunc read_fn, WriteFunc write_fn, CompressWork*
     work->dict_mask = (1u << work->dict_bits) - 1;
     if (work->mode != MODE_BINARY && work->mode != MODE_TEXT) return RESULT_BAD_MODE;
 
-    const SymbolCodeTable& symbols =
-        work->mode == MODE_TEXT ? TextSymbolCodes : BinarySymbolCodes;
+    const SymbolCodeTable& symbols = work->mode == MODE_TEXT ? TextSymbolCodes : BinarySymbolCodes;
     work->symbol_lengths = symbols.lengths.data();
     work->symbol_codes = symbols.codes.data();
     work->distance_lengths = DistanceCodeLength.data();
@@ -126,8 +126,8 @@ uint32_t PrepareCompressWork(ReadFunc read_fn, WriteFunc write_fn, CompressWork*
     return RESULT_OK;
 }
 
-uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work,
-                        void* user_param, const uint32_t* mode, const uint32_t* dict_size) {
+uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* work, void* user_param,
+                        const uint32_t* mode, const uint32_t* dict_size) {
     const uint32_t result =
         PrepareCompressWork(read_fn, write_fn, work, user_param, *mode, *dict_size);
     if (result != RESULT_OK) return result;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStreamBest: checks its two arguments (dictionary first, then mode) before it calls
 // anything, fills the window, settles the automatic choices on the first chunk, then parses
 // and writes the input chunk by chunk, sliding the window between chunks.
@@ -31,8 +32,7 @@ void FillWindow(CompressBestWork* work, uint32_t ahead) {
     while (!work->input_ended && work->data_end < wanted_end) {
         const uint32_t wanted = std::min(BEST_READ_PIECE, wanted_end - work->data_end);
         uint32_t size = wanted;
-        const uint32_t got =
-            work->read_fn(work->window + work->data_end, &size, work->user_param);
+        const uint32_t got = work->read_fn(work->window + work->data_end, &size, work->user_param);
         if (got == 0)
             work->input_ended = 1;
         else
@@ -101,8 +101,8 @@ uint32_t CompressStreamBest(ReadFunc read_fn, WriteFunc write_fn, CompressBestWo
 }
 
 uint32_t CompressStreamBestLevel(ReadFunc read_fn, WriteFunc write_fn, CompressBestWork* work,
-                                 void* user_param, const uint32_t* mode,
-                                 const uint32_t* dict_size, uint32_t level) {
+                                 void* user_param, const uint32_t* mode, const uint32_t* dict_size,
+                                 uint32_t level) {
     const uint32_t asked_mode = mode ? *mode : BEST_MODE_AUTO;
     const uint32_t asked_size = dict_size ? *dict_size : BEST_DICT_AUTO;
     if (asked_size != BEST_DICT_AUTO && !IsDictionarySize(asked_size))

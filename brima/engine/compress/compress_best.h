@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the engine: the constants and the work area of CompressStreamBest, the second
 // compressor (brima_engine.h says how a caller drives it; callers never see this layout).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact bit cost of every token the optimal parse may choose, and the bits it writes for
 // it, both derived at compile time from the fixed tables in code_tables.h.
 //
@@ -37,8 +38,8 @@ constexpr CopyLengthCodes MakeCopyLengthCodes() {
             if (length > BEST_MAX_COPY) break;  // group 15, extra 255: the end code
             c.bits[length] =
                 static_cast<uint8_t>(1 + LengthCodeLength[group] + LengthExtraBits[group]);
-            c.value[length] = static_cast<uint16_t>(
-                1u | (LengthCode[group] << 1) | (extra << (1 + LengthCodeLength[group])));
+            c.value[length] = static_cast<uint16_t>(1u | (LengthCode[group] << 1) |
+                                                    (extra << (1 + LengthCodeLength[group])));
         }
     }
     return c;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimal parse's bit writer (see compress_best_output.h).
 #include "brima/engine/compress/compress_best_output.h"
 
@@ -35,7 +36,8 @@ void MoveBestBytes(CompressBestWork* work) {
 
 void PutLiteral(CompressBestWork* work, uint8_t byte) {
     if (work->chosen_mode == MODE_TEXT)
-        PutBestBits(work, 1 + LiteralCodeLength[byte], static_cast<uint32_t>(LiteralCode[byte]) << 1);
+        PutBestBits(work, 1 + LiteralCodeLength[byte],
+                    static_cast<uint32_t>(LiteralCode[byte]) << 1);
     else
         PutBestBits(work, BINARY_LITERAL_BITS, static_cast<uint32_t>(byte) << 1);
 }

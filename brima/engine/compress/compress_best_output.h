@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimal parse's bit writer: the stream's two header bytes, tokens packed from the least
 // significant bit of each byte up, the end code, and the writes of 2048-byte blocks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimal parse over one chunk (see compress_best_parse.h).
 #include "brima/engine/compress/compress_best_parse.h"
 
@@ -36,8 +37,7 @@ void ClearArrivals(uint32_t* bits, uint32_t n) {
 }
 
 template <typename Row>
-inline void Offer(const Row& row, uint32_t k, uint32_t bits, uint32_t length,
-                  uint32_t distance) {
+inline void Offer(const Row& row, uint32_t k, uint32_t bits, uint32_t length, uint32_t distance) {
     const uint32_t slot = Row::Slot(k);
     if (bits < row.bits[slot]) {
         row.bits[slot] = bits;
@@ -62,16 +62,15 @@ inline void OfferTokens(const Row& row, const CostModel& model, uint32_t k, uint
         if (next_length == SHORT_COPY) {
             if (distance <= BEST_MAX_SHORT_DISTANCE)
                 Offer(row, k + SHORT_COPY,
-                               bits + CopyLength.bits[SHORT_COPY] +
-                                   DistanceBits(distance, SHORT_COPY_LOW_BITS),
-                               SHORT_COPY, distance);
+                      bits + CopyLength.bits[SHORT_COPY] +
+                          DistanceBits(distance, SHORT_COPY_LOW_BITS),
+                      SHORT_COPY, distance);
             next_length = SHORT_COPY + 1;
         }
         if (distance > model.dict_size) break;  // the later ones lie farther still
         const uint32_t with_distance = bits + DistanceBits(distance, model.dict_bits);
         for (uint32_t length = next_length; length <= longest; ++length)
-            Offer(row, k + length, with_distance + CopyLength.bits[length], length,
-                           distance);
+            Offer(row, k + length, with_distance + CopyLength.bits[length], length, distance);
         next_length = longest + 1;
     }
 }
@@ -110,9 +109,8 @@ uint32_t ParseAndWriteChunk(CompressBestWork* work, const CostModel& model, uint
     for (uint32_t at = start; at < end; ++at) {
         const uint32_t k = at - base;
         const uint32_t limit = CopyLimit(work, at);
-        const uint32_t count = limit >= SHORT_COPY
-                                   ? InsertAndFindMatches(work, at, limit, matches)
-                                   : 0;
+        const uint32_t count =
+            limit >= SHORT_COPY ? InsertAndFindMatches(work, at, limit, matches) : 0;
         if (count != 0 && matches[count - 1].length >= work->long_copy &&
             matches[count - 1].distance <= model.dict_size) {
             const Match taken = matches[count - 1];
@@ -163,13 +161,12 @@ void ParseTrials(CompressBestWork* work, const CostModel* models, uint32_t count
             }
             const CostModel& model = models[t];
             const Match& taken = matches[found - 1];
-            Offer(row, k + 1, reached + model.literal_bits[work->window[at]],
-                         LITERAL_LENGTH, 0);
+            Offer(row, k + 1, reached + model.literal_bits[work->window[at]], LITERAL_LENGTH, 0);
             if (taken.distance <= model.dict_size)
                 Offer(row, k + taken.length,
-                             reached + CopyLength.bits[taken.length] +
-                                 DistanceBits(taken.distance, model.dict_bits),
-                             taken.length, taken.distance);
+                      reached + CopyLength.bits[taken.length] +
+                          DistanceBits(taken.distance, model.dict_bits),
+                      taken.length, taken.distance);
         }
     }
     for (uint32_t t = 0; t < count; ++t) bits[t] = work->trial_bits[t][(end - start) & RING_MASK];

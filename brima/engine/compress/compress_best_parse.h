@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimal parse: the fewest bits that carry a chunk of the window, by dynamic programming
 // over its positions.
 //

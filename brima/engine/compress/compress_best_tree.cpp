@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The binary-tree match finder of the optimal parse (see compress_best_tree.h).
 #include "brima/engine/compress/compress_best_tree.h"
 
@@ -36,8 +37,7 @@ void ResetTree(CompressBestWork* work) {
     std::fill(std::begin(work->tree_children), std::end(work->tree_children), 0u);
 }
 
-uint32_t InsertAndFindMatches(CompressBestWork* work, uint32_t at, uint32_t limit,
-                              Match* matches) {
+uint32_t InsertAndFindMatches(CompressBestWork* work, uint32_t at, uint32_t limit, Match* matches) {
     const uint8_t* here = work->window + at;
     const uint32_t pos = work->window_origin + at;
     uint32_t* root = &work->tree_root[here[0] | (here[1] << 8)];
@@ -67,7 +67,8 @@ uint32_t InsertAndFindMatches(CompressBestWork* work, uint32_t at, uint32_t limi
             CommonLength(there, here, std::min(smaller_known, greater_known), limit);
         if (length > longest) {
             longest = length;
-            matches[count++] = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
+            matches[count++] =
+                Match{static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
         }
         if (length == limit) {
             // Nearer and as long: here takes the candidate's place and its subtrees.

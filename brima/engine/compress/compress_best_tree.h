@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optimal parse's match finder: a binary tree of suffixes per byte pair, over the last
 // BEST_MAX_DISTANCE positions.
 //
@@ -46,8 +47,7 @@ void ResetTree(CompressBestWork* work);
 
 // Inserts window offset at and lists its matches, lengths at most limit (2 to 518; the bytes
 // at..at+limit-1 must be data). Returns how many entries it wrote to matches.
-uint32_t InsertAndFindMatches(CompressBestWork* work, uint32_t at, uint32_t limit,
-                              Match* matches);
+uint32_t InsertAndFindMatches(CompressBestWork* work, uint32_t at, uint32_t limit, Match* matches);
 
 // Keeps tree positions far from overflow: called when window_origin has grown large, it
 // lowers window_origin and every position in the trees by the same whole number of

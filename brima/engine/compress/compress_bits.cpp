@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The slow paths of the bit writer: the block write and the end of the stream.
 #include "brima/engine/compress/compress_bits.h"
 

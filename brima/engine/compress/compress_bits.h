@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor's bit output: the symbol code table, the tokens' bits, and the bit writer
 // that packs them into out_buffer and hands every 2048 complete bytes to the write function.
 //
@@ -102,9 +103,9 @@ static_assert(TextSymbolCodes.lengths[0x61] == 6 && TextSymbolCodes.codes[0x61] 
 // --- The bit writer -----------------------------------------------------------------------
 
 struct BitSink {
-    uint64_t pending = 0;        // bits not yet in out_buffer, the next to go out at bit 0
-    uint32_t pending_bits = 0;   // how many; below 8 between calls of PutBits
-    uint32_t bytes = 0;          // complete bytes in out_buffer
+    uint64_t pending = 0;       // bits not yet in out_buffer, the next to go out at bit 0
+    uint32_t pending_bits = 0;  // how many; below 8 between calls of PutBits
+    uint32_t bytes = 0;         // complete bytes in out_buffer
     CompressWork* work = nullptr;
 };
 
@@ -124,7 +125,8 @@ inline void PutBits(BitSink& sink, uint32_t n, uint32_t value) {
     sink.bytes += complete;
     sink.pending = pending >> (8 * complete);
     sink.pending_bits = bits % 8;
-    if (sink.bytes >= COMPRESS_OUTPUT_BLOCK) [[unlikely]] FlushOutput(sink);
+    if (sink.bytes >= COMPRESS_OUTPUT_BLOCK) [[unlikely]]
+        FlushOutput(sink);
 }
 
 // Completes the stream: its last byte filled with 0 bits, and the last write, with out_bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor's block rules, shared by the block loop of CompressStream and by anything
 // that parses a stretch of blocks apart from it (the parallel compressor): which symbol code
 // table and work-area fields a call sets up, where each block's candidates may begin, where

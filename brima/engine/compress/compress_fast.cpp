@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStreamFast, the levels 1 to 5 (brima_engine.h): one hash table of three- or four-byte
 // prefixes with chains, and a greedy parse.
 //
@@ -53,8 +54,7 @@ inline uint32_t HashOf(const uint8_t* p) {
 }
 
 // Number of leading bytes on which a and b agree, from `known` (which do) up to limit.
-inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t known,
-                             uint32_t limit) {
+inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t known, uint32_t limit) {
     uint32_t n = known;
     while (n < limit) {
         const uint64_t diff = LoadLittle64(a + n) ^ LoadLittle64(b + n);
@@ -120,8 +120,12 @@ class SpanParser {
 
 public:
     SpanParser(CompressFastWork* work, TokenBits& tokens, uint32_t next_link)
-        : work_(work), tokens_(tokens), window_(work->window), dict_(work->stream.dict_size),
-          data_end_(work->data_end), next_link_(next_link) {}
+        : work_(work),
+          tokens_(tokens),
+          window_(work->window),
+          dict_(work->stream.dict_size),
+          data_end_(work->data_end),
+          next_link_(next_link) {}
 
     // Parses from parse_next while positions lie below end; returns the position after the
     // last token (a copy may run past end).
@@ -176,8 +180,7 @@ private:
             const uint32_t d = at - link;
             if (d > dict_) break;
             const uint8_t* there = here - d;
-            if ((LoadLittle32(there) & mask) == first &&
-                (best == 0 || there[best] == here[best])) {
+            if ((LoadLittle32(there) & mask) == first && (best == 0 || there[best] == here[best])) {
                 const uint32_t length = CommonLength(there, here, hashed, limit);
                 if (length > best) {
                     best = length;
@@ -206,10 +209,9 @@ void EncodeFast(CompressFastWork* work, TokenBits& tokens) {
         FillWindow(work, work->parse_next + FAST_SPAN + FAST_MAX_COPY);
         if (work->parse_next >= work->data_end) break;
         if (work->origin == FIRST_ORIGIN && work->parse_next == 0) ResetHeads<hashed>(work);
-        const uint32_t end = work->input_ended
-                                 ? work->data_end
-                                 : std::min(work->parse_next + FAST_SPAN,
-                                            work->data_end - FAST_MAX_COPY);
+        const uint32_t end = work->input_ended ? work->data_end
+                                               : std::min(work->parse_next + FAST_SPAN,
+                                                          work->data_end - FAST_MAX_COPY);
         SpanParser<level, hashed> parser(work, tokens, next_link);
         work->parse_next = parser.Parse(work->parse_next, end);
         next_link = parser.next_link();
@@ -234,8 +236,8 @@ uint32_t CompressStreamFast(ReadFunc read_fn, WriteFunc write_fn, CompressFastWo
                             void* user_param, const uint32_t* mode, const uint32_t* dict_size,
                             uint32_t level) {
     CompressWork& s = work->stream;
-    const uint32_t result = PrepareCompressWork(read_fn, write_fn, &s, user_param, *mode,
-                                                *dict_size);
+    const uint32_t result =
+        PrepareCompressWork(read_fn, write_fn, &s, user_param, *mode, *dict_size);
     if (result != RESULT_OK) return result;
     level = std::clamp(level, FAST_LEVEL_LOWEST, FAST_LEVEL_HIGHEST);
     work->origin = FIRST_ORIGIN;

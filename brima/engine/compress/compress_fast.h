@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work area of CompressStreamFast (brima_engine.h), the compressors of levels 1 to 5: its
 // layout, and the sizes it is built from. The input is parsed in spans of FAST_SPAN bytes
 // between slides of the window.
@@ -34,9 +35,9 @@ struct CompressFastWork {
     // Positions are window offsets plus `origin`, which grows as the window slides; 0 is
     // "none" (origin starts above the farthest reach, so 0 is never within it).
     uint32_t origin;
-    uint32_t parse_next;   // first window offset not yet parsed
-    uint32_t data_end;     // one past the last byte read
-    uint32_t input_ended;  // 1 once a read returned 0
+    uint32_t parse_next;                  // first window offset not yet parsed
+    uint32_t data_end;                    // one past the last byte read
+    uint32_t input_ended;                 // 1 once a read returned 0
     uint32_t head[1u << FAST_HASH_BITS];  // newest position of each hash of four bytes
     uint32_t prev[FAST_CHAIN_SLOTS];      // the position before it on its chain
     uint8_t window[FAST_WINDOW_SIZE];

@@ -1,5 +1,6 @@
-// Resetting and sweeping the compressor's window index (its chains and pair table). Links need no reset: a
-// walk only follows the link of an offset it has reached from a head, and that link was
+// SPDX-License-Identifier: MIT
+// Resetting and sweeping the compressor's window index (its chains and pair table). Links need no
+// reset: a walk only follows the link of an offset it has reached from a head, and that link was
 // written when the offset was linked.
 #include "brima/engine/compress/compress_index.h"
 

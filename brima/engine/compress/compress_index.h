@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor's window index: what a match search looks up, kept up to date offset by
 // offset: every window offset is linked once, in ascending order as the encoding passes it,
 // into the chain of offsets with the same three bytes and the chain of those with the same
@@ -136,7 +137,8 @@ inline void LinkOne(CompressWork* work, uint32_t at, uint64_t word) {
     const uint32_t quint_prev = work->quint_head[quint_hash];
     work->quint_links[slot] = quint_prev << 16 | work->quint_links[ChainSlot(quint_prev)] >> 16;
     work->quint_head[quint_hash] = static_cast<uint16_t>(at);
-    if (check_rows && !PairRowReady(work, pair)) [[unlikely]] ReadyPairRow(work, pair, at);
+    if (check_rows && !PairRowReady(work, pair)) [[unlikely]]
+        ReadyPairRow(work, pair, at);
     work->pair_last[pair] = static_cast<uint16_t>(at);
 }
 

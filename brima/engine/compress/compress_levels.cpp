@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CompressStreamAtLevel and the level work areas (brima_engine.h): the work area of the
 // level's compressor, and the call.
 #include <memory>
@@ -45,8 +46,8 @@ uint32_t CompressStreamAtLevelWith(ReadFunc read_fn, WriteFunc write_fn, LevelWo
                                    void* user_param, const uint32_t* mode,
                                    const uint32_t* dict_size, uint32_t threads) {
     if (work->fast)
-        return CompressStreamFast(read_fn, write_fn, work->fast.get(), user_param, mode,
-                                  dict_size, work->level);
+        return CompressStreamFast(read_fn, write_fn, work->fast.get(), user_param, mode, dict_size,
+                                  work->level);
     if (work->best)
         return CompressStreamBestLevel(read_fn, write_fn, work->best.get(), user_param, mode,
                                        dict_size, work->level);

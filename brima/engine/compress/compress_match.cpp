@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindMatch over the search chains and the pair table, by length class.
 //
 // Every candidate of 5 bytes or more shares pos's first five bytes and so its five-byte hash,
@@ -108,8 +109,7 @@ inline uint32_t WalkChain(const Walk& w, uint32_t head, const uint16_t* prev, ui
 // per two candidates. The low half of an offset's links is followed only after the high half
 // was found within reach.
 template <uint32_t enough>
-inline uint32_t WalkTwoLinks(const Walk& w, uint32_t head, const uint32_t* links,
-                             uint32_t* full) {
+inline uint32_t WalkTwoLinks(const Walk& w, uint32_t head, const uint32_t* links, uint32_t* full) {
     uint32_t best = 0;
     for (uint32_t link = head;;) {
         const uint32_t d = ChainDistance(w.at, link);
@@ -139,8 +139,8 @@ uint32_t SearchChains(CompressWork* work, uint32_t pos, uint32_t floor, uint32_t
                                                          work->quint_links, &full);
     if ((best >> 16) < QUINT) {
         if (wanted >= QUINT) return 0;
-        best = WalkChain<QUINT - 1>(w, work->triple_head[TripleHash(here)], work->triple_prev,
-                                    &full);
+        best =
+            WalkChain<QUINT - 1>(w, work->triple_head[TripleHash(here)], work->triple_prev, &full);
     }
     if ((best >> 16) == COMPRESS_LOOKAHEAD) {
         work->distance_value = pos - full - 1;

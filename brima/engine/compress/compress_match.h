@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor's match search.
 //
 // The candidates for pos are the offsets q of pos's pair hash with q from the block's chain
@@ -45,9 +46,8 @@ inline uint32_t FindMatch(CompressWork* work, uint32_t pos, uint32_t wanted = 1)
     const uint32_t floor = work->chain_floor > reach_floor ? work->chain_floor : reach_floor;
     const uint32_t pair = PairKey(work->window + pos);
     const uint32_t pair_distance =
-        PairRowReady(work, pair)
-            ? ChainDistance(work->chain_offset0 + pos, work->pair_last[pair])
-            : 0;
+        PairRowReady(work, pair) ? ChainDistance(work->chain_offset0 + pos, work->pair_last[pair])
+                                 : 0;
     if (pair_distance < MIN_DISTANCE || pair_distance > pos - floor) return 0;
     return SearchChains(work, pos, floor, pair_distance, wanted);
 }

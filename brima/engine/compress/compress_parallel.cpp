@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel compressor: chunks of input parsed on worker threads, stitched into one stream.
 //
 // What it does. The caller's thread reads the input, block by block exactly as CompressStream
@@ -89,20 +90,20 @@ struct Chunk {
     // CHUNK_PREFIX bytes before the first block, then the blocks; left unset until read into,
     // so a chunk's memory is touched only as far as input reaches it.
     std::unique_ptr<uint8_t[]> input;
-    uint32_t first_block = 0;    // number of its first block in the stream
-    uint32_t blocks = 0;         // blocks read into it, the last maybe short
-    uint32_t last_got = 0;       // bytes of the last block
-    bool input_ended = false;    // its last block is the stream's last
+    uint32_t first_block = 0;  // number of its first block in the stream
+    uint32_t blocks = 0;       // blocks read into it, the last maybe short
+    uint32_t last_got = 0;     // bytes of the last block
+    bool input_ended = false;  // its last block is the stream's last
     // The chunk after it, read before this one is handed out (its first block is where this
     // chunk's parse runs on); null when this one ends the input.
     const Chunk* next = nullptr;
 
     // Written by the worker, read by the stitcher once `done` is set.
-    std::vector<uint8_t> bits;      // the worker's tokens as bits, the overrun's after them,
-                                    // then BIT_READ_PAD bytes
-    uint64_t bit_count = 0;         // bits of the tokens that start in the chunk
-    std::vector<TokenMark> marks;   // token starts within the chunk's first block, ascending
-    uint64_t exit = 0;              // position where the worker's parse leaves the chunk
+    std::vector<uint8_t> bits;     // the worker's tokens as bits, the overrun's after them,
+                                   // then BIT_READ_PAD bytes
+    uint64_t bit_count = 0;        // bits of the tokens that start in the chunk
+    std::vector<TokenMark> marks;  // token starts within the chunk's first block, ascending
+    uint64_t exit = 0;             // position where the worker's parse leaves the chunk
     // The worker's parse run on from `exit` into the next chunk's first block: every token
     // start there and the position after the last, their bits following the chunk's own.
     std::vector<TokenMark> overrun;
@@ -110,7 +111,7 @@ struct Chunk {
     // of another byte, or the end of the chunk's data); the entry itself when the chunk does
     // not start in a long run. Tokens from RUN_MARKS_BEFORE ahead of it are marked too.
     uint64_t run_end = 0;
-    bool done = false;              // guarded by the pool's mutex
+    bool done = false;  // guarded by the pool's mutex
 };
 
 // Stream position of the chunk's first token: where its first block's encoding starts.
@@ -120,7 +121,9 @@ uint64_t ChunkEntry(const Chunk& chunk) {
 }
 
 // Stream position of the chunk's first block, and one past its last byte of data.
-uint64_t ChunkStart(const Chunk& chunk) { return uint64_t{chunk.first_block} * COMPRESS_INPUT_BLOCK; }
+uint64_t ChunkStart(const Chunk& chunk) {
+    return uint64_t{chunk.first_block} * COMPRESS_INPUT_BLOCK;
+}
 uint64_t ChunkDataEnd(const Chunk& chunk) {
     return ChunkStart(chunk) + uint64_t{chunk.blocks - 1} * COMPRESS_INPUT_BLOCK + chunk.last_got;
 }
@@ -181,8 +184,7 @@ uint64_t SendRunCopies(const CompressWork* work, TokenBits& tokens, const Chunk&
         if (ChunkByte(chunk, back) != value) return pos;
     const uint64_t boundary = ChunkBoundary(chunk);
     const uint64_t fitting = (chunk.run_end - pos) / COMPRESS_LOOKAHEAD;
-    const uint64_t before_boundary =
-        (boundary - pos + COMPRESS_LOOKAHEAD - 1) / COMPRESS_LOOKAHEAD;
+    const uint64_t before_boundary = (boundary - pos + COMPRESS_LOOKAHEAD - 1) / COMPRESS_LOOKAHEAD;
     const uint64_t copies = std::min(fitting, before_boundary);
     for (uint64_t k = 0; k < copies; ++k) tokens.Copy(COMPRESS_LOOKAHEAD, dict - 2);
     return pos + copies * COMPRESS_LOOKAHEAD;
@@ -206,10 +208,10 @@ ParseEnd ParseChunk(CompressWork* work, const Chunk& chunk, uint64_t entry, Sink
     uint8_t* const window = work->window;
     // The chunk's block whose encoding holds the entry (the last block encodes up to the end
     // of the data).
-    const uint32_t first = std::min(
-        static_cast<uint32_t>((entry + COMPRESS_LOOKAHEAD) / COMPRESS_INPUT_BLOCK -
-                              chunk.first_block),
-        chunk.blocks - 1);
+    const uint32_t first =
+        std::min(static_cast<uint32_t>((entry + COMPRESS_LOOKAHEAD) / COMPRESS_INPUT_BLOCK -
+                                       chunk.first_block),
+                 chunk.blocks - 1);
     const uint32_t first_block = chunk.first_block + first;
     const uint8_t* const blocks = chunk.input.get() + CHUNK_PREFIX;
 
@@ -461,8 +463,8 @@ private:
     // The caller's thread alone starts threads and reads these.
     uint32_t mode_;
     uint32_t dict_size_;
-    uint32_t wanted_;         // threads to have at most
-    std::size_t submitted_ = 0;  // chunks handed out so far
+    uint32_t wanted_;                                   // threads to have at most
+    std::size_t submitted_ = 0;                         // chunks handed out so far
     std::vector<std::unique_ptr<CompressWork>> areas_;  // one per thread, in its order
     std::vector<std::thread> threads_;
 };
@@ -511,8 +513,8 @@ void ReadChunk(CompressWork* work, Chunk* chunk, const Chunk* before, uint32_t f
     chunk->input_ended = false;
     uint8_t* const blocks = chunk->input.get() + CHUNK_PREFIX;
     if (before != nullptr) {
-        const uint8_t* end = before->input.get() + CHUNK_PREFIX +
-                             std::size_t{before->blocks} * COMPRESS_INPUT_BLOCK;
+        const uint8_t* end =
+            before->input.get() + CHUNK_PREFIX + std::size_t{before->blocks} * COMPRESS_INPUT_BLOCK;
         std::memcpy(chunk->input.get(), end - CHUNK_PREFIX, CHUNK_PREFIX);
     }
     while (chunk->blocks < chunk_blocks) {
@@ -574,8 +576,8 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
     } catch (...) {
         workers.reset();
         chunks.clear();
-        return CompressStream(work->read_fn, work->write_fn, work, work->user_param,
-                              &work->mode, &work->dict_size);
+        return CompressStream(work->read_fn, work->write_fn, work, work->user_param, &work->mode,
+                              &work->dict_size);
     }
 
     // The two header bytes go out with the first write.
@@ -590,15 +592,15 @@ uint32_t CompressInChunks(CompressWork* work, const ParallelShape& shape) {
     uint32_t next_block = 0;   // the first block of the next chunk
     std::size_t stitched = 0;  // chunks stitched
     bool input_ended = false;
-    uint64_t pos = 0;          // where the stream's parse has got to
+    uint64_t pos = 0;  // where the stream's parse has got to
     for (;;) {
         // A chunk's slot is read into again once the chunk after it is stitched (the stitcher
         // reads its overrun then).
         while (!input_ended && read - stitched < slots - 1) {
             Chunk* chunk = &chunks[read % slots];
             Chunk* before = read == 0 ? nullptr : &chunks[(read - 1) % slots];
-            const uint32_t blocks = read < threads ? StartingChunkBlocks(chunk_blocks)
-                                                   : chunk_blocks;
+            const uint32_t blocks =
+                read < threads ? StartingChunkBlocks(chunk_blocks) : chunk_blocks;
             ReadChunk(work, chunk, before, next_block, blocks);
             next_block += blocks;
             input_ended = chunk->input_ended;
@@ -647,9 +649,8 @@ uint32_t CompressStreamParallel(ReadFunc read_fn, WriteFunc write_fn, CompressWo
 
 uint64_t ParallelCompressMemory(const ParallelShape& shape) {
     const uint32_t blocks = ChunkBlocks(shape);
-    const uint64_t per_chunk =
-        ChunkInputBytes(blocks) + ChunkBitBytes(blocks) +
-        (ChunkMarks() + OverrunMarks()) * sizeof(TokenMark);
+    const uint64_t per_chunk = ChunkInputBytes(blocks) + ChunkBitBytes(blocks) +
+                               (ChunkMarks() + OverrunMarks()) * sizeof(TokenMark);
     const uint32_t threads = ThreadCount(shape);
     return (CHUNKS_PER_THREAD * threads + CHUNKS_BEYOND_THREADS) * per_chunk +
            threads * sizeof(CompressWork);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressor's token choice: at each position, a literal or a copy, by the longest earlier
 // match and a look at the next position.
 //

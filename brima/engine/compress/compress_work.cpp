@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The compressors' work areas for callers that do not see their layouts.
 #include <new>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the engine: the compressor's work area, whose layout callers never see (they hold
 // a CompressWork* from brima_engine.h and CompressWorkSize() bytes). CompressStream and
 // CompressStreamParallel use it; the best compressor has its own (compress_best.h).
@@ -56,8 +57,8 @@ struct CompressWork {
     static constexpr uint32_t QUINT_HASH_BITS = 15;
     static constexpr uint32_t QUINT_HASH_SIZE = 1u << QUINT_HASH_BITS;
     static constexpr uint32_t CHAIN_SIZE = 4096;  // links are kept for the last 4096 offsets
-    uint32_t chain_offset0;   // stream position of window offset 0
-    uint32_t chain_linked;    // window offset of the next offset to link
+    uint32_t chain_offset0;                       // stream position of window offset 0
+    uint32_t chain_linked;                        // window offset of the next offset to link
     uint32_t chain_floor;     // lowest offset the current block's candidates may have
     uint32_t chain_sweep_at;  // window offset whose linking sweeps the heads again
     uint16_t triple_head[TRIPLE_HASH_SIZE];
@@ -68,7 +69,7 @@ struct CompressWork {
     // high half and the one before that in the low half (compress_index.h says when the low
     // half may be followed).
     uint32_t quint_links[CHAIN_SIZE];
-    uint16_t pair_last[1u << 16];      // newest offset of every byte pair (first byte low)
+    uint16_t pair_last[1u << 16];  // newest offset of every byte pair (first byte low)
     // Byte r non-zero: the row of 256 pair_last entries whose second byte is r holds
     // positions of this call (the row was cleared to "far behind" when its first pair was
     // linked). A call clears these 256 bytes, not the 128 KiB table, so a small call clears

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DecompressStream: restores one compressed stream through the caller's read and write
 // functions, in the caller's work area.
 //
@@ -63,9 +64,9 @@
 namespace brima {
 namespace {
 
-using byte_tables::kDistanceDecode;
-using byte_tables::kLengthDecode;
-using byte_tables::kLiteralTables;
+using byte_tables::DISTANCE_DECODE;
+using byte_tables::LENGTH_DECODE;
+using byte_tables::LITERAL_TABLES;
 
 // Loads the next block into in_buffer; the size word handed over is in_pos, set to 2048.
 // A count above the block (outside the read function's contract) is taken as the block.
@@ -100,7 +101,7 @@ bool ConsumeBits(DecompressWork* w, unsigned n) {
 uint32_t DecodeSymbol(DecompressWork* w) {
     if (w->bit_buffer & 1) {
         if (!ConsumeBits(w, 1)) return SYMBOL_ERROR;
-        const unsigned i = kLengthDecode[w->bit_buffer & 0xFF];
+        const unsigned i = LENGTH_DECODE[w->bit_buffer & 0xFF];
         if (!ConsumeBits(w, LengthCodeLength[i])) return SYMBOL_ERROR;
         const unsigned extra = LengthExtraBits[i];
         if (extra == 0) return i + FIRST_COPY_SYMBOL;
@@ -120,26 +121,26 @@ uint32_t DecodeSymbol(DecompressWork* w) {
     }
     unsigned s;
     if ((w->bit_buffer & 0xFF) != 0) {
-        s = kLiteralTables.first[w->bit_buffer & 0xFF];
+        s = LITERAL_TABLES.first[w->bit_buffer & 0xFF];
         if (s == 0xFF) {
             if ((w->bit_buffer & 0x3F) != 0) {
                 if (!ConsumeBits(w, 4)) return SYMBOL_ERROR;
-                s = kLiteralTables.after4[w->bit_buffer & 0xFF];
+                s = LITERAL_TABLES.after4[w->bit_buffer & 0xFF];
             } else {
                 if (!ConsumeBits(w, 6)) return SYMBOL_ERROR;
-                s = kLiteralTables.after6[w->bit_buffer & 0x7F];
+                s = LITERAL_TABLES.after6[w->bit_buffer & 0x7F];
             }
         }
     } else {
         if (!ConsumeBits(w, 8)) return SYMBOL_ERROR;
-        s = kLiteralTables.after8[w->bit_buffer & 0xFF];
+        s = LITERAL_TABLES.after8[w->bit_buffer & 0xFF];
     }
-    if (!ConsumeBits(w, kLiteralTables.lengths[s])) return SYMBOL_ERROR;
+    if (!ConsumeBits(w, LITERAL_TABLES.lengths[s])) return SYMBOL_ERROR;
     return s;
 }
 
 uint32_t DecodeDistance(DecompressWork* w, uint32_t length) {
-    const unsigned u = kDistanceDecode[w->bit_buffer & 0xFF];
+    const unsigned u = DISTANCE_DECODE[w->bit_buffer & 0xFF];
     if (!ConsumeBits(w, DistanceCodeLength[u])) return 0;
     uint32_t d;
     if (length == 2) {
@@ -306,7 +307,7 @@ struct FastSetting {
     const uint8_t* in;       // in_buffer
     const uint8_t* ip_last;  // the last load position with REFILL_BYTES delivered from it
     uint8_t* window;
-    uint8_t* out_end;        // where the next 4096 bytes of output are complete
+    uint8_t* out_end;  // where the next 4096 bytes of output are complete
 };
 
 // The same stream position in the byte-wise reader: 8 + (count mod 8) bits of look-ahead, the
@@ -348,7 +349,7 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
     f.bits >>= entry & TAKEN_MASK;
     f.count -= entry;
     const auto* const src =
-        SelectIfLiteral(record, reinterpret_cast<uintptr_t>(kByteRamp.data()) + value,
+        SelectIfLiteral(record, reinterpret_cast<uintptr_t>(BYTE_RAMP.data()) + value,
                         reinterpret_cast<uintptr_t>(f.out - value));
     if constexpr (GUARD_HISTORY) {
         // A copy reads from src on; a literal reads no history, and its own place is never
@@ -393,7 +394,7 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
         }
     }
     f.bits >>= taken;
-    const unsigned de = kDistance[f.bits & 0xFF];
+    const unsigned de = DISTANCE[f.bits & 0xFF];
     const unsigned code_bits = de & 0xFF;
     const unsigned low = length == 2 ? 2u : c.dict_bits;
     const uint32_t distance =
@@ -422,7 +423,7 @@ void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
     using fast::FAST_MASK;
     FastState f = state;  // a copy the compiler keeps in registers
     BRIMA_ASSERT(f.ip <= c.ip_last);
-    Refill(f);            // the caller has seen REFILL_BYTES delivered ahead of f.ip
+    Refill(f);  // the caller has seen REFILL_BYTES delivered ahead of f.ip
     uint32_t entry = c.primary[f.bits & FAST_MASK];
     for (;;) {
         // A refill came after `entry` was looked up.
@@ -474,8 +475,9 @@ bool DecodeTailRun(FastState& f, const FastSetting& c, const uint8_t* in_end, ui
         if (IsSpecialEntry(entry)) {
             const TokenRecord& t = c.records[SpecialRecord(entry)];
             if (t.kind != KIND_COPY_HEAD) return false;
-            const unsigned taken = t.decoded_bits + static_cast<unsigned>(std::bit_width(
-                                                        static_cast<unsigned>(t.field_mask)));
+            const unsigned taken =
+                t.decoded_bits +
+                static_cast<unsigned>(std::bit_width(static_cast<unsigned>(t.field_mask)));
             const uint32_t length =
                 t.base + (static_cast<uint32_t>(f.bits >> t.decoded_bits) & t.field_mask);
             if (length != END_LENGTH || taken > f.count) return false;
@@ -502,14 +504,11 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
     uint8_t* const window = w->window;
     // Text mode decodes two literals a look-up where both codes fit the entry's bits.
     const fast::PrimaryTable* const primary = w->mode == MODE_TEXT
-                                                  ? fast::kPrimaryPairs[w->dict_bits - 4]
-                                                  : fast::kPrimary[w->mode][w->dict_bits - 4];
-    FastSetting c{primary->data(),
-                  fast::kRecords[w->dict_bits - 4]->data(),
-                  w->dict_bits,
-                  w->in_buffer,
-                  nullptr,
-                  window,
+                                                  ? fast::PRIMARY_PAIRS[w->dict_bits - 4]
+                                                  : fast::PRIMARY[w->mode][w->dict_bits - 4];
+    FastSetting c{primary->data(), fast::RECORD_TABLES[w->dict_bits - 4]->data(),
+                  w->dict_bits,    w->in_buffer,
+                  nullptr,         window,
                   nullptr};
     // Until the first flush the history is not output, and copies zero what they reach of it
     // (guard_history), unless it is all zeroed at once.
@@ -543,7 +542,7 @@ uint32_t DecodeTokens(DecompressWork* w, FastState f, uint32_t op) {
             f.out = window + op;
             const uint8_t* const in_end = c.in + w->in_count;
             const bool full = guard_history ? DecodeTailRun<true>(f, c, in_end, zeroed)
-                                          : DecodeTailRun<false>(f, c, in_end, zeroed);
+                                            : DecodeTailRun<false>(f, c, in_end, zeroed);
             op = static_cast<uint32_t>(f.out - window);
             if (f.ended) {
                 w->stream_bytes = w->delivered_before + f.end_in_block;
@@ -609,8 +608,8 @@ uint32_t DecodeSmallStream(DecompressWork* w, uint32_t got) {
     const unsigned count_all = (got - 2) * 8;
     uint64_t bits = LoadLittle64(w->in_buffer + 2) & (~uint64_t{0} >> (WORD_BITS - count_all));
     unsigned count = count_all;
-    const uint16_t* const primary = kPrimary[w->mode][w->dict_bits - 4]->data();
-    const TokenRecord* const records = kRecords[w->dict_bits - 4]->data();
+    const uint16_t* const primary = PRIMARY[w->mode][w->dict_bits - 4]->data();
+    const TokenRecord* const records = RECORD_TABLES[w->dict_bits - 4]->data();
     uint8_t* const out = w->window + DECOMPRESS_OUTPUT_BLOCK;
     uint32_t n = 0;
     for (;;) {
@@ -622,7 +621,7 @@ uint32_t DecodeSmallStream(DecompressWork* w, uint32_t got) {
         const TokenRecord& t = records[record];
         const uint32_t value =
             t.base + (static_cast<uint32_t>(bits >> t.decoded_bits) & t.field_mask);
-        out[n++] = kByteRamp[value];
+        out[n++] = BYTE_RAMP[value];
         bits >>= taken;
         count -= taken;
     }

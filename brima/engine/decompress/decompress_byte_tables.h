@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the decompressor: the 8-bit decode tables of its byte-wise reader, built once at
 // compile time by BuildDecodeTable and BuildLiteralTables from the fixed codes. The reader
 // reads them where they are: nothing is copied or built per call.
@@ -70,15 +71,15 @@ constexpr LiteralTables BuildLiteralTables() {
     return t;
 }
 
-inline constexpr Table256 kLengthDecode = BuildDecodeTable(LengthCodeLength, LengthCode);
-inline constexpr Table256 kDistanceDecode = BuildDecodeTable(DistanceCodeLength, DistanceCode);
-inline constexpr LiteralTables kLiteralTables = BuildLiteralTables();
+inline constexpr Table256 LENGTH_DECODE = BuildDecodeTable(LengthCodeLength, LengthCode);
+inline constexpr Table256 DISTANCE_DECODE = BuildDecodeTable(DistanceCodeLength, DistanceCode);
+inline constexpr LiteralTables LITERAL_TABLES = BuildLiteralTables();
 
 // Every 16-bit look-ahead decodes, the way the byte-wise reader uses the tables, to the
 // literal whose code it begins with, taking exactly that code's bits. (Checked in slices of
 // 8192 look-aheads, each within the compilers' budget for one constant evaluation.)
 constexpr bool LiteralTablesDecodeEveryCode(unsigned first, unsigned end) {
-    const LiteralTables& t = kLiteralTables;
+    const LiteralTables& t = LITERAL_TABLES;
     for (unsigned p = first; p < end; ++p) {
         unsigned s;
         unsigned taken = 0;
@@ -120,9 +121,9 @@ constexpr bool DecodeTableDecodesEveryCode(const Table256& table, const uint8_t*
     }
     return true;
 }
-static_assert(DecodeTableDecodesEveryCode(kLengthDecode, LengthCodeLength.data(),
+static_assert(DecodeTableDecodesEveryCode(LENGTH_DECODE, LengthCodeLength.data(),
                                           LengthCode.data()));
-static_assert(DecodeTableDecodesEveryCode(kDistanceDecode, DistanceCodeLength.data(),
+static_assert(DecodeTableDecodesEveryCode(DISTANCE_DECODE, DistanceCodeLength.data(),
                                           DistanceCode.data()));
 
 }  // namespace brima::byte_tables

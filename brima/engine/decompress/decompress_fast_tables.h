@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the decompressor: whole-token decode tables for its fast path, derived at compile
 // time from the fixed codes of code_tables.h.
 //
@@ -15,7 +16,7 @@
 // (literals and copies get the same numbers) and depend on the dictionary-size byte only
 // through the distances.
 //
-// In text mode the one-thread decoder reads a primary table of its own (kPrimaryPairs): the
+// In text mode the one-thread decoder reads a primary table of its own (PRIMARY_PAIRS): the
 // text table with two literals in one entry wherever both flags and codes lie in the
 // FAST_BITS bits. The entry leads to a literal-pair record for the first literal and the
 // second's code length, whose field is the second literal's flag (always 0) and code, so its
@@ -135,7 +136,7 @@ struct Numbering {
     // by (length - 2) * 64 + u, and by length - 2, for lengths up to LONGEST_HEAD_LENGTH
     std::array<int16_t, (LONGEST_HEAD_LENGTH - 1) * 64> copy{};
     std::array<int16_t, LONGEST_HEAD_LENGTH - 1> copy_distance{};
-    std::array<int16_t, 16> copy_head{};      // by group
+    std::array<int16_t, 16> copy_head{};                        // by group
     std::array<int16_t, 1u << (FAST_BITS - 1)> long_literal{};  // by the code's first bits
     // by first literal * CODE_LENGTHS + second code length, and the byte-ramp place of each
     std::array<int16_t, 256 * CODE_LENGTHS> literal_pair{};
@@ -200,13 +201,13 @@ constexpr Numbering BuildNumbering() {
     return n;
 }
 
-inline constexpr Numbering kNumbering = BuildNumbering();
-static_assert(kNumbering.count <= RECORDS, "every record has a number");
-static_assert(kNumbering.first_special <= (SPECIAL_ENTRY_BASE >> TAKEN_BITS) &&
-                  kNumbering.count - kNumbering.first_special <= 0x10000 - SPECIAL_ENTRY_BASE,
+inline constexpr Numbering NUMBERING = BuildNumbering();
+static_assert(NUMBERING.count <= RECORDS, "every record has a number");
+static_assert(NUMBERING.first_special <= (SPECIAL_ENTRY_BASE >> TAKEN_BITS) &&
+                  NUMBERING.count - NUMBERING.first_special <= 0x10000 - SPECIAL_ENTRY_BASE,
               "every entry's record number fits its field");
-inline constexpr uint32_t FIRST_COPY_RECORD = kNumbering.first_copy;
-inline constexpr uint32_t FIRST_SPECIAL_RECORD = kNumbering.first_special;
+inline constexpr uint32_t FIRST_COPY_RECORD = NUMBERING.first_copy;
+inline constexpr uint32_t FIRST_SPECIAL_RECORD = NUMBERING.first_special;
 
 // The record of a special token's entry.
 constexpr uint32_t SpecialRecord(uint32_t entry) {
@@ -218,12 +219,12 @@ constexpr bool IsLiteralRecord(uint32_t record) { return record < FIRST_COPY_REC
 
 // The pair of a long literal prefix: its number among the long-literal records.
 constexpr unsigned PairRow(unsigned prefix) {
-    return static_cast<unsigned>(kNumbering.long_literal[prefix]) - kNumbering.first_long_literal;
+    return static_cast<unsigned>(NUMBERING.long_literal[prefix]) - NUMBERING.first_long_literal;
 }
 
 constexpr std::size_t CountLongPrefixes() {
     std::size_t count = 0;
-    for (int16_t v : kNumbering.long_literal) count += v >= 0 ? 1 : 0;
+    for (int16_t v : NUMBERING.long_literal) count += v >= 0 ? 1 : 0;
     return count;
 }
 inline constexpr std::size_t LONG_PREFIXES = CountLongPrefixes();
@@ -263,15 +264,15 @@ constexpr Checked<DistanceTable> BuildDistanceTable() {
     return t;
 }
 
-inline constexpr Checked<DistanceTable> kDistanceChecked = BuildDistanceTable();
-static_assert(kDistanceChecked.complete);
-inline constexpr const DistanceTable& kDistance = kDistanceChecked.table;
+inline constexpr Checked<DistanceTable> DISTANCE_CHECKED = BuildDistanceTable();
+static_assert(DISTANCE_CHECKED.complete);
+inline constexpr const DistanceTable& DISTANCE = DISTANCE_CHECKED.table;
 
 // The records of one dictionary-size byte; every number in use gets exactly one record.
 constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
     Checked<RecordTable> t;
     Filler<RecordTable> f{t};
-    const Numbering& n = kNumbering;
+    const Numbering& n = NUMBERING;
     for (unsigned b = 0; b < 256; ++b)
         f.Put(b, {0, 1, KIND_LITERAL, 0, static_cast<uint16_t>(b), 0});
     for (unsigned i = 0; i < 16; ++i) {
@@ -287,17 +288,17 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
         for (unsigned e = 0; e < (1u << extra); ++e) {
             const uint32_t length = LengthBase[i] + 2u + e;
             const unsigned low = LowBits(length, dict_bits);
-            const uint16_t limit = length > BLOCK_COPY ? LIMIT_ALWAYS
-                                                       : static_cast<uint16_t>(
-                                                             length < 16 ? length : 16);
+            const uint16_t limit = length > BLOCK_COPY
+                                       ? LIMIT_ALWAYS
+                                       : static_cast<uint16_t>(length < 16 ? length : 16);
             for (unsigned u = 0; u < 64; ++u) {
                 const int16_t id = n.copy[(length - 2) * 64 + u];
                 if (id < 0) continue;
-                f.Put(static_cast<unsigned>(id),
-                      {static_cast<uint8_t>(head + extra + DistanceCodeLength[u]),
-                       static_cast<uint8_t>(length), KIND_COPY,
-                       static_cast<uint8_t>((1u << low) - 1),
-                       static_cast<uint16_t>((u << low) + 1), limit});
+                f.Put(
+                    static_cast<unsigned>(id),
+                    {static_cast<uint8_t>(head + extra + DistanceCodeLength[u]),
+                     static_cast<uint8_t>(length), KIND_COPY, static_cast<uint8_t>((1u << low) - 1),
+                     static_cast<uint16_t>((u << low) + 1), limit});
             }
             if (n.copy_distance[length - 2] >= 0)
                 f.Put(static_cast<unsigned>(n.copy_distance[length - 2]),
@@ -308,16 +309,15 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
     for (unsigned p = 0; p < n.long_literal.size(); ++p)
         if (n.long_literal[p] >= 0)
             f.Put(static_cast<unsigned>(n.long_literal[p]),
-                  {FAST_BITS, 1, KIND_LITERAL, 1, static_cast<uint16_t>(256 + 2 * PairRow(p)),
-                   0});
+                  {FAST_BITS, 1, KIND_LITERAL, 1, static_cast<uint16_t>(256 + 2 * PairRow(p)), 0});
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned l2 = 0; l2 < CODE_LENGTHS; ++l2) {
             const int16_t id = n.literal_pair[a * CODE_LENGTHS + l2];
             if (id >= 0)
-                f.Put(static_cast<unsigned>(id),
-                      {static_cast<uint8_t>(1 + LiteralCodeLength[a]), 2, KIND_LITERAL_PAIR,
-                       static_cast<uint8_t>((2u << l2) - 1),
-                       n.pair_place[a * CODE_LENGTHS + l2], 0});
+                f.Put(
+                    static_cast<unsigned>(id),
+                    {static_cast<uint8_t>(1 + LiteralCodeLength[a]), 2, KIND_LITERAL_PAIR,
+                     static_cast<uint8_t>((2u << l2) - 1), n.pair_place[a * CODE_LENGTHS + l2], 0});
         }
     for (unsigned id = n.count; id < RECORDS; ++id) f.Put(id, {0, 0, KIND_UNUSED, 0, 0, 0});
     f.Finish();
@@ -325,14 +325,13 @@ constexpr Checked<RecordTable> BuildRecords(unsigned dict_bits) {
 }
 
 template <unsigned DictBits>
-inline constexpr Checked<RecordTable> kRecordsBuilt = BuildRecords(DictBits);
-static_assert(kRecordsBuilt<4>.complete && kRecordsBuilt<5>.complete &&
-                  kRecordsBuilt<6>.complete,
+inline constexpr Checked<RecordTable> RECORDS_BUILT = BuildRecords(DictBits);
+static_assert(RECORDS_BUILT<4>.complete && RECORDS_BUILT<5>.complete && RECORDS_BUILT<6>.complete,
               "every record number has one record");
 
 // Records by dictionary-size byte - 4.
-inline constexpr const RecordTable* kRecords[3] = {
-    &kRecordsBuilt<4>.table, &kRecordsBuilt<5>.table, &kRecordsBuilt<6>.table};
+inline constexpr const RecordTable* RECORD_TABLES[3] = {
+    &RECORDS_BUILT<4>.table, &RECORDS_BUILT<5>.table, &RECORDS_BUILT<6>.table};
 
 constexpr uint16_t Entry(unsigned bits, unsigned record) {
     return static_cast<uint16_t>(bits == 0 ? SPECIAL_ENTRY_BASE + (record - FIRST_SPECIAL_RECORD)
@@ -343,7 +342,7 @@ constexpr uint16_t Entry(unsigned bits, unsigned record) {
 constexpr Checked<PrimaryTable> BuildPrimaryTable(unsigned mode, unsigned dict_bits) {
     Checked<PrimaryTable> t;
     Filler<PrimaryTable> f{t};
-    const Numbering& n = kNumbering;
+    const Numbering& n = NUMBERING;
     constexpr unsigned SIZE = 1u << FAST_BITS;
     for (unsigned i = 0; i < 16; ++i) {
         const unsigned head = 1 + LengthCodeLength[i];
@@ -362,7 +361,7 @@ constexpr Checked<PrimaryTable> BuildPrimaryTable(unsigned mode, unsigned dict_b
             // leads to the copy's distance record.
             for (unsigned rest = 0; rest < (SIZE >> taken); ++rest) {
                 const unsigned x = prefix | e << head | rest << taken;
-                const unsigned de = kDistance[rest & 0xFF];
+                const unsigned de = DISTANCE[rest & 0xFF];
                 const unsigned u = de >> 8;
                 const unsigned code_bits = de & 0xFF;
                 if (taken + code_bits <= FAST_BITS)
@@ -387,8 +386,7 @@ constexpr Checked<PrimaryTable> BuildPrimaryTable(unsigned mode, unsigned dict_b
             }
             const unsigned x = code & FAST_MASK;
             if (!f.set[x])
-                f.Put(x, Entry(LONG_LITERAL_BITS,
-                               static_cast<unsigned>(n.long_literal[x >> 1])));
+                f.Put(x, Entry(LONG_LITERAL_BITS, static_cast<unsigned>(n.long_literal[x >> 1])));
         }
     }
     f.Finish();
@@ -396,11 +394,11 @@ constexpr Checked<PrimaryTable> BuildPrimaryTable(unsigned mode, unsigned dict_b
 }
 
 template <unsigned Mode, unsigned DictBits>
-inline constexpr Checked<PrimaryTable> kBuilt = BuildPrimaryTable(Mode, DictBits);
+inline constexpr Checked<PrimaryTable> BUILT = BuildPrimaryTable(Mode, DictBits);
 
 template <unsigned Mode, unsigned DictBits>
 constexpr bool CheckBuilt() {
-    return kBuilt<Mode, DictBits>.complete;
+    return BUILT<Mode, DictBits>.complete;
 }
 static_assert(CheckBuilt<0, 4>() && CheckBuilt<0, 5>() && CheckBuilt<0, 6>() &&
                   CheckBuilt<1, 4>() && CheckBuilt<1, 5>() && CheckBuilt<1, 6>(),
@@ -411,12 +409,12 @@ static_assert(CheckBuilt<0, 4>() && CheckBuilt<0, 5>() && CheckBuilt<0, 6>() &&
 // the field's bits. Literals have the records below FIRST_COPY_RECORD, and only they.
 template <unsigned Mode, unsigned DictBits>
 constexpr bool EntriesAgreeWithRecords() {
-    const RecordTable& records = kRecordsBuilt<DictBits>.table;
-    for (uint16_t e : kBuilt<Mode, DictBits>.table) {
+    const RecordTable& records = RECORDS_BUILT<DictBits>.table;
+    for (uint16_t e : BUILT<Mode, DictBits>.table) {
         const unsigned bits = IsSpecialEntry(e) ? 0 : e & TAKEN_MASK;
         const unsigned id = IsSpecialEntry(e) ? SpecialRecord(e) : EntryRecord(e);
         const TokenRecord& t = records[id];
-        if (id >= kNumbering.count || t.kind == KIND_UNUSED) return false;
+        if (id >= NUMBERING.count || t.kind == KIND_UNUSED) return false;
         if ((bits == 0) != (t.kind >= KIND_SPECIAL)) return false;
         if (IsLiteralRecord(id) != (t.kind == KIND_LITERAL || t.kind == KIND_LITERAL_PAIR))
             return false;
@@ -438,9 +436,9 @@ static_assert(EntriesAgreeWithRecords<1, 5>());
 static_assert(EntriesAgreeWithRecords<1, 6>());
 
 // Primary tables by mode and dictionary-size byte - 4.
-inline constexpr const PrimaryTable* kPrimary[2][3] = {
-    {&kBuilt<0, 4>.table, &kBuilt<0, 5>.table, &kBuilt<0, 6>.table},
-    {&kBuilt<1, 4>.table, &kBuilt<1, 5>.table, &kBuilt<1, 6>.table}};
+inline constexpr const PrimaryTable* PRIMARY[2][3] = {
+    {&BUILT<0, 4>.table, &BUILT<0, 5>.table, &BUILT<0, 6>.table},
+    {&BUILT<1, 4>.table, &BUILT<1, 5>.table, &BUILT<1, 6>.table}};
 
 // A literal's block copy reads its bytes from here: place b holds the byte b; then, for each
 // long-literal prefix, the pair of literals whose codes end in a 0 bit and in a 1 bit; then,
@@ -448,7 +446,7 @@ inline constexpr const PrimaryTable* kPrimary[2][3] = {
 // first literal and the literal of that code (0 where there is none); the BLOCK_COPY - 1
 // places after them are there for the rest of the block.
 using ByteRamp =
-    std::array<uint8_t, 256 + 2 * LONG_PREFIXES + kNumbering.pair_ramp_bytes + BLOCK_COPY>;
+    std::array<uint8_t, 256 + 2 * LONG_PREFIXES + NUMBERING.pair_ramp_bytes + BLOCK_COPY>;
 constexpr Checked<ByteRamp> BuildByteRamp() {
     Checked<ByteRamp> t;
     Filler<ByteRamp> f{t};
@@ -470,28 +468,27 @@ constexpr Checked<ByteRamp> BuildByteRamp() {
                 static_cast<uint8_t>(b);
     for (unsigned a = 0; a < 256; ++a)
         for (unsigned l2 = 0; l2 <= LONGEST_SECOND; ++l2) {
-            if (kNumbering.literal_pair[a * CODE_LENGTHS + l2] < 0) continue;
-            const unsigned place = kNumbering.pair_place[a * CODE_LENGTHS + l2];
+            if (NUMBERING.literal_pair[a * CODE_LENGTHS + l2] < 0) continue;
+            const unsigned place = NUMBERING.pair_place[a * CODE_LENGTHS + l2];
             for (unsigned c = 0; c < (1u << l2); ++c) {
                 f.Put(place + 2 * c, static_cast<uint8_t>(a));
                 f.Put(place + 2 * c + 1, second_of[l2 << LONGEST_SECOND | c]);
             }
         }
-    for (unsigned k = 256 + 2 * LONG_PREFIXES + kNumbering.pair_ramp_bytes; k < t.table.size();
-         ++k)
+    for (unsigned k = 256 + 2 * LONG_PREFIXES + NUMBERING.pair_ramp_bytes; k < t.table.size(); ++k)
         f.Put(k, 0);
     f.Finish();
     return t;
 }
-inline constexpr Checked<ByteRamp> kByteRampBuilt = BuildByteRamp();
-static_assert(kByteRampBuilt.complete, "every long literal has its place in a pair");
-inline constexpr const ByteRamp& kByteRamp = kByteRampBuilt.table;
+inline constexpr Checked<ByteRamp> BYTE_RAMP_BUILT = BuildByteRamp();
+static_assert(BYTE_RAMP_BUILT.complete, "every long literal has its place in a pair");
+inline constexpr const ByteRamp& BYTE_RAMP = BYTE_RAMP_BUILT.table;
 
 // The text table with a literal-pair entry wherever a literal whose code lies in the entry's
 // bits is followed by another whose flag and code lie in them too.
 template <unsigned DictBits>
 constexpr PrimaryTable BuildPrimaryPairs() {
-    PrimaryTable t = kBuilt<MODE_TEXT, DictBits>.table;
+    PrimaryTable t = BUILT<MODE_TEXT, DictBits>.table;
     for (unsigned a = 0; a < 256; ++a) {
         const unsigned first = 1 + LiteralCodeLength[a];
         for (unsigned b = 0; b < 256; ++b) {
@@ -499,7 +496,7 @@ constexpr PrimaryTable BuildPrimaryPairs() {
             const unsigned bits = first + 1 + LiteralCodeLength[b];
             const unsigned prefix = LiteralCode[a] << 1 | LiteralCode[b] << (first + 1);
             const unsigned id = static_cast<unsigned>(
-                kNumbering.literal_pair[a * CODE_LENGTHS + LiteralCodeLength[b]]);
+                NUMBERING.literal_pair[a * CODE_LENGTHS + LiteralCodeLength[b]]);
             for (unsigned x = prefix; x < (1u << FAST_BITS); x += 1u << bits)
                 t[x] = Entry(bits, id);
         }
@@ -507,17 +504,17 @@ constexpr PrimaryTable BuildPrimaryPairs() {
     return t;
 }
 template <unsigned DictBits>
-inline constexpr PrimaryTable kPairsBuilt = BuildPrimaryPairs<DictBits>();
+inline constexpr PrimaryTable PAIRS_BUILT = BuildPrimaryPairs<DictBits>();
 
 // Each entry of a pair table is its text table's, or gives what that table decodes from the
 // same bits in two look-ups: two literals, taking the bits of both.
 template <unsigned DictBits>
 constexpr bool PairsAgreeWithText() {
-    const PrimaryTable& text = kBuilt<MODE_TEXT, DictBits>.table;
-    const RecordTable& records = kRecordsBuilt<DictBits>.table;
+    const PrimaryTable& text = BUILT<MODE_TEXT, DictBits>.table;
+    const RecordTable& records = RECORDS_BUILT<DictBits>.table;
     unsigned pairs = 0;
     for (unsigned x = 0; x < (1u << FAST_BITS); ++x) {
-        const uint16_t e = kPairsBuilt<DictBits>[x];
+        const uint16_t e = PAIRS_BUILT<DictBits>[x];
         if (e == text[x]) continue;
         ++pairs;
         const uint16_t first = text[x];
@@ -528,11 +525,10 @@ constexpr bool PairsAgreeWithText() {
         if (IsSpecialEntry(second) || EntryRecord(second) >= 256) return false;
         const TokenRecord& t = records[EntryRecord(e)];
         if (t.kind != KIND_LITERAL_PAIR || t.length != 2 || t.decoded_bits != first_bits ||
-            (e & TAKEN_MASK) != first_bits + (second & TAKEN_MASK) ||
-            (e & TAKEN_MASK) > FAST_BITS)
+            (e & TAKEN_MASK) != first_bits + (second & TAKEN_MASK) || (e & TAKEN_MASK) > FAST_BITS)
             return false;
         const unsigned value = t.base + (rest & t.field_mask);
-        if (kByteRamp[value] != EntryRecord(first) || kByteRamp[value + 1] != EntryRecord(second))
+        if (BYTE_RAMP[value] != EntryRecord(first) || BYTE_RAMP[value + 1] != EntryRecord(second))
             return false;
     }
     return pairs > 0;
@@ -542,7 +538,7 @@ static_assert(PairsAgreeWithText<5>());
 static_assert(PairsAgreeWithText<6>());
 
 // Text-mode primary tables with literal pairs, by dictionary-size byte - 4.
-inline constexpr const PrimaryTable* kPrimaryPairs[3] = {&kPairsBuilt<4>, &kPairsBuilt<5>,
-                                                         &kPairsBuilt<6>};
+inline constexpr const PrimaryTable* PRIMARY_PAIRS[3] = {&PAIRS_BUILT<4>, &PAIRS_BUILT<5>,
+                                                         &PAIRS_BUILT<6>};
 
 }  // namespace brima::fast

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parallel decompressor (brima_engine.h says what it keeps of DecompressStream).
 //
 // Positions. Every bit is counted from the first bit of the input (the stream's bit stream
@@ -102,7 +103,7 @@ inline Token DecodeBits(const Setting& s, uint64_t bits) {
         const uint32_t value =
             r.base + (static_cast<uint32_t>(bits >> r.decoded_bits) & r.field_mask);
         if (r.kind == fast::KIND_LITERAL)
-            return {entry & fast::TAKEN_MASK, 1, fast::kByteRamp[value], TOKEN_LITERAL};
+            return {entry & fast::TAKEN_MASK, 1, fast::BYTE_RAMP[value], TOKEN_LITERAL};
         return {entry & fast::TAKEN_MASK, r.length, value, TOKEN_COPY};
     }
     const TokenRecord& r = s.records[fast::SpecialRecord(entry)];
@@ -114,7 +115,7 @@ inline Token DecodeBits(const Setting& s, uint64_t bits) {
         if (length == END_LENGTH) return {END_CODE_BITS, 0, 0, TOKEN_END};
     }
     const uint64_t rest = bits >> taken;
-    const unsigned de = fast::kDistance[rest & 0xFF];
+    const unsigned de = fast::DISTANCE[rest & 0xFF];
     const unsigned code_bits = de & 0xFF;
     const unsigned low = length == 2 ? 2u : s.dict_bits;
     const uint32_t distance =
@@ -131,8 +132,7 @@ inline Token DecodeAt(const Setting& s, const uint8_t* in, uint64_t bit) {
 // running out: it keeps 8 bits of look-ahead past every field it consumes, except past the end
 // code's last field.
 inline bool Complete(const Token& t, uint64_t bit, uint64_t total_bits) {
-    return t.kind == TOKEN_END ? bit + END_CODE_BITS <= total_bits
-                               : bit + t.bits + 8 <= total_bits;
+    return t.kind == TOKEN_END ? bit + END_CODE_BITS <= total_bits : bit + t.bits + 8 <= total_bits;
 }
 
 // out[k] = out[k - distance] for k = 0 .. length - 1, in ascending order; may write up to
@@ -177,8 +177,8 @@ struct Chunk {
     std::unique_ptr<TokenStart[]> starts;
     uint32_t start_count = 0;
     std::unique_ptr<uint16_t[]> symbols;  // turned into bytes in place once taken
-    std::unique_ptr<uint8_t[]> bytes;  // HISTORY bytes before place symbol_count, then output
-    uint32_t symbol_count = 0;         // places held as symbols (all, unless bytes were reached)
+    std::unique_ptr<uint8_t[]> bytes;     // HISTORY bytes before place symbol_count, then output
+    uint32_t symbol_count = 0;            // places held as symbols (all, unless bytes were reached)
     bool in_bytes = false;
     uint32_t stop_bit = 0;  // the token at which decoding stopped
     uint32_t stop_out = 0;  // the output place there
@@ -236,8 +236,8 @@ inline bool HoldsMarker(const uint16_t* at) {
 // careful loop). The bits are kept in a word, reloaded from the input when fewer than 32 are
 // left; out is the place where output place 0 would lie.
 template <bool BYTES>
-void FastRun(const Setting& s, const uint8_t* in, uint64_t& bit, uint32_t& op,
-             uint64_t stop_bit, uint32_t op_limit, uint16_t* sym, uint8_t* out) {
+void FastRun(const Setting& s, const uint8_t* in, uint64_t& bit, uint32_t& op, uint64_t stop_bit,
+             uint32_t op_limit, uint16_t* sym, uint8_t* out) {
     uint64_t b = bit;
     uint32_t o = op;
     uint64_t word = LoadLittle64(in + (b >> 3)) >> (b & 7);
@@ -282,8 +282,8 @@ void DecodeChunk(Chunk& c, const Setting& s) {
     c.in_bytes = false;
     c.overrun = 0;
     // The fast run stays clear of the chunk's end (the meeting) and of the input's last 64 bits.
-    const uint64_t fast_stop = std::min(c.has_next ? end_bit : total_bits,
-                                        total_bits >= 64 ? total_bits - 64 : 0);
+    const uint64_t fast_stop =
+        std::min(c.has_next ? end_bit : total_bits, total_bits >= 64 ? total_bits - 64 : 0);
     Stop stop;
     for (;;) {
         if (op >= MARKED_OUTPUT || c.start_count >= MAX_STARTS) {
@@ -293,8 +293,7 @@ void DecodeChunk(Chunk& c, const Setting& s) {
                               bytes + HISTORY - c.symbol_count);
             else
                 FastRun<false>(s, in, bit, op, fast_stop,
-                               std::min(SYMBOL_ROOM - LONGEST_COPY + 1, next_check), sym,
-                               nullptr);
+                               std::min(SYMBOL_ROOM - LONGEST_COPY + 1, next_check), sym, nullptr);
         }
         if (!c.input_ends && bit + fast::LONGEST_TOKEN_BITS > total_bits) {
             stop = STOP_FULL;
@@ -372,7 +371,8 @@ void FillMarked(Chunk& c, const uint8_t* history) {
     const uint32_t end = std::min({c.take_to, c.symbol_count, MARKED_OUTPUT});
     for (uint32_t x = from; x < end; ++x) {
         const uint16_t v = c.symbols[x];
-        m[HISTORY + x - from] = v < 256 ? static_cast<uint8_t>(v) : m[v - MARK_BASE + HISTORY - from];
+        m[HISTORY + x - from] =
+            v < 256 ? static_cast<uint8_t>(v) : m[v - MARK_BASE + HISTORY - from];
     }
 }
 
@@ -631,7 +631,7 @@ uint32_t ChunkBytes(const ParallelDecompressShape& shape) {
 // Output decided on and not yet written, in order: a taken chunk's places, or bytes the
 // caller's thread decoded itself.
 struct Piece {
-    uint64_t chunk;           // the chunk's number, for a chunk's piece
+    uint64_t chunk;            // the chunk's number, for a chunk's piece
     std::vector<uint8_t> own;  // else these bytes
     bool is_chunk;
 };
@@ -810,27 +810,21 @@ uint32_t Restore(Run& r, const Setting& s, uint64_t* end_bit) {
             TakeChunk(r, current, c, from, c.stop_out);
             bit = first_bit + c.stop_bit;
             switch (c.stop) {
-                case STOP_ENDED:
-                    *end_bit = bit;
-                    return SYMBOL_END;
-                case STOP_TRUNCATED:
-                    return SYMBOL_ERROR;
+                case STOP_ENDED: *end_bit = bit; return SYMBOL_END;
+                case STOP_TRUNCATED: return SYMBOL_ERROR;
                 case STOP_MET:
                     r.stats.overrun_tokens += c.overrun;
                     r.stats.overrun_max = std::max<uint64_t>(r.stats.overrun_max, c.overrun);
                     after_meeting = true;
                     break;
-                case STOP_FULL:
-                    after_meeting = false;
-                    break;
+                case STOP_FULL: after_meeting = false; break;
             }
             continue;
         }
         // No recorded token here: tokens on this thread, from the true history, on to the
         // next chunk's start, or token by token while a recorded one may still lie ahead.
         after_meeting = false;
-        const uint64_t own_end =
-            c.has_next ? first_bit + uint64_t{c.own_bytes} * 8 : ~uint64_t{0};
+        const uint64_t own_end = c.has_next ? first_bit + uint64_t{c.own_bytes} * 8 : ~uint64_t{0};
         const uint64_t last_start =
             taken || c.start_count == 0 ? 0 : first_bit + c.starts[c.start_count - 1].bit;
         const uint64_t total_bits = uint64_t{c.in_size} * 8;
@@ -868,15 +862,15 @@ uint64_t ParallelDecompressMemory(const ParallelDecompressShape& shape) {
                                MAX_STARTS * sizeof(TokenStart) + SYMBOL_ROOM * 2 + HISTORY +
                                BYTE_ROOM + COPY_SLACK + HISTORY + MARKED_OUTPUT;
     // The input queue holds a chunk and its room, and up to a block more.
-    const uint64_t queue = 2 * (uint64_t{ChunkBytes(shape)} + MEETING_ROOM + DECOMPRESS_INPUT_BLOCK);
+    const uint64_t queue =
+        2 * (uint64_t{ChunkBytes(shape)} + MEETING_ROOM + DECOMPRESS_INPUT_BLOCK);
     // Bytes decoded on the caller's thread wait as one piece of up to a MiB, another grows.
     const uint64_t own = 2 * (uint64_t{HISTORY} + (1u << 20));
     return Slots(Threads(shape.threads)) * per_chunk + own + queue + sizeof(OutputSink);
 }
 
-uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
-                                        DecompressWork* work, void* user_param,
-                                        const ParallelDecompressShape& shape,
+uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, DecompressWork* work,
+                                        void* user_param, const ParallelDecompressShape& shape,
                                         uint64_t* stream_bytes, ParallelDecompressStats* stats) {
     if (stats) *stats = {};
     const uint32_t threads = Threads(shape.threads);
@@ -898,10 +892,11 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn,
     if (got < SHORTEST_STREAM || head[1] < 4 || head[1] > 6 ||
         (head[0] != MODE_BINARY && head[0] != MODE_TEXT))
         return ReplayOneThread(r.input, write_fn, work, stream_bytes);
-    const Setting s{fast::kPrimary[head[0]][head[1] - 4]->data(),
-                    fast::kRecords[head[1] - 4]->data(), head[1]};
+    const Setting s{fast::PRIMARY[head[0]][head[1] - 4]->data(),
+                    fast::RECORD_TABLES[head[1] - 4]->data(), head[1]};
     r.input.Fill(std::size_t{r.chunk_bytes} + 1);
-    if (r.input.Held() <= r.chunk_bytes) return ReplayOneThread(r.input, write_fn, work, stream_bytes);
+    if (r.input.Held() <= r.chunk_bytes)
+        return ReplayOneThread(r.input, write_fn, work, stream_bytes);
 
     std::vector<Chunk> chunks;
     std::unique_ptr<OutputSink> sink;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decompressor's work area for callers that do not see its layout.
 #include <new>
 

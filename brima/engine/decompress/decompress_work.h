@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Private to the engine: the decompressor's work area, whose layout callers never see (they
 // hold a DecompressWork* from brima_engine.h and DecompressWorkSize() bytes).
 //

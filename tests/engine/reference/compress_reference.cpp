@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only reference compressor, following the compressor's steps as the format's description
 // lays them out, with nothing tuned and state of its own:
 //
@@ -199,10 +200,14 @@ uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* /*wo
     const uint32_t dict = *dict_size;
     const uint32_t mode_byte = *mode;
     unsigned low_bits = 0;
-    if (dict == 1024) low_bits = 4;
-    else if (dict == 2048) low_bits = 5;
-    else if (dict == 4096) low_bits = 6;
-    else return RESULT_BAD_DICTIONARY_SIZE;
+    if (dict == 1024)
+        low_bits = 4;
+    else if (dict == 2048)
+        low_bits = 5;
+    else if (dict == 4096)
+        low_bits = 6;
+    else
+        return RESULT_BAD_DICTIONARY_SIZE;
     if (mode_byte != MODE_BINARY && mode_byte != MODE_TEXT) return RESULT_BAD_MODE;
 
     Compressor c(mode_byte, dict, low_bits, BitOutput(write_fn, user_param));
@@ -226,8 +231,10 @@ uint32_t CompressStream(ReadFunc read_fn, WriteFunc write_fn, CompressWork* /*wo
         if (ended && got == 0 && block == 0) break;  // no input at all
         const uint32_t stop = ended ? block_start + got : dict + INPUT_BLOCK;
         uint32_t start = pos - dict;
-        if (block == 0) start = pos;
-        else if (block == 1 && dict == LARGEST_DICTIONARY) start = pos - dict + HELD_BACK;
+        if (block == 0)
+            start = pos;
+        else if (block == 1 && dict == LARGEST_DICTIONARY)
+            start = pos - dict + HELD_BACK;
         c.Index(start, stop);
         while (pos < stop) pos = c.Token(pos, stop, ended);
         if (ended) break;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only reference decoder, read off the format's description and nothing else.
 //
 // The stream: a mode byte (0 binary, 1 text), a dictionary-size byte (4, 5 or 6 low distance

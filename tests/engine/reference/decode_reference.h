@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only reference decoder of the compressed stream: what a stream stands for, read one bit
 // at a time from the format's description, with code tables of its own. The engine tests and
 // the fuzz targets hold DecompressStream against it; it shares nothing with the engine but the
@@ -17,10 +18,10 @@ namespace brima::reference {
 
 struct DecodedToken {
     bool copy = false;
-    uint8_t literal = 0;        // a literal's byte
-    uint32_t length = 1;        // a copy's length (1 for a literal)
-    uint32_t distance = 0;      // a copy's distance, bytes back (0 for a literal)
-    std::size_t first_bit = 0;  // where its flag bit lies in the bit stream
+    uint8_t literal = 0;         // a literal's byte
+    uint32_t length = 1;         // a copy's length (1 for a literal)
+    uint32_t distance = 0;       // a copy's distance, bytes back (0 for a literal)
+    std::size_t first_bit = 0;   // where its flag bit lies in the bit stream
     std::size_t bytes_seen = 0;  // input bytes looked at once the token is decoded
 };
 
@@ -28,7 +29,7 @@ struct Decoding {
     uint32_t result = RESULT_OK;
     std::vector<uint8_t> output;  // bytes from before the first output byte read as 0
     std::vector<DecodedToken> tokens;
-    std::size_t end_bit = 0;     // RESULT_OK: the bit just past the end code
+    std::size_t end_bit = 0;       // RESULT_OK: the bit just past the end code
     std::size_t bytes_wanted = 0;  // input bytes the decoder asks for in all; above the input's
                                    // size when it ran out (or looked past the end code's end)
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only: the format's code lengths and the rule that gives the code values (see the
 // header). The rule: order the symbols longest code first, the higher symbol first among equal
 // lengths; the first gets code 0, each next one the code before plus one, moved down by as many
@@ -58,7 +59,8 @@ PrefixCode<N> ApplyRule(const std::array<unsigned, N>& lengths) {
 const PrefixCode<256>& TextLiteralCode() {
     static const PrefixCode<256> code = [] {
         std::array<unsigned, 256> lengths{};
-        for (unsigned s = 0; s < 256; ++s) lengths[s] = HexDigit(LITERAL_LENGTH_ROWS[s / 16][s % 16]);
+        for (unsigned s = 0; s < 256; ++s)
+            lengths[s] = HexDigit(LITERAL_LENGTH_ROWS[s / 16][s % 16]);
         return ApplyRule(lengths);
     }();
     return code;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only: the format's three prefix codes as the references read them, transcribed from the
 // format's description in a form of their own (the literal lengths as rows of hex digits, the
 // distance lengths as runs) and turned into code values by the format's rule here. The engine
@@ -22,7 +23,7 @@ struct PrefixCode {
 };
 
 const PrefixCode<256>& TextLiteralCode();
-const PrefixCode<16>& CopyLengthCode();  // by length group 0..15
+const PrefixCode<16>& CopyLengthCode();    // by length group 0..15
 const PrefixCode<64>& DistanceHighCode();  // by distance high part 0..63
 
 // Length group i covers the copy lengths GroupFirstLength(i) up to that plus
