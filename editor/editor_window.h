@@ -49,6 +49,8 @@ struct EditorWindow {
     std::optional<DiskIdentity> keptOver;  // the file on disk (or its absence) the user kept their text over
     GFileMonitor* monitor = nullptr;
     int dialogsOpen = 0;              // modal dialogs running over the window: it stays open
+    ULONG macrosRunning = 0;          // the window's macros that run, as last reported
+    bool closeWhenMacrosEnd = false;  // closed, or quit, once its macros have ended
 };
 
 // Opens a window on `file` ("" for an empty, unnamed one). A file that already has a window

@@ -17,6 +17,7 @@
 #include "editor/editor_menus.h"
 #include "editor/editor_window.h"
 #include "editor/menu_mirror.h"
+#include "editor/window_commands.h"
 #include "host/profile_runner.h"
 
 namespace editor {
@@ -154,6 +155,7 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
 }
 
 void ShowRunning(EditorWindow& window, ULONG running) {
+    window.macrosRunning = running;
     const std::string text = running == 0 ? "" : std::to_string(running) + " running";
     gtk_label_set_text(GTK_LABEL(window.pane.running), text.c_str());
     gtk_widget_set_sensitive(window.pane.stop, running != 0);
@@ -178,7 +180,10 @@ void Deliver(const Event& event) {
     if (window == nullptr) return;
     switch (event.kind) {
         case EventKind::LINE: Append(window->pane, event.heading, event.error, event.text); break;
-        case EventKind::RUNS: ShowRunning(*window, event.running); break;
+        case EventKind::RUNS:
+            ShowRunning(*window, event.running);
+            MacroRunsChanged(*window);
+            break;
         case EventKind::MENUS: SyncMenuBar(window->menuBar); break;
     }
 }

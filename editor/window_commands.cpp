@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editor/editor_menus.h"
 #include "editor/macro_pane.h"
@@ -197,23 +198,110 @@ CloseAnswer AskAboutChanges(EditorWindow& window) {
 
 }  // namespace
 
+namespace {
+
+// For windows whose macros run: one question naming how many run (Stop them and ..., Cancel).
+bool AskToStopMacros(EditorWindow& window, ULONG running, const char* stopLabel) {
+    gtk_window_present(GTK_WINDOW(window.window));
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_NONE, "%lu %s running",
+                                               static_cast<unsigned long>(running),
+                                               running == 1 ? "macro is" : "macros are");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                             "Stopped, each ends when the function it is in returns, so a "
+                                             "file it is writing is finished first.");
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, stopLabel, GTK_RESPONSE_ACCEPT,
+                           nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    const gint answer = RunDialog(&window, dialog);
+    gtk_widget_destroy(dialog);
+    return answer == GTK_RESPONSE_ACCEPT;
+}
+
+std::string WaitingText(ULONG running, const char* closing) {
+    return "Waiting for " + std::to_string(running) + (running == 1 ? " macro" : " macros") + " to stop before " +
+           closing;
+}
+
+bool quitting = false;  // a quit waits for the macros of every window to end
+
+ULONG MacrosRunningEverywhere() {
+    ULONG running = 0;
+    for (EditorWindow* window : EditorWindows()) running += window->macrosRunning;
+    return running;
+}
+
+// From the main loop, not inside the delivery of the runs count: closes the windows whose
+// wait is over.
+gboolean CloseWaitingWindows(gpointer) {
+    std::vector<HWND> frames;
+    const bool allEnded = MacrosRunningEverywhere() == 0;
+    for (EditorWindow* window : EditorWindows())
+        if ((quitting && allEnded) || (window->closeWhenMacrosEnd && window->macrosRunning == 0))
+            frames.push_back(window->frame);
+    for (HWND frame : frames)
+        if (EditorWindow* window = FindEditorWindow(frame); window != nullptr) CloseEditorWindow(window);
+    return G_SOURCE_REMOVE;
+}
+
+void HaltAndWait(EditorWindow& window, const char* closing) {
+    host::HaltFrameMacros(window.frame);
+    SetStatus(window, WaitingText(window.macrosRunning, closing));
+}
+
+}  // namespace
+
 bool AskToClose(EditorWindow& window) {
     if (AskAboutChanges(window) == CloseAnswer::KEEP_OPEN) return false;
+    if (window.macrosRunning != 0) {
+        if (!AskToStopMacros(window, window.macrosRunning, "_Stop them and close")) return false;
+        window.closeWhenMacrosEnd = true;
+        HaltAndWait(window, "closing");
+        if (window.macrosRunning != 0) return false;
+    }
     CloseEditorWindow(&window);
     return true;
 }
 
 void AskToQuit() {
     // By frame: while a question is open, a macro may open or close windows. Every changed
-    // window is asked about before any is closed, so Cancel leaves them all open.
+    // window is asked about before any is closed, so Cancel leaves them all open; then the
+    // running macros, once, for all windows.
     std::vector<HWND> frames;
     for (EditorWindow* window : EditorWindows()) frames.push_back(window->frame);
     for (HWND frame : frames) {
         EditorWindow* window = FindEditorWindow(frame);
         if (window != nullptr && AskAboutChanges(*window) == CloseAnswer::KEEP_OPEN) return;
     }
+    if (const ULONG running = MacrosRunningEverywhere(); running != 0) {
+        EditorWindow* asking = nullptr;
+        for (EditorWindow* window : EditorWindows())
+            if (window->macrosRunning != 0 && (asking == nullptr || gtk_window_is_active(GTK_WINDOW(window->window))))
+                asking = window;
+        if (!AskToStopMacros(*asking, running, "_Stop them and quit")) return;
+        if (MacrosRunningEverywhere() != 0) {
+            quitting = true;
+            for (EditorWindow* window : EditorWindows())
+                if (window->macrosRunning != 0) HaltAndWait(*window, "quitting");
+            for (EditorWindow* window : EditorWindows())
+                if (window->macrosRunning == 0) SetStatus(*window, WaitingText(MacrosRunningEverywhere(), "quitting"));
+            return;
+        }
+    }
     for (HWND frame : frames)
         if (EditorWindow* window = FindEditorWindow(frame); window != nullptr) CloseEditorWindow(window);
+}
+
+void MacroRunsChanged(EditorWindow& window) {
+    if (quitting) {
+        const ULONG running = MacrosRunningEverywhere();
+        if (running != 0)
+            for (EditorWindow* each : EditorWindows()) SetStatus(*each, WaitingText(running, "quitting"));
+    } else if (window.closeWhenMacrosEnd && window.macrosRunning != 0) {
+        SetStatus(window, WaitingText(window.macrosRunning, "closing"));
+    }
+    if ((quitting && MacrosRunningEverywhere() == 0) || (window.closeWhenMacrosEnd && window.macrosRunning == 0))
+        g_idle_add(CloseWaitingWindows, nullptr);
 }
 
 }  // namespace editor

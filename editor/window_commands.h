@@ -14,11 +14,20 @@ namespace editor {
 void QueueHostCommand(HWND frame, host::FrameRequest kind, USHORT id);
 
 // Closes the window; a modified one asks first whether to save it (Save, Close without
-// Saving, Cancel). False when it stays open.
+// Saving, Cancel), and one whose macros run whether to stop them (Stop them and close,
+// Cancel). Its macros are then halted (as Macros > Stop does) and the window closes once the
+// last of them has ended, from the main loop, the status line saying it waits meanwhile; so a
+// macro in the middle of writing a file finishes that file first. False when it stays open
+// (also while it waits for its macros).
 bool AskToClose(EditorWindow& window);
 
-// Asks about every changed window in turn as AskToClose does, then closes them all; a Cancel
-// (or a save that fails) closes none.
+// Asks about every changed window in turn as AskToClose does, then, when macros run in any
+// window, whether to stop them all; then halts them and closes every window once every macro
+// has ended. A Cancel (or a save that fails) at any question closes and halts nothing.
 void AskToQuit();
+
+// The window's count of running macros changed (macrosRunning): a window waiting for its
+// macros to end closes when none runs.
+void MacroRunsChanged(EditorWindow& window);
 
 }  // namespace editor

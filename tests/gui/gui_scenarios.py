@@ -46,11 +46,21 @@ TEST_ITEMS = [
      " syntax: call LumarSetStatus w, 'refused with error' rc"),
     # Says it started, then keeps asking for its window's text until that is an incorrect
     # call (the window closed), and writes what it got.
+    # Started from another window: it works on notes.txt's window, which has no macro of its
+    # own running, so that window closes without a question.
     ("Wait for close",
-     "/* */ parse arg w; call lineout 'started', w; call lineout 'started'; signal on syntax;"
+     "/* */ w = LumarOpenFile('notes.txt'); call lineout 'started', w; call lineout 'started'; signal on syntax;"
      " call time 'R'; do while time('E') < 60; t = LumarQueryText(w); end;"
      " call lineout 'ended', 'window stayed'; exit;"
      " syntax: call lineout 'ended', 'error' rc; call lineout 'ended'"),
+    # Compresses big.txt into big.cmp round after round; halted, it says so and waits for a
+    # file named release before it ends.
+    ("Compress round after round",
+     "/* */ call RxFuncAdd 'SysLoadCMPFuncs', 'BRIMA', 'SysLoadCMPFuncs'; call SysLoadCMPFuncs;"
+     " signal on halt; do i = 1 to 1000; r = PKCompressFile('big.txt', 'big.cmp', 'c.');"
+     " call lineout 'rounds', i r; end; exit;"
+     " halt: call lineout 'halted', i; call lineout 'halted';"
+     " do while stream('release', 'c', 'query exists') = ''; end"),
 ]
 
 
@@ -540,13 +550,14 @@ def scenario_quit_ends_the_process(run):
 
 
 def scenario_window_closed_while_its_macro_runs(run):
-    """Closing the window a macro works on makes its calls incorrect; nothing else breaks."""
+    """Closing the window a macro works on makes its calls incorrect; nothing else breaks. A
+    window whose own macro runs asks before it closes: Stop them and close halts the macro."""
     write_file(run.path("notes.txt"), "text")
     session = run.start_with_tests(["notes.txt"])
     window = session.window("notes.txt - lumar")
     session.choose(window, "File", "New")
     other = session.window("Untitled - lumar")
-    session.choose(window, "Tests", "Wait for close")
+    session.choose(other, "Tests", "Wait for close")
     wait_for("the macro to start", lambda: os.path.exists(session.path("started")))
     session.choose(window, "File", "Close")
     session.wait_gone("notes.txt - lumar")
@@ -556,6 +567,48 @@ def scenario_window_closed_while_its_macro_runs(run):
     check(session.running(), "lumar still runs")
     session.choose(other, "Tests", "Insert stamp")
     session.wait_text(other, "[stamp]")
+
+    session.choose(other, "Tests", "Loop for ever")
+    wait_for("the loop to run", lambda: session.enabled(other, "Macros", "Stop"))
+    session.choose(other, "File", "Close")
+    session.press(session.dialog("Save the changes"), "Close without Saving")  # its [stamp]
+    session.press(session.dialog("1 macro is running"), "Stop them and close")
+    check(session.wait_exit() == 0, "the last window closed once its macro was halted")
+    check("Program interrupted" in session.errors(), "the loop was halted")
+
+
+def scenario_quit_while_a_macro_compresses_waits_for_its_file_to_be_whole(run):
+    """Quit while a macro compresses asks first: Cancel keeps lumar running; Stop them and
+    quit halts the macro, waits in the main loop, and ends lumar only once it has ended, so
+    the compressed file it was writing is whole."""
+    with open(run.path("big.txt"), "w") as big:
+        big.write(os.urandom(24 * 1024 * 1024).hex())  # 48 MB of text
+    session = run.start_with_tests([])
+    window = session.window("Untitled - lumar")
+    session.choose(window, "Tests", "Compress round after round")
+    wait_for("a first round", lambda: os.path.exists(session.path("rounds")))
+    session.focus("Untitled - lumar")
+    session.keys("ctrl+q")
+    question = session.dialog("1 macro is running")
+    session.screenshot(run.path("quit-question.png"))
+    session.press(question, "Cancel")
+    time.sleep(0.5)  # long enough for an end that should not come
+    check(session.running() and session.window_titles() == ["Untitled - lumar"], "lumar runs on after Cancel")
+    check(not os.path.exists(session.path("halted")), "Cancel halts nothing")
+    session.keys("ctrl+q")
+    session.press(session.dialog("1 macro is running"), "Stop them and quit")
+    session.wait_status(window, lambda s: s == "Waiting for 1 macro to stop before quitting", "while it waits")
+    wait_for("the macro to be halted", lambda: os.path.exists(session.path("halted")))
+    check("Compress round after round" in session.menu(window, "Tests"), "the main loop still serves the menus")
+    check(session.running(), "lumar waits for the macro")
+    write_file(run.path("release"), "")
+    check(session.wait_exit() == 0, "lumar ends once the macro has ended")
+    tested = subprocess.run([os.path.join(os.path.dirname(run.options.lumar), "brima"), "-t", "big.cmp"],
+                            cwd=run.scratch, capture_output=True, timeout=60)
+    check(tested.returncode == 0, "big.cmp is whole: %r" % (tested,))
+    restored = subprocess.run([os.path.join(os.path.dirname(run.options.lumar), "brima"), "-d", "-c", "big.cmp"],
+                              cwd=run.scratch, capture_output=True, timeout=60)
+    check(restored.returncode == 0 and restored.stdout == read_file(run.path("big.txt")), "big.cmp restores big.txt")
 
 
 def scenario_undo_goes_by_words_and_back_to_the_saved_text(run):
