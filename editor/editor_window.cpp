@@ -29,11 +29,11 @@ constexpr int RECENT_LIMIT = 12;
 
 // How windows show their text: the View menu's choice, kept for the windows opened later.
 struct ViewChoice {
-    bool lineNumbers = true;
-    bool wordWrap = true;  // a long line shown whole
-    bool currentLine = true;
+    bool line_numbers = true;
+    bool word_wrap = true;  // a long line shown whole
+    bool current_line = true;
 };
-ViewChoice viewChoice;
+ViewChoice view_choice;
 
 std::map<HWND, std::unique_ptr<EditorWindow>>& Windows() {
     static std::map<HWND, std::unique_ptr<EditorWindow>> windows;
@@ -111,9 +111,9 @@ void SetSensitive(EditorWindow& window, USHORT id, bool sensitive) {
 
 void UpdateUndoItems(EditorWindow& window) {
     GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
-    const bool onText = UndoActsOnText(window);
-    SetSensitive(window, COMMAND_UNDO, onText && gtk_source_buffer_can_undo(buffer));
-    SetSensitive(window, COMMAND_REDO, onText && gtk_source_buffer_can_redo(buffer));
+    const bool on_text = UndoActsOnText(window);
+    SetSensitive(window, COMMAND_UNDO, on_text && gtk_source_buffer_can_undo(buffer));
+    SetSensitive(window, COMMAND_REDO, on_text && gtk_source_buffer_can_redo(buffer));
 }
 
 void CheckDisk(EditorWindow& window);
@@ -122,7 +122,7 @@ void OnModifiedChanged(GtkTextBuffer*, gpointer data) {
     auto& window = *static_cast<EditorWindow*>(data);
     UpdateTitle(window);
     UpdateItems(window);
-    if (gtk_widget_get_visible(window.infoBar)) CheckDisk(window);  // what Reload would drop
+    if (gtk_widget_get_visible(window.info_bar)) CheckDisk(window);  // what Reload would drop
 }
 
 void OnChanged(GtkTextBuffer*, gpointer data) {
@@ -142,7 +142,7 @@ void OnSearchTextChanged(GtkEditable*, gpointer data) { UpdateItems(*static_cast
 
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
     auto* window = static_cast<EditorWindow*>(data);
-    if (window->dialogsOpen == 0) AskToClose(*window);
+    if (window->dialogs_open == 0) AskToClose(*window);
     return TRUE;  // closed by AskToClose, or kept
 }
 
@@ -151,17 +151,17 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 void CheckDisk(EditorWindow& window) {
     if (window.file.empty()) return;
     const DiskIdentity now = ReadDiskIdentity(window.file);
-    if (now == window.disk || (window.keptOver && now == *window.keptOver)) {
-        gtk_widget_hide(window.infoBar);
+    if (now == window.disk || (window.kept_over && now == *window.kept_over)) {
+        gtk_widget_hide(window.info_bar);
         return;
     }
     const std::string name = DisplayBaseName(window.file);
     std::string text = now.exists ? name + " was changed on disk by another program."
                                   : name + " was deleted from disk; Save writes it again.";
     if (now.exists && IsModified(window)) text += " Reload drops the changes made here.";
-    gtk_label_set_text(GTK_LABEL(window.infoLabel), text.c_str());
-    gtk_widget_set_visible(window.reloadButton, now.exists);
-    gtk_widget_show(window.infoBar);
+    gtk_label_set_text(GTK_LABEL(window.info_label), text.c_str());
+    gtk_widget_set_visible(window.reload_button, now.exists);
+    gtk_widget_show(window.info_bar);
     UpdateItems(window);
 }
 
@@ -193,8 +193,8 @@ void OnInfoResponse(GtkInfoBar*, gint response, gpointer data) {
         std::string error;
         if (!ReloadWindow(window, error)) ShowError(&window, "cannot reload " + error);
     } else {
-        window.keptOver = ReadDiskIdentity(window.file);
-        gtk_widget_hide(window.infoBar);
+        window.kept_over = ReadDiskIdentity(window.file);
+        gtk_widget_hide(window.info_bar);
     }
 }
 
@@ -291,11 +291,11 @@ void OnOwnItem(EditorWindow& window, USHORT id, GtkWidget* item, GtkAccelGroup* 
             gtk_widget_add_accelerator(item, "activate", accelerators, GDK_KEY_F3, GDK_SHIFT_MASK, GtkAccelFlags(0));
             break;
         case COMMAND_LINE_NUMBERS:
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), viewChoice.lineNumbers);
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), view_choice.line_numbers);
             break;
-        case COMMAND_WORD_WRAP: gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), viewChoice.wordWrap); break;
+        case COMMAND_WORD_WRAP: gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), view_choice.word_wrap); break;
         case COMMAND_CURRENT_LINE:
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), viewChoice.currentLine);
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), view_choice.current_line);
             break;
         default: break;
     }
@@ -326,18 +326,18 @@ void BuildStatusLine(EditorWindow& window, GtkWidget* box) {
 }
 
 void BuildInfoBar(EditorWindow& window, GtkWidget* box) {
-    window.infoBar = gtk_info_bar_new();
-    gtk_info_bar_set_message_type(GTK_INFO_BAR(window.infoBar), GTK_MESSAGE_WARNING);
-    window.infoLabel = gtk_label_new("");
-    gtk_label_set_line_wrap(GTK_LABEL(window.infoLabel), TRUE);
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(window.infoBar))), window.infoLabel);
-    window.reloadButton = gtk_info_bar_add_button(GTK_INFO_BAR(window.infoBar), "_Reload", RESPONSE_RELOAD);
-    gtk_info_bar_add_button(GTK_INFO_BAR(window.infoBar), "_Keep Mine", RESPONSE_KEEP);
-    g_signal_connect(window.infoBar, "response", G_CALLBACK(OnInfoResponse), &window);
-    gtk_widget_show_all(window.infoBar);
-    gtk_widget_hide(window.infoBar);
-    gtk_widget_set_no_show_all(window.infoBar, TRUE);
-    gtk_box_pack_start(GTK_BOX(box), window.infoBar, FALSE, FALSE, 0);
+    window.info_bar = gtk_info_bar_new();
+    gtk_info_bar_set_message_type(GTK_INFO_BAR(window.info_bar), GTK_MESSAGE_WARNING);
+    window.info_label = gtk_label_new("");
+    gtk_label_set_line_wrap(GTK_LABEL(window.info_label), TRUE);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(window.info_bar))), window.info_label);
+    window.reload_button = gtk_info_bar_add_button(GTK_INFO_BAR(window.info_bar), "_Reload", RESPONSE_RELOAD);
+    gtk_info_bar_add_button(GTK_INFO_BAR(window.info_bar), "_Keep Mine", RESPONSE_KEEP);
+    g_signal_connect(window.info_bar, "response", G_CALLBACK(OnInfoResponse), &window);
+    gtk_widget_show_all(window.info_bar);
+    gtk_widget_hide(window.info_bar);
+    gtk_widget_set_no_show_all(window.info_bar, TRUE);
+    gtk_box_pack_start(GTK_BOX(box), window.info_bar, FALSE, FALSE, 0);
 }
 
 void BuildWidgets(EditorWindow& window) {
@@ -349,10 +349,10 @@ void BuildWidgets(EditorWindow& window) {
     window.content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* box = window.content;
     OwnItemHooks hooks;
-    hooks.isCheckItem = IsCheckCommand;
+    hooks.is_check_item = IsCheckCommand;
     hooks.made = [&window, accelerators](USHORT id, GtkWidget* item) { OnOwnItem(window, id, item, accelerators); };
-    window.menuBar = MirrorMenuBar(window.frame, EditorMenus(), accelerators, hooks);
-    gtk_box_pack_start(GTK_BOX(box), window.menuBar, FALSE, FALSE, 0);
+    window.menu_bar = MirrorMenuBar(window.frame, EditorMenus(), accelerators, hooks);
+    gtk_box_pack_start(GTK_BOX(box), window.menu_bar, FALSE, FALSE, 0);
     SetSensitive(window, COMMAND_STOP_MACROS, false);  // until a macro of the window runs
     g_object_unref(accelerators);
     BuildInfoBar(window, box);
@@ -440,11 +440,11 @@ EditorWindow* OpenEditorWindow(const std::string& file, std::string& error, int 
     EditorWindow& window = *record;
     // The text is read before a frame is asked for, so a refused file costs no window.
     GtkSourceBuffer* probe = gtk_source_buffer_new(nullptr);
-    GtkSourceFile* probeSource = gtk_source_file_new();
+    GtkSourceFile* probe_source = gtk_source_file_new();
     gtk_source_buffer_set_implicit_trailing_newline(probe, FALSE);
     // Taken before reading: a change made while the file is read shows as a change on disk.
     const DiskIdentity read = ReadDiskIdentity(file);
-    const bool readable = file.empty() || LoadFile(probe, probeSource, file, error);
+    const bool readable = file.empty() || LoadFile(probe, probe_source, file, error);
     std::string text;
     if (readable) {
         GtkTextIter start, end;
@@ -455,12 +455,12 @@ EditorWindow* OpenEditorWindow(const std::string& file, std::string& error, int 
     }
     g_object_unref(probe);
     if (!readable) {
-        g_object_unref(probeSource);
+        g_object_unref(probe_source);
         return nullptr;
     }
     const HWND frame = host::AskForFrame(host::FrameRequest::EDITOR);
     if (frame == NULLHANDLE) {
-        g_object_unref(probeSource);
+        g_object_unref(probe_source);
         error = "no editor window could be made";
         return nullptr;
     }
@@ -468,7 +468,7 @@ EditorWindow* OpenEditorWindow(const std::string& file, std::string& error, int 
     window.file = file;
     BuildWidgets(window);
     g_object_unref(window.source);
-    window.source = probeSource;  // with the encoding and line ends the file was read in
+    window.source = probe_source;  // with the encoding and line ends the file was read in
     GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
     gtk_source_buffer_begin_not_undoable_action(buffer);
     gtk_text_buffer_set_text(window.buffer, text.data(), static_cast<gint>(text.size()));
@@ -545,7 +545,7 @@ GtkWidget* FocusedEntry(const EditorWindow& window) {
 }
 
 bool UndoActsOnText(const EditorWindow& window) {
-    return FocusedEntry(window) == nullptr || window.search.changedTextLast;
+    return FocusedEntry(window) == nullptr || window.search.changed_text_last;
 }
 
 void SetStatus(EditorWindow& window, std::string_view text) {
@@ -561,8 +561,8 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
     const bool renamed = file != window.file;
     window.file = file;
     window.disk = ReadDiskIdentity(file);
-    window.keptOver.reset();
-    gtk_widget_hide(window.infoBar);
+    window.kept_over.reset();
+    gtk_widget_hide(window.info_bar);
     gtk_text_buffer_set_modified(window.buffer, FALSE);
     if (renamed) {
         Watch(window);
@@ -582,8 +582,8 @@ bool ReloadWindow(EditorWindow& window, std::string& error) {
     }
     if (!LoadFile(GTK_SOURCE_BUFFER(window.buffer), window.source, window.file, error)) return false;
     window.disk = read;
-    window.keptOver.reset();
-    gtk_widget_hide(window.infoBar);
+    window.kept_over.reset();
+    gtk_widget_hide(window.info_bar);
     UpdateEncoding(window);
     UpdateTitle(window);
     UpdateItems(window);
@@ -610,10 +610,10 @@ void ApplyViewItems(EditorWindow& window) {
         return choice;
     };
     GtkSourceView* view = GTK_SOURCE_VIEW(window.view);
-    gtk_source_view_set_show_line_numbers(view, active(COMMAND_LINE_NUMBERS, viewChoice.lineNumbers));
+    gtk_source_view_set_show_line_numbers(view, active(COMMAND_LINE_NUMBERS, view_choice.line_numbers));
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view),
-                                active(COMMAND_WORD_WRAP, viewChoice.wordWrap) ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
-    gtk_source_view_set_highlight_current_line(view, active(COMMAND_CURRENT_LINE, viewChoice.currentLine));
+                                active(COMMAND_WORD_WRAP, view_choice.word_wrap) ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
+    gtk_source_view_set_highlight_current_line(view, active(COMMAND_CURRENT_LINE, view_choice.current_line));
 }
 
 void CloseEditorWindow(EditorWindow* window) {
@@ -636,9 +636,9 @@ void CloseEditorWindow(EditorWindow* window) {
 
 gint RunDialog(EditorWindow* parent, GtkWidget* dialog) {
     if (parent == nullptr) return gtk_dialog_run(GTK_DIALOG(dialog));
-    ++parent->dialogsOpen;
+    ++parent->dialogs_open;
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    --parent->dialogsOpen;
+    --parent->dialogs_open;
     return response;
 }
 

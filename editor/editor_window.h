@@ -34,11 +34,11 @@ struct EditorWindow {
     GtkTextBuffer* buffer = nullptr;
     GtkSourceFile* source = nullptr;  // the file's location, encoding and line ends
     GtkWidget* panes = nullptr;   // a vertical box below the text
-    GtkWidget* menuBar = nullptr;  // the mirrored menu bar (menu_mirror.h)
+    GtkWidget* menu_bar = nullptr;  // the mirrored menu bar (menu_mirror.h)
     MacroPane pane;                // the macro output pane, in `panes` (macro_pane.h)
-    GtkWidget* infoBar = nullptr;
-    GtkWidget* infoLabel = nullptr;
-    GtkWidget* reloadButton = nullptr;
+    GtkWidget* info_bar = nullptr;
+    GtkWidget* info_label = nullptr;
+    GtkWidget* reload_button = nullptr;
     GtkWidget* message = nullptr;   // the status line: a message,
     GtkWidget* position = nullptr;  // the cursor's line and column,
     GtkWidget* encoding = nullptr;  // the file's encoding
@@ -46,11 +46,11 @@ struct EditorWindow {
     std::map<USHORT, GtkWidget*> items;  // the editor's own menu items by command
     std::string file;                 // the file as named when opened or saved; "" for none
     DiskIdentity disk;                // the file when it was last read or written
-    std::optional<DiskIdentity> keptOver;  // the file on disk (or its absence) the user kept their text over
+    std::optional<DiskIdentity> kept_over;  // the file on disk (or its absence) the user kept their text over
     GFileMonitor* monitor = nullptr;
-    int dialogsOpen = 0;              // modal dialogs running over the window: it stays open
-    ULONG macrosRunning = 0;          // the window's macros that run, as last reported
-    bool closeWhenMacrosEnd = false;  // closed, or quit, once its macros have ended
+    int dialogs_open = 0;             // modal dialogs running over the window: it stays open
+    ULONG macros_running = 0;         // the window's macros that run, as last reported
+    bool close_when_macros_end = false;  // closed, or quit, once its macros have ended
 };
 
 // Opens a window on `file` ("" for an empty, unnamed one). A file that already has a window

@@ -53,7 +53,7 @@ std::size_t LinesOf(const Event& event) {
 struct EventQueue {
     std::mutex lock;
     std::deque<Event> events;
-    std::map<HWND, std::size_t> waitingLines;  // of the events, by window (NULLHANDLE: profiles')
+    std::map<HWND, std::size_t> waiting_lines;  // of the events, by window (NULLHANDLE: profiles')
 };
 
 EventQueue& Queue() {
@@ -76,7 +76,7 @@ void Post(Event event) {
         std::lock_guard guard(queue.lock);
         first = queue.events.empty();
         const HWND frame = event.frame;
-        std::size_t& waiting = queue.waitingLines[frame];
+        std::size_t& waiting = queue.waiting_lines[frame];
         waiting += LinesOf(event);
         queue.events.push_back(std::move(event));
         for (auto oldest = queue.events.begin(); waiting > PANE_LINE_LIMIT && oldest != queue.events.end();) {
@@ -103,8 +103,8 @@ gboolean ScrollPanesToTheirEnds(gpointer) {
     ScrollScheduled() = false;
     for (EditorWindow* window : EditorWindows()) {
         MacroPane& pane = window->pane;
-        if (!pane.scrollToEnd) continue;
-        pane.scrollToEnd = false;
+        if (!pane.scroll_to_end) continue;
+        pane.scroll_to_end = false;
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pane.view));
         gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(pane.view), gtk_text_buffer_get_mark(buffer, END_MARK), 0.0, TRUE,
                                      0.0, 1.0);
@@ -116,11 +116,11 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pane.view));
     GtkTextIter end;
     gtk_text_buffer_get_end_iter(buffer, &end);
-    if (heading != pane.lastHeading) {
+    if (heading != pane.last_heading) {
         const std::string line = heading + "\n";
         gtk_text_buffer_insert_with_tags_by_name(buffer, &end, line.data(), static_cast<gint>(line.size()),
                                                  HEADING_TAG, nullptr);
-        pane.lastHeading = heading;
+        pane.last_heading = heading;
     }
     // A line that is not UTF-8 is shown with its bytes escaped; the text view takes UTF-8 only.
     // A said text that holds line ends shows as that many lines, each indented under the heading.
@@ -147,7 +147,7 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
         gtk_text_buffer_delete(buffer, &start, &cut);
     }
     gtk_widget_show(pane.root);
-    pane.scrollToEnd = true;
+    pane.scroll_to_end = true;
     if (!ScrollScheduled()) {
         ScrollScheduled() = true;
         g_idle_add_full(G_PRIORITY_LOW, ScrollPanesToTheirEnds, nullptr, nullptr);
@@ -155,7 +155,7 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
 }
 
 void ShowRunning(EditorWindow& window, ULONG running) {
-    window.macrosRunning = running;
+    window.macros_running = running;
     const std::string text = running == 0 ? "" : std::to_string(running) + " running";
     gtk_label_set_text(GTK_LABEL(window.pane.running), text.c_str());
     gtk_widget_set_sensitive(window.pane.stop, running != 0);
@@ -184,7 +184,7 @@ void Deliver(const Event& event) {
             ShowRunning(*window, event.running);
             MacroRunsChanged(*window);
             break;
-        case EventKind::MENUS: SyncMenuBar(window->menuBar); break;
+        case EventKind::MENUS: SyncMenuBar(window->menu_bar); break;
     }
 }
 
@@ -193,7 +193,7 @@ gboolean DeliverEvents(gpointer) {
     {
         std::lock_guard guard(Queue().lock);
         events.swap(Queue().events);
-        Queue().waitingLines.clear();
+        Queue().waiting_lines.clear();
     }
     for (const Event& event : events) Deliver(event);
     return G_SOURCE_REMOVE;
@@ -247,7 +247,7 @@ void OnClearClicked(GtkButton* button, gpointer) {
     EditorWindow* window = WindowOf(GTK_WIDGET(button));
     if (window == nullptr) return;
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(window->pane.view)), "", 0);
-    window->pane.lastHeading.clear();
+    window->pane.last_heading.clear();
 }
 
 void OnHideClicked(GtkButton* button, gpointer) {

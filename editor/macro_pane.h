@@ -32,8 +32,8 @@ struct MacroPane {
     GtkWidget* view = nullptr;     // read-only text view
     GtkWidget* stop = nullptr;     // the Stop button
     GtkWidget* running = nullptr;  // "2 running" label
-    std::string lastHeading;       // heading of the lines written last
-    bool scrollToEnd = false;      // lines came since the view was last scrolled to its end
+    std::string last_heading;      // heading of the lines written last
+    bool scroll_to_end = false;    // lines came since the view was last scrolled to its end
 };
 
 // Makes the pane of a new window (hidden), and gives it the profile lines waiting for a window.

@@ -68,10 +68,10 @@ bool LineArgument(const std::string& argument, int& line) {
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
     bool options = true;
-    int atLine = 0;
+    int at_line = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (options && LineArgument(argument, atLine)) {
+        if (options && LineArgument(argument, at_line)) {
             if (i + 1 == argc) {
                 std::fprintf(stderr, "lumar: %s needs a FILE after it\n", argument.c_str());
                 return false;
@@ -90,8 +90,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line) {
             std::fprintf(stderr, "lumar: unknown option %s\n", argument.c_str());
             return false;
         } else {
-            line.files.push_back({argument, atLine});
-            atLine = 0;
+            line.files.push_back({argument, at_line});
+            at_line = 0;
         }
     }
     return true;

@@ -22,7 +22,7 @@ struct Request {
     bool done = false;
 };
 
-std::thread::id mainThread;
+std::thread::id main_thread;
 std::mutex lock;
 std::condition_variable finished;
 bool stopped = false;  // set once, on the main thread, when its loop has ended
@@ -46,9 +46,9 @@ void Release(gpointer data) { delete static_cast<std::shared_ptr<Request>*>(data
 
 }  // namespace
 
-void MarkMainThread() { mainThread = std::this_thread::get_id(); }
+void MarkMainThread() { main_thread = std::this_thread::get_id(); }
 
-bool OnMainThread() { return std::this_thread::get_id() == mainThread; }
+bool OnMainThread() { return std::this_thread::get_id() == main_thread; }
 
 bool RunOnMainThread(const std::function<void()>& work) {
     if (OnMainThread()) {

@@ -33,7 +33,7 @@ struct Mirror;
 
 struct MirroredMenu {
     Mirror* mirror;
-    HWND platformMenu;
+    HWND platform_menu;
     GtkWidget* shell;         // the GtkMenuBar or GtkMenu
     std::vector<USHORT> ids;  // the platform ids mirrored, in position order
     bool shown = false;       // shown once: kept up to date whole from then on
@@ -90,13 +90,13 @@ void OnSubmenuShow(GtkWidget*, gpointer data) {
 GtkWidget* MakeEntry(MirroredMenu& menu, USHORT id) {
     Mirror& mirror = *menu.mirror;
     MENUITEM item{};
-    if (!WinSendMsg(menu.platformMenu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item))) return nullptr;
+    if (!WinSendMsg(menu.platform_menu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item))) return nullptr;
     if (item.afStyle & MIS_SEPARATOR) return gtk_separator_menu_item_new();
     std::string title(TEXT_BUFFER, '\0');
-    WinSendMsg(menu.platformMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, TEXT_BUFFER), MPFROMP(title.data()));
+    WinSendMsg(menu.platform_menu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, TEXT_BUFFER), MPFROMP(title.data()));
     title.resize(title.find('\0'));
-    const host::MenuItemRow* ownRow = host::FindMenuCommand(mirror.own, item.id);
-    const bool check = ownRow != nullptr && mirror.hooks.isCheckItem != nullptr && mirror.hooks.isCheckItem(item.id);
+    const host::MenuItemRow* own_row = host::FindMenuCommand(mirror.own, item.id);
+    const bool check = own_row != nullptr && mirror.hooks.is_check_item != nullptr && mirror.hooks.is_check_item(item.id);
     GtkWidget* entry = check ? gtk_check_menu_item_new_with_mnemonic(Mnemonic(title).c_str())
                              : gtk_menu_item_new_with_mnemonic(Mnemonic(title).c_str());
     if (item.afStyle & MIS_SUBMENU) {
@@ -110,17 +110,17 @@ GtkWidget* MakeEntry(MirroredMenu& menu, USHORT id) {
     } else {
         g_signal_connect_data(entry, "activate", G_CALLBACK(OnActivate), new Choice{mirror.frame, item.id},
                               ForgetChoice, GConnectFlags{});
-        AddAccelerator(entry, ownRow, mirror.accelerators);
-        if (ownRow != nullptr && mirror.hooks.made) mirror.hooks.made(item.id, entry);
+        AddAccelerator(entry, own_row, mirror.accelerators);
+        if (own_row != nullptr && mirror.hooks.made) mirror.hooks.made(item.id, entry);
     }
     return entry;
 }
 
 void BringUpToDate(MirroredMenu& menu, Reach reach) {
-    const SHORT count = SHORT1FROMMR(WinSendMsg(menu.platformMenu, MM_QUERYITEMCOUNT, nullptr, nullptr));
+    const SHORT count = SHORT1FROMMR(WinSendMsg(menu.platform_menu, MM_QUERYITEMCOUNT, nullptr, nullptr));
     std::size_t mirrored = 0;  // GTK position of the next platform position
     for (SHORT position = 0; position < count; ++position) {
-        const SHORT read = SHORT1FROMMR(WinSendMsg(menu.platformMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr));
+        const SHORT read = SHORT1FROMMR(WinSendMsg(menu.platform_menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr));
         if (read == MIT_ERROR) continue;
         const auto id = static_cast<USHORT>(read);
         if (mirrored < menu.ids.size() && menu.ids[mirrored] == id) {
@@ -145,18 +145,18 @@ void ForgetMirror(gpointer data) { delete static_cast<Mirror*>(data); }
 
 }  // namespace
 
-GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators,
+GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable own_menus, GtkAccelGroup* accelerators,
                          const OwnItemHooks& hooks) {
     GtkWidget* bar = gtk_menu_bar_new();
     auto* mirror = new Mirror;
     mirror->frame = frame;
-    mirror->own = ownMenus;
+    mirror->own = own_menus;
     mirror->accelerators = accelerators;
     mirror->hooks = hooks;
     g_object_set_data_full(G_OBJECT(bar), MIRROR_KEY, mirror, ForgetMirror);
-    const HWND platformBar = WinWindowFromID(frame, FID_MENU);
-    if (platformBar != NULLHANDLE) {
-        mirror->menus.push_back(std::make_unique<MirroredMenu>(MirroredMenu{mirror, platformBar, bar, {}}));
+    const HWND platform_bar = WinWindowFromID(frame, FID_MENU);
+    if (platform_bar != NULLHANDLE) {
+        mirror->menus.push_back(std::make_unique<MirroredMenu>(MirroredMenu{mirror, platform_bar, bar, {}}));
         BringUpToDate(*mirror->menus.front(), Reach::WHOLE);
     }
     return bar;

@@ -23,11 +23,11 @@ namespace editor {
 // What the editor asks of its own commands' items: which are check items, and each item once
 // it is made (so it can be greyed out, or given a submenu of the editor's).
 struct OwnItemHooks {
-    bool (*isCheckItem)(USHORT id) = nullptr;
+    bool (*is_check_item)(USHORT id) = nullptr;
     std::function<void(USHORT id, GtkWidget* item)> made;
 };
 
-GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable ownMenus, GtkAccelGroup* accelerators,
+GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable own_menus, GtkAccelGroup* accelerators,
                          const OwnItemHooks& hooks = {});
 void SyncMenuBar(GtkWidget* bar);
 

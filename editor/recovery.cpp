@@ -29,7 +29,7 @@ constexpr const char* FOLDER = "lumar";
 constexpr const char* SUFFIX = ".recovery";
 constexpr const char* HEADER = "lumar recovery copy\n";
 
-std::atomic<int> endingSignal{0};
+std::atomic<int> ending_signal{0};
 
 sigset_t EndSignals() {
     sigset_t set;
@@ -58,7 +58,7 @@ void UnblockInChild() {
 
 gboolean EndFromMainLoop(gpointer) {
     WriteRecoveryCopies();
-    EndBy(endingSignal.load());
+    EndBy(ending_signal.load());
 }
 
 void* WaitForSignals(void*) {
@@ -66,7 +66,7 @@ void* WaitForSignals(void*) {
     int number = 0;
     while (sigwait(&set, &number) != 0) {
     }
-    endingSignal.store(number);
+    ending_signal.store(number);
     g_idle_add_full(G_PRIORITY_HIGH, EndFromMainLoop, nullptr, nullptr);
     sleep(GRACE_SECONDS);
     std::fprintf(stderr, "lumar: ended by signal %d before the changed texts could be kept\n", number);
@@ -131,12 +131,12 @@ std::vector<Copy> ReadCopies() {
         std::string bytes, reason;
         if (host::ReadFileBytes(entry.path().string(), bytes, reason) != host::FileReadResult::READ) continue;
         const std::size_t header = std::strlen(HEADER);
-        const std::size_t nameEnd = bytes.find('\n', header);
+        const std::size_t name_end = bytes.find('\n', header);
         Copy copy{entry.path(), {}, {}};
-        if (bytes.compare(0, header, HEADER) != 0 || nameEnd == std::string::npos ||
-            !FromHex(bytes.substr(header, nameEnd - header), copy.file))
+        if (bytes.compare(0, header, HEADER) != 0 || name_end == std::string::npos ||
+            !FromHex(bytes.substr(header, name_end - header), copy.file))
             continue;
-        copy.text = bytes.substr(nameEnd + 1);
+        copy.text = bytes.substr(name_end + 1);
         if (!g_utf8_validate_len(copy.text.data(), copy.text.size(), nullptr)) continue;
         copies.push_back(std::move(copy));
     }

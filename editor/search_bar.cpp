@@ -8,8 +8,8 @@ namespace {
 constexpr int ENTRY_WIDTH = 28;  // in characters
 
 void Iters(SearchBar& bar, GtkTextIter& start, GtkTextIter& end) {
-    gtk_text_buffer_get_iter_at_mark(bar.buffer, &start, bar.matchStart);
-    gtk_text_buffer_get_iter_at_mark(bar.buffer, &end, bar.matchEnd);
+    gtk_text_buffer_get_iter_at_mark(bar.buffer, &start, bar.match_start);
+    gtk_text_buffer_get_iter_at_mark(bar.buffer, &end, bar.match_end);
 }
 
 // True when the cursor is still on the current match (at either end of it, or selecting it).
@@ -22,8 +22,8 @@ bool CursorOnMatch(SearchBar& bar) {
 }
 
 void SelectMatch(SearchBar& bar, const GtkTextIter& start, const GtkTextIter& end) {
-    gtk_text_buffer_move_mark(bar.buffer, bar.matchStart, &start);
-    gtk_text_buffer_move_mark(bar.buffer, bar.matchEnd, &end);
+    gtk_text_buffer_move_mark(bar.buffer, bar.match_start, &start);
+    gtk_text_buffer_move_mark(bar.buffer, bar.match_end, &end);
     gtk_text_buffer_select_range(bar.buffer, &end, &start);  // the cursor after the match
     gtk_text_view_scroll_to_mark(bar.view, gtk_text_buffer_get_insert(bar.buffer), 0.1, FALSE, 0, 0);
 }
@@ -52,7 +52,7 @@ void OnSearchChanged(GtkEditable*, gpointer data) {
 
 void OnTextChanged(GtkTextBuffer*, gpointer data) {
     auto& bar = *static_cast<SearchBar*>(data);
-    bar.changedTextLast = bar.changingText;
+    bar.changed_text_last = bar.changing_text;
 }
 
 void OnActivate(GtkEntry*, gpointer data) { FindNext(*static_cast<SearchBar*>(data), false); }
@@ -107,8 +107,8 @@ void BuildSearchBar(SearchBar& bar, GtkSourceView* view, std::function<void(cons
     gtk_source_search_context_set_highlight(bar.context, FALSE);
     GtkTextIter start;
     gtk_text_buffer_get_start_iter(bar.buffer, &start);
-    bar.matchStart = gtk_text_buffer_create_mark(bar.buffer, nullptr, &start, TRUE);
-    bar.matchEnd = gtk_text_buffer_create_mark(bar.buffer, nullptr, &start, FALSE);
+    bar.match_start = gtk_text_buffer_create_mark(bar.buffer, nullptr, &start, TRUE);
+    bar.match_end = gtk_text_buffer_create_mark(bar.buffer, nullptr, &start, FALSE);
     g_signal_connect(bar.buffer, "changed", G_CALLBACK(OnTextChanged), &bar);
 
     bar.bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -116,27 +116,27 @@ void BuildSearchBar(SearchBar& bar, GtkSourceView* view, std::function<void(cons
     gtk_widget_set_margin_end(bar.bar, 4);
     gtk_widget_set_margin_top(bar.bar, 2);
     gtk_widget_set_margin_bottom(bar.bar, 2);
-    GtkWidget* findRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    GtkWidget* find_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     bar.entry = Entry("Find", bar);
     g_signal_connect(bar.entry, "changed", G_CALLBACK(OnSearchChanged), &bar);
     g_signal_connect(bar.entry, "activate", G_CALLBACK(OnActivate), &bar);
-    gtk_box_pack_start(GTK_BOX(findRow), bar.entry, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(findRow), Button("_Previous", G_CALLBACK(OnPrevious), bar), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(findRow), Button("_Next", G_CALLBACK(OnNext), bar), FALSE, FALSE, 0);
-    bar.matchCase = gtk_check_button_new_with_mnemonic("Match _case");
-    g_signal_connect(bar.matchCase, "toggled", G_CALLBACK(OnMatchCase), &bar);
-    gtk_box_pack_start(GTK_BOX(findRow), bar.matchCase, FALSE, FALSE, 0);
-    gtk_box_pack_end(GTK_BOX(findRow), Button("Close", G_CALLBACK(OnClose), bar), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(bar.bar), findRow, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(find_row), bar.entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(find_row), Button("_Previous", G_CALLBACK(OnPrevious), bar), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(find_row), Button("_Next", G_CALLBACK(OnNext), bar), FALSE, FALSE, 0);
+    bar.match_case = gtk_check_button_new_with_mnemonic("Match _case");
+    g_signal_connect(bar.match_case, "toggled", G_CALLBACK(OnMatchCase), &bar);
+    gtk_box_pack_start(GTK_BOX(find_row), bar.match_case, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(find_row), Button("Close", G_CALLBACK(OnClose), bar), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(bar.bar), find_row, FALSE, FALSE, 0);
 
-    bar.replaceRow = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    bar.replaceEntry = Entry("Replace with", bar);
-    g_signal_connect(bar.replaceEntry, "activate", G_CALLBACK(OnReplace), &bar);
-    gtk_box_pack_start(GTK_BOX(bar.replaceRow), bar.replaceEntry, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(bar.replaceRow), Button("_Replace", G_CALLBACK(OnReplace), bar), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(bar.replaceRow), Button("Replace _All", G_CALLBACK(OnReplaceAll), bar), FALSE,
+    bar.replace_row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    bar.replace_entry = Entry("Replace with", bar);
+    g_signal_connect(bar.replace_entry, "activate", G_CALLBACK(OnReplace), &bar);
+    gtk_box_pack_start(GTK_BOX(bar.replace_row), bar.replace_entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(bar.replace_row), Button("_Replace", G_CALLBACK(OnReplace), bar), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(bar.replace_row), Button("Replace _All", G_CALLBACK(OnReplaceAll), bar), FALSE,
                        FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(bar.bar), bar.replaceRow, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(bar.bar), bar.replace_row, FALSE, FALSE, 0);
     // Hidden when the window is shown whole; its rows shown when it is.
     gtk_widget_show_all(bar.bar);
     gtk_widget_hide(bar.bar);
@@ -154,12 +154,12 @@ void ShowSearchBar(SearchBar& bar, bool replace) {
         gtk_text_iter_get_line(&start) == gtk_text_iter_get_line(&end)) {
         gchar* selected = gtk_text_buffer_get_text(bar.buffer, &start, &end, FALSE);
         gtk_source_search_settings_set_search_text(bar.settings, nullptr);
-        gtk_text_buffer_move_mark(bar.buffer, bar.matchStart, &start);
-        gtk_text_buffer_move_mark(bar.buffer, bar.matchEnd, &end);
+        gtk_text_buffer_move_mark(bar.buffer, bar.match_start, &start);
+        gtk_text_buffer_move_mark(bar.buffer, bar.match_end, &end);
         gtk_entry_set_text(GTK_ENTRY(bar.entry), selected);
         g_free(selected);
     }
-    gtk_widget_set_visible(bar.replaceRow, replace);
+    gtk_widget_set_visible(bar.replace_row, replace);
     gtk_widget_show(bar.bar);
     gtk_source_search_context_set_highlight(bar.context, TRUE);
     gtk_widget_grab_focus(bar.entry);
@@ -197,17 +197,17 @@ void ReplaceMatch(SearchBar& bar) {
     if (!CursorOnMatch(bar) && !FindNext(bar, false)) return;
     GtkTextIter start, end;
     Iters(bar, start, end);
-    const std::string with = gtk_entry_get_text(GTK_ENTRY(bar.replaceEntry));
+    const std::string with = gtk_entry_get_text(GTK_ENTRY(bar.replace_entry));
     // Replaces only when the marks still hold a match (the text may have changed under them).
-    bar.changingText = true;
+    bar.changing_text = true;
     const gboolean replaced = gtk_source_search_context_replace(bar.context, &start, &end, with.c_str(), -1, nullptr);
-    bar.changingText = false;
+    bar.changing_text = false;
     if (!replaced) {
         FindNext(bar, false);
         return;
     }
-    gtk_text_buffer_move_mark(bar.buffer, bar.matchStart, &end);  // after the replacement
-    gtk_text_buffer_move_mark(bar.buffer, bar.matchEnd, &end);
+    gtk_text_buffer_move_mark(bar.buffer, bar.match_start, &end);  // after the replacement
+    gtk_text_buffer_move_mark(bar.buffer, bar.match_end, &end);
     gtk_text_buffer_place_cursor(bar.buffer, &end);
     FindNext(bar, false);
 }
@@ -216,10 +216,10 @@ void ReplaceAll(SearchBar& bar) {
     const std::string text = SearchText(bar);
     if (text.empty()) return;
     gtk_source_search_settings_set_search_text(bar.settings, text.c_str());
-    const std::string with = gtk_entry_get_text(GTK_ENTRY(bar.replaceEntry));
-    bar.changingText = true;
+    const std::string with = gtk_entry_get_text(GTK_ENTRY(bar.replace_entry));
+    bar.changing_text = true;
     const guint count = gtk_source_search_context_replace_all(bar.context, with.c_str(), -1, nullptr);
-    bar.changingText = false;
+    bar.changing_text = false;
     bar.report(count == 0 ? "Not found: " + text : "Replaced " + std::to_string(count));
 }
 

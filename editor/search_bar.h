@@ -16,18 +16,18 @@ namespace editor {
 struct SearchBar {
     GtkWidget* bar = nullptr;  // the whole bar, hidden until Find or Replace
     GtkWidget* entry = nullptr;
-    GtkWidget* replaceEntry = nullptr;
-    GtkWidget* replaceRow = nullptr;  // shown by Replace only
-    GtkWidget* matchCase = nullptr;
+    GtkWidget* replace_entry = nullptr;
+    GtkWidget* replace_row = nullptr;  // shown by Replace only
+    GtkWidget* match_case = nullptr;
     GtkSourceSearchSettings* settings = nullptr;
     GtkSourceSearchContext* context = nullptr;
-    GtkTextMark* matchStart = nullptr;  // the current match; both at one place when none
-    GtkTextMark* matchEnd = nullptr;
+    GtkTextMark* match_start = nullptr;  // the current match; both at one place when none
+    GtkTextMark* match_end = nullptr;
     GtkTextView* view = nullptr;
     GtkTextBuffer* buffer = nullptr;
     std::function<void(const std::string&)> report;  // a message for the status line
-    bool changingText = false;  // while the bar changes the text (a Replace, or Undo from the bar)
-    bool changedTextLast = false;  // the text's last change came from the bar
+    bool changing_text = false;  // while the bar changes the text (a Replace, or Undo from the bar)
+    bool changed_text_last = false;  // the text's last change came from the bar
 };
 
 // Builds the bar for `view` (hidden; the caller packs bar.bar).

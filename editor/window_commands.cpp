@@ -66,7 +66,7 @@ bool SaveTo(EditorWindow& window, const std::string& file) {
     }
     if (file == window.file) {
         const DiskIdentity now = ReadDiskIdentity(file);
-        const bool changed = now.exists && !(now == window.disk) && !(window.keptOver && now == *window.keptOver);
+        const bool changed = now.exists && !(now == window.disk) && !(window.kept_over && now == *window.kept_over);
         if (changed && !Confirm(window, GTK_MESSAGE_WARNING,
                                 shown + " was changed on disk since it was read. Save over it? What the other "
                                         "program wrote is then lost.",
@@ -122,9 +122,9 @@ void UndoOrRedo(EditorWindow& window, bool redo) {
     GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
     if (!UndoActsOnText(window) || !(redo ? gtk_source_buffer_can_redo(buffer) : gtk_source_buffer_can_undo(buffer)))
         return;
-    window.search.changingText = FocusedEntry(window) != nullptr;
+    window.search.changing_text = FocusedEntry(window) != nullptr;
     redo ? gtk_source_buffer_redo(buffer) : gtk_source_buffer_undo(buffer);
-    window.search.changingText = false;
+    window.search.changing_text = false;
 }
 
 void RunCommand(EditorWindow& window, USHORT id) {
@@ -163,7 +163,7 @@ gboolean RunQueuedCommand(gpointer data) {
     const auto* command = static_cast<const QueuedCommand*>(data);
     // A window with a question open answers that first (its menus are blocked meanwhile).
     EditorWindow* window = FindEditorWindow(command->frame);
-    if (window != nullptr && window->dialogsOpen == 0) RunCommand(*window, command->id);
+    if (window != nullptr && window->dialogs_open == 0) RunCommand(*window, command->id);
     return G_SOURCE_REMOVE;
 }
 
@@ -201,7 +201,7 @@ CloseAnswer AskAboutChanges(EditorWindow& window) {
 namespace {
 
 // For windows whose macros run: one question naming how many run (Stop them and ..., Cancel).
-bool AskToStopMacros(EditorWindow& window, ULONG running, const char* stopLabel) {
+bool AskToStopMacros(EditorWindow& window, ULONG running, const char* stop_label) {
     gtk_window_present(GTK_WINDOW(window.window));
     GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                                GTK_BUTTONS_NONE, "%lu %s running",
@@ -210,7 +210,7 @@ bool AskToStopMacros(EditorWindow& window, ULONG running, const char* stopLabel)
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
                                              "Stopped, each ends when the function it is in returns, so a "
                                              "file it is writing is finished first.");
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, stopLabel, GTK_RESPONSE_ACCEPT,
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, stop_label, GTK_RESPONSE_ACCEPT,
                            nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     const gint answer = RunDialog(&window, dialog);
@@ -227,7 +227,7 @@ bool quitting = false;  // a quit waits for the macros of every window to end
 
 ULONG MacrosRunningEverywhere() {
     ULONG running = 0;
-    for (EditorWindow* window : EditorWindows()) running += window->macrosRunning;
+    for (EditorWindow* window : EditorWindows()) running += window->macros_running;
     return running;
 }
 
@@ -235,9 +235,9 @@ ULONG MacrosRunningEverywhere() {
 // wait is over.
 gboolean CloseWaitingWindows(gpointer) {
     std::vector<HWND> frames;
-    const bool allEnded = MacrosRunningEverywhere() == 0;
+    const bool all_ended = MacrosRunningEverywhere() == 0;
     for (EditorWindow* window : EditorWindows())
-        if ((quitting && allEnded) || (window->closeWhenMacrosEnd && window->macrosRunning == 0))
+        if ((quitting && all_ended) || (window->close_when_macros_end && window->macros_running == 0))
             frames.push_back(window->frame);
     for (HWND frame : frames)
         if (EditorWindow* window = FindEditorWindow(frame); window != nullptr) CloseEditorWindow(window);
@@ -246,18 +246,18 @@ gboolean CloseWaitingWindows(gpointer) {
 
 void HaltAndWait(EditorWindow& window, const char* closing) {
     host::HaltFrameMacros(window.frame);
-    SetStatus(window, WaitingText(window.macrosRunning, closing));
+    SetStatus(window, WaitingText(window.macros_running, closing));
 }
 
 }  // namespace
 
 bool AskToClose(EditorWindow& window) {
     if (AskAboutChanges(window) == CloseAnswer::KEEP_OPEN) return false;
-    if (window.macrosRunning != 0) {
-        if (!AskToStopMacros(window, window.macrosRunning, "_Stop them and close")) return false;
-        window.closeWhenMacrosEnd = true;
+    if (window.macros_running != 0) {
+        if (!AskToStopMacros(window, window.macros_running, "_Stop them and close")) return false;
+        window.close_when_macros_end = true;
         HaltAndWait(window, "closing");
-        if (window.macrosRunning != 0) return false;
+        if (window.macros_running != 0) return false;
     }
     CloseEditorWindow(&window);
     return true;
@@ -276,15 +276,15 @@ void AskToQuit() {
     if (const ULONG running = MacrosRunningEverywhere(); running != 0) {
         EditorWindow* asking = nullptr;
         for (EditorWindow* window : EditorWindows())
-            if (window->macrosRunning != 0 && (asking == nullptr || gtk_window_is_active(GTK_WINDOW(window->window))))
+            if (window->macros_running != 0 && (asking == nullptr || gtk_window_is_active(GTK_WINDOW(window->window))))
                 asking = window;
         if (!AskToStopMacros(*asking, running, "_Stop them and quit")) return;
         if (MacrosRunningEverywhere() != 0) {
             quitting = true;
             for (EditorWindow* window : EditorWindows())
-                if (window->macrosRunning != 0) HaltAndWait(*window, "quitting");
+                if (window->macros_running != 0) HaltAndWait(*window, "quitting");
             for (EditorWindow* window : EditorWindows())
-                if (window->macrosRunning == 0) SetStatus(*window, WaitingText(MacrosRunningEverywhere(), "quitting"));
+                if (window->macros_running == 0) SetStatus(*window, WaitingText(MacrosRunningEverywhere(), "quitting"));
             return;
         }
     }
@@ -297,10 +297,10 @@ void MacroRunsChanged(EditorWindow& window) {
         const ULONG running = MacrosRunningEverywhere();
         if (running != 0)
             for (EditorWindow* each : EditorWindows()) SetStatus(*each, WaitingText(running, "quitting"));
-    } else if (window.closeWhenMacrosEnd && window.macrosRunning != 0) {
-        SetStatus(window, WaitingText(window.macrosRunning, "closing"));
+    } else if (window.close_when_macros_end && window.macros_running != 0) {
+        SetStatus(window, WaitingText(window.macros_running, "closing"));
     }
-    if ((quitting && MacrosRunningEverywhere() == 0) || (window.closeWhenMacrosEnd && window.macrosRunning == 0))
+    if ((quitting && MacrosRunningEverywhere() == 0) || (window.close_when_macros_end && window.macros_running == 0))
         g_idle_add(CloseWaitingWindows, nullptr);
 }
 

@@ -26,7 +26,7 @@ bool AskToClose(EditorWindow& window);
 // has ended. A Cancel (or a save that fails) at any question closes and halts nothing.
 void AskToQuit();
 
-// The window's count of running macros changed (macrosRunning): a window waiting for its
+// The window's count of running macros changed (macros_running): a window waiting for its
 // macros to end closes when none runs.
 void MacroRunsChanged(EditorWindow& window);
 

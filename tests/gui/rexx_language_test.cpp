@@ -49,9 +49,9 @@ protected:
         path.push_back(nullptr);
         gtk_source_language_manager_set_search_path(languages, const_cast<gchar**>(path.data()));
         schemes = gtk_source_style_scheme_manager_new();
-        const std::string schemeFolder = folder.string();
-        const gchar* schemePath[] = {schemeFolder.c_str(), nullptr};
-        gtk_source_style_scheme_manager_set_search_path(schemes, const_cast<gchar**>(schemePath));
+        const std::string scheme_folder = folder.string();
+        const gchar* scheme_path[] = {scheme_folder.c_str(), nullptr};
+        gtk_source_style_scheme_manager_set_search_path(schemes, const_cast<gchar**>(scheme_path));
     }
 
     void TearDown() override {
