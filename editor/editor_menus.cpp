@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's menu table: titles with their mnemonics ("~"), ids and GTK accelerators.
 #include "editor/editor_menus.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's own menu bar as the host core builds it into every frame: File, Edit, View,
 // Macros (Stop halts the window's running macros, Output shows its macro output pane) and Help.
 // LUMAREX puts a new submenu in front of the bar's last item, so its submenus come after Macros

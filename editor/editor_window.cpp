@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making, filling and closing editor windows.
 #include "editor/editor_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's windows: each a GTK window over one frame of the host core, with the frame's
 // menu bar mirrored, a GtkSourceView text view and a status line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Requests from the host functions, run on the main thread.
 #include "editor/gtk_window_service.h"
 

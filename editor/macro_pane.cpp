@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panes and the queue that feeds them.
 //
 // The listeners run on whichever thread the host calls them on (a macro's, a profile's, one

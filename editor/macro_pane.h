@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's macro output pane: what the macros chosen in the window write (their say lines,
 // the interpreter's error and trace lines, LUMAREX's reports), and what the profiles write at
 // start, each run's lines under a heading that names the menu item ("Tools > Word count") or

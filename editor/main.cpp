@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lumar: the windowed editor that LUMAREX extends.
 //
 //   lumar [--profile FILE]... [[+LINE] FILE]...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Requests to the main thread through GLib's default main context.
 //
 // Each request is a record shared by the asking thread and the dispatch callback: the asker

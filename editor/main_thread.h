@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work that other threads ask of the GTK main thread, run there while they wait.
 //
 // GTK may only be used from the thread that runs its main loop. A macro thread that wants

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a platform menu item by item (position to id, id to MENUITEM and text) and building
 // the GTK menu from it, then keeping it up to date.
 //

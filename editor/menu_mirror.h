@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GTK menu bar that mirrors a frame's platform menu bar, read back through the menu
 // messages: the editor's own submenus and LUMAREX's, in the platform's order, with their
 // separators. Choosing an item sends WM_COMMAND with its id to the frame, from the menu,

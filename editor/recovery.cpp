@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signal thread, the recovery copies and their restoring.
 #include "editor/recovery.h"
 

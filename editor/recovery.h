@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending on SIGTERM, SIGINT and SIGHUP without losing changed texts.
 //
 // The three signals are blocked in every thread and taken by a thread of their own (so no

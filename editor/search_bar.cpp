@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search bar's widgets and the searching itself.
 #include "editor/search_bar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's search bar (Find, Find Next and Previous, Replace, Replace All) over
 // GtkSourceView's search context, which also highlights every match.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File, Edit and Help commands, and the dialogs they use.
 #include "editor/window_commands.h"
 

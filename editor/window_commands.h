@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's own commands (File, Edit and Help) at a window, and closing with a question.
 //
 // A command reaches the editor through the frame's procedure while the menu item's signal is

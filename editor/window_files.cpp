@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Display names, disk identities, and the loader and saver run to their end.
 #include "editor/window_files.h"
 

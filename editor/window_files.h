@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window's file on disk: its name as the user reads it, what it was when last read or
 // written, and loading and saving it through GtkSourceView's file loader and saver.
 //

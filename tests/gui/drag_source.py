@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A window whose label can be dragged as a list of files, as a file manager's icons can:
 
     /usr/bin/python3 drag_source.py FILE...

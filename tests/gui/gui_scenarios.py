@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The editor's end-to-end scenarios, one per run:
 
     /usr/bin/python3 gui_scenarios.py SCENARIO --lumar BIN --lib DIR --examples DIR --scratch DIR

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Driving lumar as a person would: real key events and the accessibility bus.
 
 A Session starts its own X server (Xvfb, which picks a free display and tells it through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's REXX language definition, loaded by GtkSourceView as lumar loads it, and the
 // style it gives each part of a REXX program. A style scheme of the test's own gives every
 // style a colour of its own, so a word's colour names its style. No display is needed.
