@@ -49,9 +49,11 @@ constexpr std::array<host::MenuItemRow, 2> MACROS_ITEMS = {{
 
 constexpr std::array<host::MenuItemRow, 1> HELP_ITEMS = {{{COMMAND_ABOUT, "~About", nullptr}}};
 
-constexpr std::array<host::SubmenuRow, 5> MENU_BAR = {{
-    {10, "~File", FILE_ITEMS}, {11, "~Edit", EDIT_ITEMS}, {13, "~View", VIEW_ITEMS}, {14, "~Macros", MACROS_ITEMS},
-    {12, "~Help", HELP_ITEMS}}};
+constexpr std::array<host::SubmenuRow, 5> MENU_BAR = {{{10, "~File", FILE_ITEMS},
+                                                       {11, "~Edit", EDIT_ITEMS},
+                                                       {13, "~View", VIEW_ITEMS},
+                                                       {14, "~Macros", MACROS_ITEMS},
+                                                       {12, "~Help", HELP_ITEMS}}};
 static_assert(host::IdsBelowRegistry(MENU_BAR), "the editor's commands must not take registry ids");
 
 }  // namespace

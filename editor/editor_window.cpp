@@ -20,7 +20,8 @@ constexpr int DEFAULT_HEIGHT = 520;
 constexpr const char* PROGRAM_TITLE = "lumar";
 constexpr const char* UNNAMED_TITLE = "Untitled";
 constexpr const char* MODIFIED_MARK = "*";
-constexpr const char* LANGUAGE_FOLDER = "../share/lumar/language-specs";  // from the program's folder
+constexpr const char* LANGUAGE_FOLDER =
+    "../share/lumar/language-specs";  // from the program's folder
 constexpr const char* REXX_LANGUAGE = "rexx";
 constexpr const char* REXX_SUFFIXES[] = {".rexx", ".rex", ".cmd"};
 constexpr int RESPONSE_RELOAD = 1;
@@ -55,7 +56,8 @@ GtkSourceLanguageManager* Languages() {
         }
         const gchar* const* defaults =
             gtk_source_language_manager_get_search_path(gtk_source_language_manager_get_default());
-        for (; defaults != nullptr && *defaults != nullptr; ++defaults) folders.push_back(*defaults);
+        for (; defaults != nullptr && *defaults != nullptr; ++defaults)
+            folders.push_back(*defaults);
         std::vector<const gchar*> path;
         for (const std::string& folder : folders) path.push_back(folder.c_str());
         path.push_back(nullptr);
@@ -76,11 +78,14 @@ bool EndsWith(const std::string& text, const char* suffix) {
 GtkSourceLanguage* GuessLanguage(const std::string& file, const std::string& text) {
     if (file.empty()) return nullptr;
     for (const char* suffix : REXX_SUFFIXES)
-        if (EndsWith(file, suffix)) return gtk_source_language_manager_get_language(Languages(), REXX_LANGUAGE);
+        if (EndsWith(file, suffix))
+            return gtk_source_language_manager_get_language(Languages(), REXX_LANGUAGE);
     gchar* base = g_path_get_basename(file.c_str());
     const std::size_t sample = std::min<std::size_t>(text.size(), 4096);
-    gchar* type = g_content_type_guess(base, reinterpret_cast<const guchar*>(text.data()), sample, nullptr);
-    GtkSourceLanguage* language = gtk_source_language_manager_guess_language(Languages(), base, type);
+    gchar* type =
+        g_content_type_guess(base, reinterpret_cast<const guchar*>(text.data()), sample, nullptr);
+    GtkSourceLanguage* language =
+        gtk_source_language_manager_guess_language(Languages(), base, type);
     g_free(type);
     g_free(base);
     return language;
@@ -88,16 +93,18 @@ GtkSourceLanguage* GuessLanguage(const std::string& file, const std::string& tex
 
 void UpdateTitle(EditorWindow& window) {
     const std::string name = window.file.empty() ? UNNAMED_TITLE : DisplayBaseName(window.file);
-    const std::string title = (IsModified(window) ? MODIFIED_MARK : "") + name + " - " + PROGRAM_TITLE;
+    const std::string title =
+        (IsModified(window) ? MODIFIED_MARK : "") + name + " - " + PROGRAM_TITLE;
     gtk_window_set_title(GTK_WINDOW(window.window), title.c_str());
 }
 
 void UpdatePosition(EditorWindow& window) {
     GtkTextIter cursor;
-    gtk_text_buffer_get_iter_at_mark(window.buffer, &cursor, gtk_text_buffer_get_insert(window.buffer));
+    gtk_text_buffer_get_iter_at_mark(window.buffer, &cursor,
+                                     gtk_text_buffer_get_insert(window.buffer));
     const guint column = gtk_source_view_get_visual_column(GTK_SOURCE_VIEW(window.view), &cursor);
-    const std::string text = "Ln " + std::to_string(gtk_text_iter_get_line(&cursor) + 1) + ", Col " +
-                             std::to_string(column + 1);
+    const std::string text = "Ln " + std::to_string(gtk_text_iter_get_line(&cursor) + 1) +
+                             ", Col " + std::to_string(column + 1);
     gtk_label_set_text(GTK_LABEL(window.position), text.c_str());
 }
 
@@ -134,12 +141,19 @@ void OnChanged(GtkTextBuffer*, gpointer data) {
 }
 
 void OnMarkSet(GtkTextBuffer* buffer, GtkTextIter*, GtkTextMark* mark, gpointer data) {
-    if (mark == gtk_text_buffer_get_insert(buffer)) UpdatePosition(*static_cast<EditorWindow*>(data));
+    if (mark == gtk_text_buffer_get_insert(buffer))
+        UpdatePosition(*static_cast<EditorWindow*>(data));
 }
 
-void OnItemsMayChange(GObject*, GParamSpec*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
-void OnFocusMoved(GtkWindow*, GtkWidget*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
-void OnSearchTextChanged(GtkEditable*, gpointer data) { UpdateItems(*static_cast<EditorWindow*>(data)); }
+void OnItemsMayChange(GObject*, GParamSpec*, gpointer data) {
+    UpdateItems(*static_cast<EditorWindow*>(data));
+}
+void OnFocusMoved(GtkWindow*, GtkWidget*, gpointer data) {
+    UpdateItems(*static_cast<EditorWindow*>(data));
+}
+void OnSearchTextChanged(GtkEditable*, gpointer data) {
+    UpdateItems(*static_cast<EditorWindow*>(data));
+}
 
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
     auto* window = static_cast<EditorWindow*>(data);
@@ -167,7 +181,9 @@ void CheckDisk(EditorWindow& window) {
 }
 
 void OnDiskEvent(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event, gpointer data) {
-    if (event == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED || event == G_FILE_MONITOR_EVENT_PRE_UNMOUNT) return;
+    if (event == G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED ||
+        event == G_FILE_MONITOR_EVENT_PRE_UNMOUNT)
+        return;
     CheckDisk(*static_cast<EditorWindow*>(data));
 }
 
@@ -185,7 +201,8 @@ void Watch(EditorWindow& window) {
     GFile* location = g_file_new_for_path(window.file.c_str());
     window.monitor = g_file_monitor_file(location, G_FILE_MONITOR_NONE, nullptr, nullptr);
     g_object_unref(location);
-    if (window.monitor != nullptr) g_signal_connect(window.monitor, "changed", G_CALLBACK(OnDiskEvent), &window);
+    if (window.monitor != nullptr)
+        g_signal_connect(window.monitor, "changed", G_CALLBACK(OnDiskEvent), &window);
 }
 
 void OnInfoResponse(GtkInfoBar*, gint response, gpointer data) {
@@ -238,7 +255,8 @@ gboolean OpenPending(gpointer data) {
     std::unique_ptr<PendingOpen> pending(static_cast<PendingOpen*>(data));
     for (const std::string& file : pending->files) {
         std::string error;
-        if (OpenEditorWindow(file, error) == nullptr) ShowError(FindEditorWindow(pending->frame), "cannot open " + error);
+        if (OpenEditorWindow(file, error) == nullptr)
+            ShowError(FindEditorWindow(pending->frame), "cannot open " + error);
     }
     return G_SOURCE_REMOVE;
 }
@@ -247,8 +265,8 @@ void OpenLater(HWND frame, std::vector<std::string> files) {
     if (!files.empty()) g_idle_add(OpenPending, new PendingOpen{frame, std::move(files)});
 }
 
-void OnDrop(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint info, guint time,
-            gpointer user) {
+void OnDrop(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+            guint info, guint time, gpointer user) {
     if (info != DROPPED_FILES) return;  // text: the view's own drop
     g_signal_stop_emission_by_name(view, "drag-data-received");
     std::vector<std::string> files;
@@ -284,17 +302,23 @@ GtkWidget* RecentMenu(EditorWindow& window) {
 void OnOwnItem(EditorWindow& window, USHORT id, GtkWidget* item, GtkAccelGroup* accelerators) {
     window.items[id] = item;
     switch (id) {
-        case COMMAND_RECENT: gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), RecentMenu(window)); break;
+        case COMMAND_RECENT:
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), RecentMenu(window));
+            break;
         case COMMAND_FIND_NEXT:
-            gtk_widget_add_accelerator(item, "activate", accelerators, GDK_KEY_F3, GdkModifierType(0), GtkAccelFlags(0));
+            gtk_widget_add_accelerator(item, "activate", accelerators, GDK_KEY_F3,
+                                       GdkModifierType(0), GtkAccelFlags(0));
             break;
         case COMMAND_FIND_PREVIOUS:
-            gtk_widget_add_accelerator(item, "activate", accelerators, GDK_KEY_F3, GDK_SHIFT_MASK, GtkAccelFlags(0));
+            gtk_widget_add_accelerator(item, "activate", accelerators, GDK_KEY_F3, GDK_SHIFT_MASK,
+                                       GtkAccelFlags(0));
             break;
         case COMMAND_LINE_NUMBERS:
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), view_choice.line_numbers);
             break;
-        case COMMAND_WORD_WRAP: gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), view_choice.word_wrap); break;
+        case COMMAND_WORD_WRAP:
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), view_choice.word_wrap);
+            break;
         case COMMAND_CURRENT_LINE:
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), view_choice.current_line);
             break;
@@ -331,8 +355,10 @@ void BuildInfoBar(EditorWindow& window, GtkWidget* box) {
     gtk_info_bar_set_message_type(GTK_INFO_BAR(window.info_bar), GTK_MESSAGE_WARNING);
     window.info_label = gtk_label_new("");
     gtk_label_set_line_wrap(GTK_LABEL(window.info_label), TRUE);
-    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(window.info_bar))), window.info_label);
-    window.reload_button = gtk_info_bar_add_button(GTK_INFO_BAR(window.info_bar), "_Reload", RESPONSE_RELOAD);
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(window.info_bar))),
+                      window.info_label);
+    window.reload_button =
+        gtk_info_bar_add_button(GTK_INFO_BAR(window.info_bar), "_Reload", RESPONSE_RELOAD);
     gtk_info_bar_add_button(GTK_INFO_BAR(window.info_bar), "_Keep Mine", RESPONSE_KEEP);
     g_signal_connect(window.info_bar, "response", G_CALLBACK(OnInfoResponse), &window);
     gtk_widget_show_all(window.info_bar);
@@ -351,7 +377,9 @@ void BuildWidgets(EditorWindow& window) {
     GtkWidget* box = window.content;
     OwnItemHooks hooks;
     hooks.is_check_item = IsCheckCommand;
-    hooks.made = [&window, accelerators](USHORT id, GtkWidget* item) { OnOwnItem(window, id, item, accelerators); };
+    hooks.made = [&window, accelerators](USHORT id, GtkWidget* item) {
+        OnOwnItem(window, id, item, accelerators);
+    };
     window.menu_bar = MirrorMenuBar(window.frame, EditorMenus(), accelerators, hooks);
     gtk_box_pack_start(GTK_BOX(box), window.menu_bar, FALSE, FALSE, 0);
     SetSensitive(window, COMMAND_STOP_MACROS, false);  // until a macro of the window runs
@@ -425,8 +453,8 @@ void GoToLine(EditorWindow& window, int line) {
     GtkTextIter at;
     gtk_text_buffer_get_iter_at_line(window.buffer, &at, line - 1);
     gtk_text_buffer_place_cursor(window.buffer, &at);
-    gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(window.view), gtk_text_buffer_get_insert(window.buffer), 0.1, TRUE,
-                                 0, 0.3);
+    gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(window.view),
+                                 gtk_text_buffer_get_insert(window.buffer), 0.1, TRUE, 0, 0.3);
 }
 
 }  // namespace
@@ -567,7 +595,8 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
     gtk_text_buffer_set_modified(window.buffer, FALSE);
     if (renamed) {
         Watch(window);
-        gtk_source_buffer_set_language(GTK_SOURCE_BUFFER(window.buffer), GuessLanguage(file, WindowText(window)));
+        gtk_source_buffer_set_language(GTK_SOURCE_BUFFER(window.buffer),
+                                       GuessLanguage(file, WindowText(window)));
     }
     Remember(file);
     UpdateTitle(window);
@@ -577,11 +606,12 @@ bool SaveWindowAs(EditorWindow& window, const std::string& file, std::string& er
 
 bool ReloadWindow(EditorWindow& window, std::string& error) {
     const DiskIdentity read = ReadDiskIdentity(window.file);  // before reading, as at opening
-    if (!read.exists) {  // gone since the info bar offered it
+    if (!read.exists) {                                       // gone since the info bar offered it
         error = DisplayName(window.file) + ": the file is no longer there";
         return false;
     }
-    if (!LoadFile(GTK_SOURCE_BUFFER(window.buffer), window.source, window.file, error)) return false;
+    if (!LoadFile(GTK_SOURCE_BUFFER(window.buffer), window.source, window.file, error))
+        return false;
     window.disk = read;
     window.kept_over.reset();
     gtk_widget_hide(window.info_bar);
@@ -594,8 +624,9 @@ bool ReloadWindow(EditorWindow& window, std::string& error) {
 void UpdateItems(EditorWindow& window) {
     UpdateUndoItems(window);
     // A deleted file may be written again, and an unnamed text saved under a name.
-    SetSensitive(window, COMMAND_SAVE,
-                 IsModified(window) || window.file.empty() || !ReadDiskIdentity(window.file).exists);
+    SetSensitive(
+        window, COMMAND_SAVE,
+        IsModified(window) || window.file.empty() || !ReadDiskIdentity(window.file).exists);
     const bool selected = gtk_text_buffer_get_has_selection(window.buffer);
     SetSensitive(window, COMMAND_CUT, selected);
     SetSensitive(window, COMMAND_COPY, selected);
@@ -607,14 +638,18 @@ void UpdateItems(EditorWindow& window) {
 void ApplyViewItems(EditorWindow& window) {
     auto active = [&window](USHORT id, bool& choice) {
         auto found = window.items.find(id);
-        if (found != window.items.end()) choice = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(found->second));
+        if (found != window.items.end())
+            choice = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(found->second));
         return choice;
     };
     GtkSourceView* view = GTK_SOURCE_VIEW(window.view);
-    gtk_source_view_set_show_line_numbers(view, active(COMMAND_LINE_NUMBERS, view_choice.line_numbers));
-    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view),
-                                active(COMMAND_WORD_WRAP, view_choice.word_wrap) ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
-    gtk_source_view_set_highlight_current_line(view, active(COMMAND_CURRENT_LINE, view_choice.current_line));
+    gtk_source_view_set_show_line_numbers(view,
+                                          active(COMMAND_LINE_NUMBERS, view_choice.line_numbers));
+    gtk_text_view_set_wrap_mode(
+        GTK_TEXT_VIEW(view),
+        active(COMMAND_WORD_WRAP, view_choice.word_wrap) ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
+    gtk_source_view_set_highlight_current_line(
+        view, active(COMMAND_CURRENT_LINE, view_choice.current_line));
 }
 
 void CloseEditorWindow(EditorWindow* window) {
@@ -628,7 +663,8 @@ void CloseEditorWindow(EditorWindow* window) {
         g_clear_object(&record->monitor);
     }
     // Its focus moves while its widgets go: nothing may look at the items by then.
-    g_signal_handlers_disconnect_by_func(record->window, reinterpret_cast<gpointer>(OnFocusMoved), record.get());
+    g_signal_handlers_disconnect_by_func(record->window, reinterpret_cast<gpointer>(OnFocusMoved),
+                                         record.get());
     gtk_widget_destroy(record->window);
     ReleaseSearchBar(record->search);
     g_clear_object(&record->source);
@@ -645,9 +681,9 @@ gint RunDialog(EditorWindow* parent, GtkWidget* dialog) {
 
 void ShowError(EditorWindow* parent, const std::string& message) {
     std::fprintf(stderr, "lumar: %s\n", message.c_str());
-    GtkWidget* dialog = gtk_message_dialog_new(parent != nullptr ? GTK_WINDOW(parent->window) : nullptr,
-                                               GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
-                                               "%s", message.c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent != nullptr ? GTK_WINDOW(parent->window) : nullptr, GTK_DIALOG_MODAL,
+        GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", message.c_str());
     RunDialog(parent, dialog);
     gtk_widget_destroy(dialog);
 }

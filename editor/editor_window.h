@@ -29,14 +29,14 @@ namespace editor {
 
 struct EditorWindow {
     HWND frame = NULLHANDLE;
-    GtkWidget* window = nullptr;  // the GtkWindow; GTK owns it until CloseEditorWindow
-    GtkWidget* content = nullptr; // its vertical box
-    GtkWidget* view = nullptr;    // the GtkSourceView
+    GtkWidget* window = nullptr;   // the GtkWindow; GTK owns it until CloseEditorWindow
+    GtkWidget* content = nullptr;  // its vertical box
+    GtkWidget* view = nullptr;     // the GtkSourceView
     GtkTextBuffer* buffer = nullptr;
     GtkSourceFile* source = nullptr;  // the file's location, encoding and line ends
-    GtkWidget* panes = nullptr;   // a vertical box below the text
-    GtkWidget* menu_bar = nullptr;  // the mirrored menu bar (menu_mirror.h)
-    MacroPane pane;                // the macro output pane, in `panes` (macro_pane.h)
+    GtkWidget* panes = nullptr;       // a vertical box below the text
+    GtkWidget* menu_bar = nullptr;    // the mirrored menu bar (menu_mirror.h)
+    MacroPane pane;                   // the macro output pane, in `panes` (macro_pane.h)
     GtkWidget* info_bar = nullptr;
     GtkWidget* info_label = nullptr;
     GtkWidget* reload_button = nullptr;
@@ -45,12 +45,13 @@ struct EditorWindow {
     GtkWidget* encoding = nullptr;  // the file's encoding
     SearchBar search;
     std::map<USHORT, GtkWidget*> items;  // the editor's own menu items by command
-    std::string file;                 // the file as named when opened or saved; "" for none
-    DiskIdentity disk;                // the file when it was last read or written
-    std::optional<DiskIdentity> kept_over;  // the file on disk (or its absence) the user kept their text over
+    std::string file;                    // the file as named when opened or saved; "" for none
+    DiskIdentity disk;                   // the file when it was last read or written
+    std::optional<DiskIdentity>
+        kept_over;  // the file on disk (or its absence) the user kept their text over
     GFileMonitor* monitor = nullptr;
-    int dialogs_open = 0;             // modal dialogs running over the window: it stays open
-    ULONG macros_running = 0;         // the window's macros that run, as last reported
+    int dialogs_open = 0;                // modal dialogs running over the window: it stays open
+    ULONG macros_running = 0;            // the window's macros that run, as last reported
     bool close_when_macros_end = false;  // closed, or quit, once its macros have ended
 };
 

@@ -13,7 +13,9 @@ namespace editor {
 
 namespace {
 
-bool IsText(const std::string& text) { return g_utf8_validate_len(text.data(), text.size(), nullptr); }
+bool IsText(const std::string& text) {
+    return g_utf8_validate_len(text.data(), text.size(), nullptr);
+}
 
 host::WindowAnswer Serve(host::WindowRequest& request) {
     using host::WindowAnswer;

@@ -80,8 +80,10 @@ void Post(Event event) {
         std::size_t& waiting = queue.waiting_lines[frame];
         waiting += LinesOf(event);
         queue.events.push_back(std::move(event));
-        for (auto oldest = queue.events.begin(); waiting > PANE_LINE_LIMIT && oldest != queue.events.end();) {
-            if (oldest->kind == EventKind::LINE && oldest->frame == frame && waiting - LinesOf(*oldest) > 0) {
+        for (auto oldest = queue.events.begin();
+             waiting > PANE_LINE_LIMIT && oldest != queue.events.end();) {
+            if (oldest->kind == EventKind::LINE && oldest->frame == frame &&
+                waiting - LinesOf(*oldest) > 0) {
                 waiting -= LinesOf(*oldest);
                 oldest = queue.events.erase(oldest);
             } else {
@@ -107,8 +109,9 @@ gboolean ScrollPanesToTheirEnds(gpointer) {
         if (!pane.scroll_to_end) continue;
         pane.scroll_to_end = false;
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(pane.view));
-        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(pane.view), gtk_text_buffer_get_mark(buffer, END_MARK), 0.0, TRUE,
-                                     0.0, 1.0);
+        gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(pane.view),
+                                     gtk_text_buffer_get_mark(buffer, END_MARK), 0.0, TRUE, 0.0,
+                                     1.0);
     }
     return G_SOURCE_REMOVE;
 }
@@ -119,8 +122,8 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
     gtk_text_buffer_get_end_iter(buffer, &end);
     if (heading != pane.last_heading) {
         const std::string line = heading + "\n";
-        gtk_text_buffer_insert_with_tags_by_name(buffer, &end, line.data(), static_cast<gint>(line.size()),
-                                                 HEADING_TAG, nullptr);
+        gtk_text_buffer_insert_with_tags_by_name(
+            buffer, &end, line.data(), static_cast<gint>(line.size()), HEADING_TAG, nullptr);
         pane.last_heading = heading;
     }
     // A line that is not UTF-8 is shown with its bytes escaped; the text view takes UTF-8 only.
@@ -134,8 +137,8 @@ void Append(MacroPane& pane, const std::string& heading, bool error, const std::
     line += "\n";
     g_free(shown);
     if (error)
-        gtk_text_buffer_insert_with_tags_by_name(buffer, &end, line.data(), static_cast<gint>(line.size()),
-                                                 ERROR_TAG, nullptr);
+        gtk_text_buffer_insert_with_tags_by_name(
+            buffer, &end, line.data(), static_cast<gint>(line.size()), ERROR_TAG, nullptr);
     else
         gtk_text_buffer_insert(buffer, &end, line.data(), static_cast<gint>(line.size()));
     // The buffer's own count (its last line is the empty one after the last line end), so a
@@ -275,7 +278,8 @@ std::string ShownMenuText(std::string_view text) {
 GtkWidget* BuildMacroPane(EditorWindow& window) {
     MacroPane& pane = window.pane;
     pane.root = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(pane.root), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(pane.root), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE,
+                       FALSE, 0);
 
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     GtkWidget* title = gtk_label_new(nullptr);
@@ -286,7 +290,8 @@ GtkWidget* BuildMacroPane(EditorWindow& window) {
     gtk_box_pack_start(GTK_BOX(header), pane.running, FALSE, FALSE, 6);
     GtkWidget* hide = Button("_Hide", "Hide the macro output", G_CALLBACK(OnHideClicked));
     GtkWidget* clear = Button("C_lear", "Clear the macro output", G_CALLBACK(OnClearClicked));
-    pane.stop = Button("_Stop", "Halt the macros running in this window", G_CALLBACK(OnStopClicked));
+    pane.stop =
+        Button("_Stop", "Halt the macros running in this window", G_CALLBACK(OnStopClicked));
     gtk_widget_set_sensitive(pane.stop, FALSE);
     gtk_box_pack_end(GTK_BOX(header), hide, FALSE, FALSE, 0);
     gtk_box_pack_end(GTK_BOX(header), clear, FALSE, FALSE, 0);
@@ -330,7 +335,8 @@ void ListenToMacros(host::FrameSetup& setup) {
 void StopWindowMacros(EditorWindow& window) {
     const ULONG asked = host::HaltFrameMacros(window.frame);
     SetStatus(window, asked == 0 ? std::string("No macro is running in this window")
-                                 : "Halting " + std::to_string(asked) + (asked == 1 ? " macro" : " macros"));
+                                 : "Halting " + std::to_string(asked) +
+                                       (asked == 1 ? " macro" : " macros"));
 }
 
 void ShowMacroPane(EditorWindow& window) { gtk_widget_show(window.pane.root); }

@@ -74,7 +74,9 @@ void AddAccelerator(GtkWidget* item, const host::MenuItemRow* row, GtkAccelGroup
     guint key = 0;
     GdkModifierType modifiers{};
     gtk_accelerator_parse(row->accelerator, &key, &modifiers);
-    if (key != 0) gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers, GTK_ACCEL_VISIBLE);
+    if (key != 0)
+        gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers,
+                                   GTK_ACCEL_VISIBLE);
 }
 
 enum class Reach { OWN_ITEMS, WHOLE };
@@ -91,26 +93,30 @@ void OnSubmenuShow(GtkWidget*, gpointer data) {
 GtkWidget* MakeEntry(MirroredMenu& menu, USHORT id) {
     Mirror& mirror = *menu.mirror;
     MENUITEM item{};
-    if (!WinSendMsg(menu.platform_menu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item))) return nullptr;
+    if (!WinSendMsg(menu.platform_menu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&item)))
+        return nullptr;
     if (item.afStyle & MIS_SEPARATOR) return gtk_separator_menu_item_new();
     std::string title(TEXT_BUFFER, '\0');
-    WinSendMsg(menu.platform_menu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, TEXT_BUFFER), MPFROMP(title.data()));
+    WinSendMsg(menu.platform_menu, MM_QUERYITEMTEXT, MPFROM2SHORT(item.id, TEXT_BUFFER),
+               MPFROMP(title.data()));
     title.resize(title.find('\0'));
     const host::MenuItemRow* own_row = host::FindMenuCommand(mirror.own, item.id);
-    const bool check = own_row != nullptr && mirror.hooks.is_check_item != nullptr && mirror.hooks.is_check_item(item.id);
+    const bool check = own_row != nullptr && mirror.hooks.is_check_item != nullptr &&
+                       mirror.hooks.is_check_item(item.id);
     GtkWidget* entry = check ? gtk_check_menu_item_new_with_mnemonic(Mnemonic(title).c_str())
                              : gtk_menu_item_new_with_mnemonic(Mnemonic(title).c_str());
     if (item.afStyle & MIS_SUBMENU) {
         GtkWidget* submenu = gtk_menu_new();
         gtk_menu_set_accel_group(GTK_MENU(submenu), mirror.accelerators);
-        auto child = std::make_unique<MirroredMenu>(MirroredMenu{&mirror, item.hwndSubMenu, submenu, {}});
+        auto child =
+            std::make_unique<MirroredMenu>(MirroredMenu{&mirror, item.hwndSubMenu, submenu, {}});
         g_signal_connect(submenu, "show", G_CALLBACK(OnSubmenuShow), child.get());
         BringUpToDate(*child, Reach::OWN_ITEMS);
         mirror.menus.push_back(std::move(child));
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(entry), submenu);
     } else {
-        g_signal_connect_data(entry, "activate", G_CALLBACK(OnActivate), new Choice{mirror.frame, item.id},
-                              ForgetChoice, GConnectFlags{});
+        g_signal_connect_data(entry, "activate", G_CALLBACK(OnActivate),
+                              new Choice{mirror.frame, item.id}, ForgetChoice, GConnectFlags{});
         AddAccelerator(entry, own_row, mirror.accelerators);
         if (own_row != nullptr && mirror.hooks.made) mirror.hooks.made(item.id, entry);
     }
@@ -118,10 +124,12 @@ GtkWidget* MakeEntry(MirroredMenu& menu, USHORT id) {
 }
 
 void BringUpToDate(MirroredMenu& menu, Reach reach) {
-    const SHORT count = SHORT1FROMMR(WinSendMsg(menu.platform_menu, MM_QUERYITEMCOUNT, nullptr, nullptr));
+    const SHORT count =
+        SHORT1FROMMR(WinSendMsg(menu.platform_menu, MM_QUERYITEMCOUNT, nullptr, nullptr));
     std::size_t mirrored = 0;  // GTK position of the next platform position
     for (SHORT position = 0; position < count; ++position) {
-        const SHORT read = SHORT1FROMMR(WinSendMsg(menu.platform_menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr));
+        const SHORT read = SHORT1FROMMR(
+            WinSendMsg(menu.platform_menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), nullptr));
         if (read == MIT_ERROR) continue;
         const auto id = static_cast<USHORT>(read);
         if (mirrored < menu.ids.size() && menu.ids[mirrored] == id) {
@@ -139,7 +147,8 @@ void BringUpToDate(MirroredMenu& menu, Reach reach) {
 }
 
 Mirror* MirrorOf(GtkWidget* bar) {
-    return bar != nullptr ? static_cast<Mirror*>(g_object_get_data(G_OBJECT(bar), MIRROR_KEY)) : nullptr;
+    return bar != nullptr ? static_cast<Mirror*>(g_object_get_data(G_OBJECT(bar), MIRROR_KEY))
+                          : nullptr;
 }
 
 void ForgetMirror(gpointer data) { delete static_cast<Mirror*>(data); }
@@ -157,7 +166,8 @@ GtkWidget* MirrorMenuBar(HWND frame, host::MenuTable own_menus, GtkAccelGroup* a
     g_object_set_data_full(G_OBJECT(bar), MIRROR_KEY, mirror, ForgetMirror);
     const HWND platform_bar = WinWindowFromID(frame, FID_MENU);
     if (platform_bar != NULLHANDLE) {
-        mirror->menus.push_back(std::make_unique<MirroredMenu>(MirroredMenu{mirror, platform_bar, bar, {}}));
+        mirror->menus.push_back(
+            std::make_unique<MirroredMenu>(MirroredMenu{mirror, platform_bar, bar, {}}));
         BringUpToDate(*mirror->menus.front(), Reach::WHOLE);
     }
     return bar;

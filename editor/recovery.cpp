@@ -65,12 +65,12 @@ gboolean EndFromMainLoop(gpointer) {
 void* WaitForSignals(void*) {
     const sigset_t set = EndSignals();
     int number = 0;
-    while (sigwait(&set, &number) != 0) {
-    }
+    while (sigwait(&set, &number) != 0) {}
     ending_signal.store(number);
     g_idle_add_full(G_PRIORITY_HIGH, EndFromMainLoop, nullptr, nullptr);
     sleep(GRACE_SECONDS);
-    std::fprintf(stderr, "lumar: ended by signal %d before the changed texts could be kept\n", number);
+    std::fprintf(stderr, "lumar: ended by signal %d before the changed texts could be kept\n",
+                 number);
     EndBy(number);
 }
 
@@ -130,7 +130,8 @@ std::vector<Copy> ReadCopies() {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         if (entry.path().extension() != SUFFIX) continue;
         std::string bytes, reason;
-        if (host::ReadFileBytes(entry.path().string(), bytes, reason) != host::FileReadResult::READ) continue;
+        if (host::ReadFileBytes(entry.path().string(), bytes, reason) != host::FileReadResult::READ)
+            continue;
         const std::size_t header = std::strlen(HEADER);
         const std::size_t name_end = bytes.find('\n', header);
         Copy copy{entry.path(), {}, {}};
@@ -141,7 +142,8 @@ std::vector<Copy> ReadCopies() {
         if (!g_utf8_validate_len(copy.text.data(), copy.text.size(), nullptr)) continue;
         copies.push_back(std::move(copy));
     }
-    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.path < b.path; });
+    std::sort(copies.begin(), copies.end(),
+              [](const Copy& a, const Copy& b) { return a.path < b.path; });
     return copies;
 }
 
@@ -157,8 +159,9 @@ void Restore(const Copy& copy) {
     // One undo step: undoing it shows the file as it is on disk.
     ReplaceWindowText(*window, copy.text);
     SetStatus(*window, named ? "Restored the text that was not saved; Save writes it to the file"
-                             : "Restored the unsaved text of " + (copy.file.empty() ? std::string("a new window")
-                                                                                     : DisplayName(copy.file)));
+                             : "Restored the unsaved text of " + (copy.file.empty()
+                                                                      ? std::string("a new window")
+                                                                      : DisplayName(copy.file)));
     std::error_code gone;
     std::filesystem::remove(copy.path, gone);
 }
@@ -180,7 +183,8 @@ bool WriteRecoveryCopies() {
     if (changed.empty()) return true;
     const std::filesystem::path folder = Folder();
     if (folder.empty() || g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-        std::fprintf(stderr, "lumar: no folder for recovery copies (%s): changed texts are lost\n", folder.c_str());
+        std::fprintf(stderr, "lumar: no folder for recovery copies (%s): changed texts are lost\n",
+                     folder.c_str());
         return false;
     }
     bool all = true;
@@ -195,10 +199,13 @@ bool WriteRecoveryCopies() {
         if (fd >= 0) close(fd);
         if (!written) {
             all = false;
-            std::fprintf(stderr, "lumar: cannot write the recovery copy %s: %s\n", path.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "lumar: cannot write the recovery copy %s: %s\n", path.c_str(),
+                         std::strerror(errno));
         } else {
-            std::fprintf(stderr, "lumar: the changed text of %s is kept in %s\n",
-                         window->file.empty() ? "an unnamed window" : DisplayName(window->file).c_str(), path.c_str());
+            std::fprintf(
+                stderr, "lumar: the changed text of %s is kept in %s\n",
+                window->file.empty() ? "an unnamed window" : DisplayName(window->file).c_str(),
+                path.c_str());
         }
     }
     return all;
@@ -208,15 +215,16 @@ void OfferRecoveredTexts() {
     const std::vector<Copy> copies = ReadCopies();
     if (copies.empty()) return;
     std::string names;
-    for (const Copy& copy : copies) names += "\n    " + (copy.file.empty() ? std::string("Untitled") : DisplayName(copy.file));
+    for (const Copy& copy : copies)
+        names += "\n    " + (copy.file.empty() ? std::string("Untitled") : DisplayName(copy.file));
     GtkWidget* dialog = gtk_message_dialog_new(
         nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
         "lumar ended before these texts were saved:%s\n\nRestore them? Each opens in a window of its own, "
         "not saved: the files stay as they are until you save them.",
         names.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), "Unsaved texts - lumar");
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Discard", GTK_RESPONSE_REJECT, "_Later", GTK_RESPONSE_CANCEL,
-                           "_Restore", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Discard", GTK_RESPONSE_REJECT, "_Later",
+                           GTK_RESPONSE_CANCEL, "_Restore", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     const gint answer = RunDialog(nullptr, dialog);
     gtk_widget_destroy(dialog);

@@ -26,7 +26,8 @@ void SelectMatch(SearchBar& bar, const GtkTextIter& start, const GtkTextIter& en
     gtk_text_buffer_move_mark(bar.buffer, bar.match_start, &start);
     gtk_text_buffer_move_mark(bar.buffer, bar.match_end, &end);
     gtk_text_buffer_select_range(bar.buffer, &end, &start);  // the cursor after the match
-    gtk_text_view_scroll_to_mark(bar.view, gtk_text_buffer_get_insert(bar.buffer), 0.1, FALSE, 0, 0);
+    gtk_text_view_scroll_to_mark(bar.view, gtk_text_buffer_get_insert(bar.buffer), 0.1, FALSE, 0,
+                                 0);
 }
 
 std::string SearchText(const SearchBar& bar) { return gtk_entry_get_text(GTK_ENTRY(bar.entry)); }
@@ -64,7 +65,8 @@ void OnReplaceAll(GtkButton*, gpointer data) { ReplaceAll(*static_cast<SearchBar
 
 void OnMatchCase(GtkToggleButton* button, gpointer data) {
     auto& bar = *static_cast<SearchBar*>(data);
-    gtk_source_search_settings_set_case_sensitive(bar.settings, gtk_toggle_button_get_active(button));
+    gtk_source_search_settings_set_case_sensitive(bar.settings,
+                                                  gtk_toggle_button_get_active(button));
 }
 
 void Hide(SearchBar& bar) {
@@ -98,7 +100,8 @@ GtkWidget* Entry(const char* placeholder, SearchBar& bar) {
 
 }  // namespace
 
-void BuildSearchBar(SearchBar& bar, GtkSourceView* view, std::function<void(const std::string&)> report) {
+void BuildSearchBar(SearchBar& bar, GtkSourceView* view,
+                    std::function<void(const std::string&)> report) {
     bar.view = GTK_TEXT_VIEW(view);
     bar.buffer = gtk_text_view_get_buffer(bar.view);
     bar.report = std::move(report);
@@ -122,8 +125,10 @@ void BuildSearchBar(SearchBar& bar, GtkSourceView* view, std::function<void(cons
     g_signal_connect(bar.entry, "changed", G_CALLBACK(OnSearchChanged), &bar);
     g_signal_connect(bar.entry, "activate", G_CALLBACK(OnActivate), &bar);
     gtk_box_pack_start(GTK_BOX(find_row), bar.entry, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(find_row), Button("_Previous", G_CALLBACK(OnPrevious), bar), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(find_row), Button("_Next", G_CALLBACK(OnNext), bar), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(find_row), Button("_Previous", G_CALLBACK(OnPrevious), bar), FALSE,
+                       FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(find_row), Button("_Next", G_CALLBACK(OnNext), bar), FALSE, FALSE,
+                       0);
     bar.match_case = gtk_check_button_new_with_mnemonic("Match _case");
     g_signal_connect(bar.match_case, "toggled", G_CALLBACK(OnMatchCase), &bar);
     gtk_box_pack_start(GTK_BOX(find_row), bar.match_case, FALSE, FALSE, 0);
@@ -134,9 +139,10 @@ void BuildSearchBar(SearchBar& bar, GtkSourceView* view, std::function<void(cons
     bar.replace_entry = Entry("Replace with", bar);
     g_signal_connect(bar.replace_entry, "activate", G_CALLBACK(OnReplace), &bar);
     gtk_box_pack_start(GTK_BOX(bar.replace_row), bar.replace_entry, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(bar.replace_row), Button("_Replace", G_CALLBACK(OnReplace), bar), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(bar.replace_row), Button("Replace _All", G_CALLBACK(OnReplaceAll), bar), FALSE,
-                       FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(bar.replace_row), Button("_Replace", G_CALLBACK(OnReplace), bar),
+                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(bar.replace_row),
+                       Button("Replace _All", G_CALLBACK(OnReplaceAll), bar), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(bar.bar), bar.replace_row, FALSE, FALSE, 0);
     // Hidden when the window is shown whole; its rows shown when it is.
     gtk_widget_show_all(bar.bar);
@@ -183,8 +189,9 @@ bool FindNext(SearchBar& bar, bool backward) {
         gtk_text_buffer_get_iter_at_mark(bar.buffer, &from, gtk_text_buffer_get_insert(bar.buffer));
     }
     gboolean wrapped = FALSE;
-    const gboolean found = backward ? gtk_source_search_context_backward(bar.context, &from, &start, &end, &wrapped)
-                                    : gtk_source_search_context_forward(bar.context, &from, &start, &end, &wrapped);
+    const gboolean found =
+        backward ? gtk_source_search_context_backward(bar.context, &from, &start, &end, &wrapped)
+                 : gtk_source_search_context_forward(bar.context, &from, &start, &end, &wrapped);
     if (!found) {
         bar.report("Not found: " + text);
         return false;
@@ -201,7 +208,8 @@ void ReplaceMatch(SearchBar& bar) {
     const std::string with = gtk_entry_get_text(GTK_ENTRY(bar.replace_entry));
     // Replaces only when the marks still hold a match (the text may have changed under them).
     bar.changing_text = true;
-    const gboolean replaced = gtk_source_search_context_replace(bar.context, &start, &end, with.c_str(), -1, nullptr);
+    const gboolean replaced =
+        gtk_source_search_context_replace(bar.context, &start, &end, with.c_str(), -1, nullptr);
     bar.changing_text = false;
     if (!replaced) {
         FindNext(bar, false);
@@ -219,7 +227,8 @@ void ReplaceAll(SearchBar& bar) {
     gtk_source_search_settings_set_search_text(bar.settings, text.c_str());
     const std::string with = gtk_entry_get_text(GTK_ENTRY(bar.replace_entry));
     bar.changing_text = true;
-    const guint count = gtk_source_search_context_replace_all(bar.context, with.c_str(), -1, nullptr);
+    const guint count =
+        gtk_source_search_context_replace_all(bar.context, with.c_str(), -1, nullptr);
     bar.changing_text = false;
     bar.report(count == 0 ? "Not found: " + text : "Replaced " + std::to_string(count));
 }

@@ -32,7 +32,8 @@ struct SearchBar {
 };
 
 // Builds the bar for `view` (hidden; the caller packs bar.bar).
-void BuildSearchBar(SearchBar& bar, GtkSourceView* view, std::function<void(const std::string&)> report);
+void BuildSearchBar(SearchBar& bar, GtkSourceView* view,
+                    std::function<void(const std::string&)> report);
 void ReleaseSearchBar(SearchBar& bar);
 
 // Shows the bar (with its replace row when `replace`) and puts the cursor in its entry, the

@@ -23,12 +23,15 @@ constexpr const char* ABOUT_TEXT =
     "Profiles run at start (--profile FILE, else ~/.config/lumar/profile.rexx); their macros "
     "reach the window through LumarQueryText, LumarSetText and the other host functions.";
 
-std::string ChooseFile(EditorWindow& window, GtkFileChooserAction action, const char* title, const char* accept) {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title, GTK_WINDOW(window.window), action, "_Cancel",
-                                                    GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
+std::string ChooseFile(EditorWindow& window, GtkFileChooserAction action, const char* title,
+                       const char* accept) {
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(title, GTK_WINDOW(window.window), action, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
     if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
-        if (!window.file.empty()) gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), window.file.c_str());
+        if (!window.file.empty())
+            gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), window.file.c_str());
     }
     std::string chosen;
     if (RunDialog(&window, dialog) == GTK_RESPONSE_ACCEPT) {
@@ -43,10 +46,12 @@ std::string ChooseFile(EditorWindow& window, GtkFileChooserAction action, const 
 bool SaveAs(EditorWindow& window);
 
 // Asks a yes-or-no question over the window: true for `yes`.
-bool Confirm(EditorWindow& window, GtkMessageType type, const std::string& question, const char* yes) {
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE,
-                                               "%s", question.c_str());
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, yes, GTK_RESPONSE_ACCEPT, nullptr);
+bool Confirm(EditorWindow& window, GtkMessageType type, const std::string& question,
+             const char* yes) {
+    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, type,
+                                               GTK_BUTTONS_NONE, "%s", question.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, yes,
+                           GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     const bool accepted = RunDialog(&window, dialog) == GTK_RESPONSE_ACCEPT;
     gtk_widget_destroy(dialog);
@@ -61,17 +66,20 @@ bool SaveTo(EditorWindow& window, const std::string& file) {
     if (!WritableByMode(file, reason)) {
         std::fprintf(stderr, "lumar: not saved: %s: %s\n", shown.c_str(), reason.c_str());
         return Confirm(window, GTK_MESSAGE_WARNING,
-                       shown + ": " + reason + ", so it was not saved. Save the text under another name?",
+                       shown + ": " + reason +
+                           ", so it was not saved. Save the text under another name?",
                        "Save _As...") &&
                SaveAs(window);
     }
     if (file == window.file) {
         const DiskIdentity now = ReadDiskIdentity(file);
-        const bool changed = now.exists && !(now == window.disk) && !(window.kept_over && now == *window.kept_over);
-        if (changed && !Confirm(window, GTK_MESSAGE_WARNING,
-                                shown + " was changed on disk since it was read. Save over it? What the other "
-                                        "program wrote is then lost.",
-                                "Save _Anyway"))
+        const bool changed =
+            now.exists && !(now == window.disk) && !(window.kept_over && now == *window.kept_over);
+        if (changed &&
+            !Confirm(window, GTK_MESSAGE_WARNING,
+                     shown + " was changed on disk since it was read. Save over it? What the other "
+                             "program wrote is then lost.",
+                     "Save _Anyway"))
             return false;
     }
     std::string error;
@@ -88,7 +96,9 @@ bool SaveAs(EditorWindow& window) {
     return !file.empty() && SaveTo(window, file);
 }
 
-bool Save(EditorWindow& window) { return window.file.empty() ? SaveAs(window) : SaveTo(window, window.file); }
+bool Save(EditorWindow& window) {
+    return window.file.empty() ? SaveAs(window) : SaveTo(window, window.file);
+}
 
 void OpenWindow(EditorWindow* parent, const std::string& file) {
     std::string error;
@@ -96,8 +106,9 @@ void OpenWindow(EditorWindow* parent, const std::string& file) {
 }
 
 void About(EditorWindow& window) {
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-                                               GTK_BUTTONS_CLOSE, "%s", ABOUT_TEXT);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                               GTK_BUTTONS_CLOSE, "%s", ABOUT_TEXT);
     RunDialog(&window, dialog);
     gtk_widget_destroy(dialog);
 }
@@ -121,7 +132,8 @@ void SelectAll(EditorWindow& window) {
 // Undone from the search bar, a Replace may be redone and undone again from there.
 void UndoOrRedo(EditorWindow& window, bool redo) {
     GtkSourceBuffer* buffer = GTK_SOURCE_BUFFER(window.buffer);
-    if (!UndoActsOnText(window) || !(redo ? gtk_source_buffer_can_redo(buffer) : gtk_source_buffer_can_undo(buffer)))
+    if (!UndoActsOnText(window) ||
+        !(redo ? gtk_source_buffer_can_redo(buffer) : gtk_source_buffer_can_undo(buffer)))
         return;
     window.search.changing_text = FocusedEntry(window) != nullptr;
     redo ? gtk_source_buffer_redo(buffer) : gtk_source_buffer_undo(buffer);
@@ -132,7 +144,8 @@ void RunCommand(EditorWindow& window, USHORT id) {
     switch (id) {
         case COMMAND_NEW: OpenWindow(&window, ""); break;
         case COMMAND_OPEN: {
-            const std::string file = ChooseFile(window, GTK_FILE_CHOOSER_ACTION_OPEN, "Open", "_Open");
+            const std::string file =
+                ChooseFile(window, GTK_FILE_CHOOSER_ACTION_OPEN, "Open", "_Open");
             if (!file.empty()) OpenWindow(&window, file);
             break;
         }
@@ -173,7 +186,8 @@ void ForgetCommand(gpointer data) { delete static_cast<QueuedCommand*>(data); }
 }  // namespace
 
 void QueueHostCommand(HWND frame, host::FrameRequest, USHORT id) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, RunQueuedCommand, new QueuedCommand{frame, id}, ForgetCommand);
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunQueuedCommand, new QueuedCommand{frame, id},
+                    ForgetCommand);
 }
 
 namespace {
@@ -184,16 +198,18 @@ enum class CloseAnswer { SAVED_OR_DISCARDED, KEEP_OPEN };
 CloseAnswer AskAboutChanges(EditorWindow& window) {
     if (!IsModified(window)) return CloseAnswer::SAVED_OR_DISCARDED;
     gtk_window_present(GTK_WINDOW(window.window));
-    const std::string name = window.file.empty() ? "this text" : "\"" + DisplayName(window.file) + "\"";
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                               GTK_BUTTONS_NONE, "Save the changes to %s before closing?",
-                                               name.c_str());
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Close _without Saving", GTK_RESPONSE_REJECT, "_Cancel",
-                           GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+    const std::string name =
+        window.file.empty() ? "this text" : "\"" + DisplayName(window.file) + "\"";
+    GtkWidget* dialog = gtk_message_dialog_new(
+        GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+        "Save the changes to %s before closing?", name.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Close _without Saving", GTK_RESPONSE_REJECT,
+                           "_Cancel", GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     const gint answer = RunDialog(&window, dialog);
     gtk_widget_destroy(dialog);
-    if (answer == GTK_RESPONSE_ACCEPT) return Save(window) ? CloseAnswer::SAVED_OR_DISCARDED : CloseAnswer::KEEP_OPEN;
+    if (answer == GTK_RESPONSE_ACCEPT)
+        return Save(window) ? CloseAnswer::SAVED_OR_DISCARDED : CloseAnswer::KEEP_OPEN;
     return answer == GTK_RESPONSE_REJECT ? CloseAnswer::SAVED_OR_DISCARDED : CloseAnswer::KEEP_OPEN;
 }
 
@@ -204,15 +220,16 @@ namespace {
 // For windows whose macros run: one question naming how many run (Stop them and ..., Cancel).
 bool AskToStopMacros(EditorWindow& window, ULONG running, const char* stop_label) {
     gtk_window_present(GTK_WINDOW(window.window));
-    GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                               GTK_BUTTONS_NONE, "%lu %s running",
-                                               static_cast<unsigned long>(running),
-                                               running == 1 ? "macro is" : "macros are");
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
-                                             "Stopped, each ends when the function it is in returns, so a "
-                                             "file it is writing is finished first.");
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, stop_label, GTK_RESPONSE_ACCEPT,
-                           nullptr);
+    GtkWidget* dialog = gtk_message_dialog_new(
+        GTK_WINDOW(window.window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+        "%lu %s running", static_cast<unsigned long>(running),
+        running == 1 ? "macro is" : "macros are");
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(dialog),
+        "Stopped, each ends when the function it is in returns, so a "
+        "file it is writing is finished first.");
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, stop_label,
+                           GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
     const gint answer = RunDialog(&window, dialog);
     gtk_widget_destroy(dialog);
@@ -220,8 +237,8 @@ bool AskToStopMacros(EditorWindow& window, ULONG running, const char* stop_label
 }
 
 std::string WaitingText(ULONG running, const char* closing) {
-    return "Waiting for " + std::to_string(running) + (running == 1 ? " macro" : " macros") + " to stop before " +
-           closing;
+    return "Waiting for " + std::to_string(running) + (running == 1 ? " macro" : " macros") +
+           " to stop before " + closing;
 }
 
 bool quitting = false;  // a quit waits for the macros of every window to end
@@ -238,10 +255,12 @@ gboolean CloseWaitingWindows(gpointer) {
     std::vector<HWND> frames;
     const bool all_ended = MacrosRunningEverywhere() == 0;
     for (EditorWindow* window : EditorWindows())
-        if ((quitting && all_ended) || (window->close_when_macros_end && window->macros_running == 0))
+        if ((quitting && all_ended) ||
+            (window->close_when_macros_end && window->macros_running == 0))
             frames.push_back(window->frame);
     for (HWND frame : frames)
-        if (EditorWindow* window = FindEditorWindow(frame); window != nullptr) CloseEditorWindow(window);
+        if (EditorWindow* window = FindEditorWindow(frame); window != nullptr)
+            CloseEditorWindow(window);
     return G_SOURCE_REMOVE;
 }
 
@@ -277,7 +296,8 @@ void AskToQuit() {
     if (const ULONG running = MacrosRunningEverywhere(); running != 0) {
         EditorWindow* asking = nullptr;
         for (EditorWindow* window : EditorWindows())
-            if (window->macros_running != 0 && (asking == nullptr || gtk_window_is_active(GTK_WINDOW(window->window))))
+            if (window->macros_running != 0 &&
+                (asking == nullptr || gtk_window_is_active(GTK_WINDOW(window->window))))
                 asking = window;
         if (!AskToStopMacros(*asking, running, "_Stop them and quit")) return;
         if (MacrosRunningEverywhere() != 0) {
@@ -285,23 +305,27 @@ void AskToQuit() {
             for (EditorWindow* window : EditorWindows())
                 if (window->macros_running != 0) HaltAndWait(*window, "quitting");
             for (EditorWindow* window : EditorWindows())
-                if (window->macros_running == 0) SetStatus(*window, WaitingText(MacrosRunningEverywhere(), "quitting"));
+                if (window->macros_running == 0)
+                    SetStatus(*window, WaitingText(MacrosRunningEverywhere(), "quitting"));
             return;
         }
     }
     for (HWND frame : frames)
-        if (EditorWindow* window = FindEditorWindow(frame); window != nullptr) CloseEditorWindow(window);
+        if (EditorWindow* window = FindEditorWindow(frame); window != nullptr)
+            CloseEditorWindow(window);
 }
 
 void MacroRunsChanged(EditorWindow& window) {
     if (quitting) {
         const ULONG running = MacrosRunningEverywhere();
         if (running != 0)
-            for (EditorWindow* each : EditorWindows()) SetStatus(*each, WaitingText(running, "quitting"));
+            for (EditorWindow* each : EditorWindows())
+                SetStatus(*each, WaitingText(running, "quitting"));
     } else if (window.close_when_macros_end && window.macros_running != 0) {
         SetStatus(window, WaitingText(window.macros_running, "closing"));
     }
-    if ((quitting && MacrosRunningEverywhere() == 0) || (window.close_when_macros_end && window.macros_running == 0))
+    if ((quitting && MacrosRunningEverywhere() == 0) ||
+        (window.close_when_macros_end && window.macros_running == 0))
         g_idle_add(CloseWaitingWindows, nullptr);
 }
 

@@ -99,7 +99,8 @@ bool WritableByMode(const std::string& file, std::string& reason) {
     return writable;
 }
 
-bool LoadFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string& file, std::string& error) {
+bool LoadFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string& file,
+              std::string& error) {
     const std::string shown = DisplayName(file);
     std::string bytes, reason;
     GFile* location = g_file_new_for_path(file.c_str());
@@ -120,18 +121,21 @@ bool LoadFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string&
     }
     GSList* candidates = nullptr;
     if (const char* utf16 = Utf16Charset(bytes); utf16 != nullptr) {
-        candidates = g_slist_append(candidates, (gpointer)gtk_source_encoding_get_from_charset(utf16));
+        candidates =
+            g_slist_append(candidates, (gpointer)gtk_source_encoding_get_from_charset(utf16));
     } else if (bytes.find('\0') != std::string::npos) {
         g_object_unref(location);
-        error = shown + ": holds NUL bytes, which no text holds (a binary file?), so it is left as it is";
+        error = shown +
+                ": holds NUL bytes, which no text holds (a binary file?), so it is left as it is";
         return false;
     } else {
         // One candidate, chosen from the whole file: given UTF-8 and ISO-8859-1, the loader
         // takes a file whose only bytes outside ASCII are near its end ("caf\xe9\n") for UTF-8
         // cut short, and refuses it.
         const bool utf8 = g_utf8_validate_len(bytes.data(), bytes.size(), nullptr);
-        candidates = g_slist_append(candidates, (gpointer)(utf8 ? gtk_source_encoding_get_utf8()
-                                                                : gtk_source_encoding_get_from_charset(FALLBACK_CHARSET)));
+        candidates = g_slist_append(
+            candidates, (gpointer)(utf8 ? gtk_source_encoding_get_utf8()
+                                        : gtk_source_encoding_get_from_charset(FALLBACK_CHARSET)));
     }
     // The loader fills the buffer as it reads; a refused file must leave the text as it was.
     // It records the encoding and line ends (which the saver writes back) on the source file.
@@ -144,15 +148,15 @@ bool LoadFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string&
     GError* failure = nullptr;
     {
         Operation operation;
-        gtk_source_file_loader_load_async(loader, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr, nullptr,
-                                          Operation::Finished, &operation);
+        gtk_source_file_loader_load_async(loader, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr,
+                                          nullptr, Operation::Finished, &operation);
         operation.Wait();
         gtk_source_file_loader_load_finish(loader, operation.result, &failure);
     }
     const bool loaded = failure == nullptr;
     if (!loaded)
-        error = shown + ": cannot be read as UTF-8, UTF-16 or ISO-8859-1 text (" + TakeMessage(failure) +
-                "), so it is left as it is";
+        error = shown + ": cannot be read as UTF-8, UTF-16 or ISO-8859-1 text (" +
+                TakeMessage(failure) + "), so it is left as it is";
     if (loaded) {
         GtkTextIter start, end;
         gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(scratch), &start, &end);
@@ -171,7 +175,8 @@ bool LoadFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string&
     return loaded;
 }
 
-bool SaveFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string& file, std::string& error) {
+bool SaveFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string& file,
+              std::string& error) {
     GFile* target = g_file_new_for_path(file.c_str());
     GtkSourceFileSaver* saver = gtk_source_file_saver_new_with_target(buffer, source, target);
     // The window checks the file's identity itself before it writes (and asks).
@@ -180,20 +185,22 @@ bool SaveFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string&
     bool saved = false;
     {
         Operation operation;
-        gtk_source_file_saver_save_async(saver, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr, nullptr,
-                                         Operation::Finished, &operation);
+        gtk_source_file_saver_save_async(saver, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr,
+                                         nullptr, Operation::Finished, &operation);
         operation.Wait();
         saved = gtk_source_file_saver_save_finish(saver, operation.result, &failure);
     }
     if (!saved) {
         // The conversion to the file's encoding (GIO's charset converter) meets a character it
         // has not, a euro sign in ISO-8859-1 say, before the file is written.
-        const bool unencodable =
-            g_error_matches(failure, GTK_SOURCE_FILE_SAVER_ERROR, GTK_SOURCE_FILE_SAVER_ERROR_INVALID_CHARS) ||
-            g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_INVALID_DATA);
+        const bool unencodable = g_error_matches(failure, GTK_SOURCE_FILE_SAVER_ERROR,
+                                                 GTK_SOURCE_FILE_SAVER_ERROR_INVALID_CHARS) ||
+                                 g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_INVALID_DATA);
         const std::string message = TakeMessage(failure);
-        error = DisplayName(file) + ": " +
-                (unencodable ? "the text holds characters that " + EncodingName(source) + " cannot hold" : message);
+        error =
+            DisplayName(file) + ": " +
+            (unencodable ? "the text holds characters that " + EncodingName(source) + " cannot hold"
+                         : message);
     } else {
         gtk_text_buffer_set_modified(GTK_TEXT_BUFFER(buffer), FALSE);
     }

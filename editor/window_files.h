@@ -43,11 +43,13 @@ bool WritableByMode(const std::string& file, std::string& reason);
 // source file's location, encoding and line ends. A missing file is an empty text. False with
 // the reason (in words, the name as displayed) when it cannot be read as text; the buffer is
 // then left as it was.
-bool LoadFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string& file, std::string& error);
+bool LoadFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string& file,
+              std::string& error);
 
 // Writes the buffer to `file` in the source file's encoding and line ends; on success the
 // source file is located there and the buffer is unmodified. The reason on failure.
-bool SaveFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string& file, std::string& error);
+bool SaveFile(GtkSourceBuffer* buffer, GtkSourceFile* source, const std::string& file,
+              std::string& error);
 
 // The encoding the file was read in, as the status line names it ("UTF-8" for a new text).
 std::string EncodingName(GtkSourceFile* source);

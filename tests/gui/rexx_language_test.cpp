@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr const char* STYLES[] = {"comment", "string", "number", "keyword", "label", "builtin", "library"};
+constexpr const char* STYLES[] = {"comment", "string",  "number", "keyword",
+                                  "label",   "builtin", "library"};
 
 std::string Colour(int index) {
     char colour[8];
@@ -32,12 +33,14 @@ protected:
         g_type_ensure(PANGO_TYPE_FONT_DESCRIPTION);
         g_type_ensure(PANGO_TYPE_TAB_ARRAY);
         gtk_source_init();
-        folder = std::filesystem::temp_directory_path() / ("rexx-language-" + std::to_string(getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("rexx-language-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         std::ofstream scheme(folder / "probe.xml");
         scheme << "<style-scheme id=\"probe\" name=\"probe\" version=\"1.0\">\n";
         for (int i = 0; i < static_cast<int>(std::size(STYLES)); ++i)
-            scheme << "  <style name=\"rexx:" << STYLES[i] << "\" foreground=\"" << Colour(i) << "\"/>\n";
+            scheme << "  <style name=\"rexx:" << STYLES[i] << "\" foreground=\"" << Colour(i)
+                   << "\"/>\n";
         scheme << "</style-scheme>\n";
         scheme.close();
 
@@ -66,7 +69,8 @@ protected:
         GtkSourceLanguage* rexx = gtk_source_language_manager_get_language(languages, "rexx");
         ASSERT_NE(rexx, nullptr) << "rexx.lang not found or not valid";
         buffer = gtk_source_buffer_new_with_language(rexx);
-        gtk_source_buffer_set_style_scheme(buffer, gtk_source_style_scheme_manager_get_scheme(schemes, "probe"));
+        gtk_source_buffer_set_style_scheme(
+            buffer, gtk_source_style_scheme_manager_get_scheme(schemes, "probe"));
         gtk_text_buffer_set_text(GTK_TEXT_BUFFER(buffer), program.c_str(), -1);
         GtkTextIter start, end;
         gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(buffer), &start, &end);
@@ -80,8 +84,9 @@ protected:
         for (int i = 0; i < nth && at != std::string::npos; ++i) at = text.find(word, at + 1);
         if (at == std::string::npos) return "not in the text";
         GtkTextIter iter;
-        gtk_text_buffer_get_iter_at_offset(GTK_TEXT_BUFFER(buffer), &iter,
-                                           static_cast<gint>(g_utf8_strlen(text.c_str(), static_cast<gssize>(at))));
+        gtk_text_buffer_get_iter_at_offset(
+            GTK_TEXT_BUFFER(buffer), &iter,
+            static_cast<gint>(g_utf8_strlen(text.c_str(), static_cast<gssize>(at))));
         std::string style;
         GSList* tags = gtk_text_iter_get_tags(&iter);
         for (GSList* tag = tags; tag != nullptr; tag = tag->next) {
@@ -90,7 +95,8 @@ protected:
             g_object_get(tag->data, "foreground-set", &set, "foreground-rgba", &colour, nullptr);
             if (set && colour != nullptr) {
                 const int index = static_cast<int>(colour->blue * 255 + 0.5) - 1;
-                if (index >= 0 && index < static_cast<int>(std::size(STYLES))) style = STYLES[index];
+                if (index >= 0 && index < static_cast<int>(std::size(STYLES)))
+                    style = STYLES[index];
             }
             if (colour != nullptr) gdk_rgba_free(colour);
         }
@@ -117,16 +123,32 @@ TEST_F(RexxLanguageTest, EachPartOfAProgramHasItsStyle) {
         const char* style;
     };
     const Case cases[] = {
-        {"nested", 0, "comment"},  {"say", 0, "comment"},   {"still", 0, "comment"},  // a comment in a comment
-        {"say", 1, "keyword"},     {"s' after", 0, "string"},    {"after", 0, ""},       // '' does not end a string
-        {"Label_1:", 0, "label"},  {"call", 0, "keyword"},  {"left(", 0, "builtin"},
-        {"12.5e3", 0, "number"},   {"left =", 0, ""},       {"PKCompressFile", 0, "library"},
-        {"LumarQueryText", 0, "library"}, {"q\"\"q", 0, "string"}, {"\"\"q\"", 0, "string"},
-        {"then", 0, "keyword"},    {"nop", 0, "keyword"},   {"SAY", 0, "keyword"},
-        {"x;", 0, "string"},       {"Do", 0, "keyword"},    {"To", 0, "keyword"},
-        {"syntax", 0, "keyword"},  {"i =", 0, ""},
+        {"nested", 0, "comment"},
+        {"say", 0, "comment"},
+        {"still", 0, "comment"},  // a comment in a comment
+        {"say", 1, "keyword"},
+        {"s' after", 0, "string"},
+        {"after", 0, ""},  // '' does not end a string
+        {"Label_1:", 0, "label"},
+        {"call", 0, "keyword"},
+        {"left(", 0, "builtin"},
+        {"12.5e3", 0, "number"},
+        {"left =", 0, ""},
+        {"PKCompressFile", 0, "library"},
+        {"LumarQueryText", 0, "library"},
+        {"q\"\"q", 0, "string"},
+        {"\"\"q\"", 0, "string"},
+        {"then", 0, "keyword"},
+        {"nop", 0, "keyword"},
+        {"SAY", 0, "keyword"},
+        {"x;", 0, "string"},
+        {"Do", 0, "keyword"},
+        {"To", 0, "keyword"},
+        {"syntax", 0, "keyword"},
+        {"i =", 0, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(StyleAt(c.word, c.nth), c.style) << c.word << " #" << c.nth;
+    for (const Case& c : cases)
+        EXPECT_EQ(StyleAt(c.word, c.nth), c.style) << c.word << " #" << c.nth;
 }
 
 TEST_F(RexxLanguageTest, CommentLeftOpenRunsToTheEnd) {
