@@ -66,14 +66,10 @@ uint32_t BestRead(uint8_t* buffer, uint32_t* size, void* user_param) {
     FUZZ_CHECK(!io->ended);
     FUZZ_CHECK(*size >= 1 && *size <= BEST_READ_PIECE);
     FUZZ_CHECK(buffer >= io->work->window && buffer + *size <= io->work->window + BEST_WINDOW_SIZE);
-    const std::size_t piece = io->schedule.Piece(*size);
-    const std::size_t left = io->data->size() - io->pos;
-    const std::size_t got = left < piece ? left : piece;
-    if (got != 0) std::memcpy(buffer, io->data->data() + io->pos, got);
-    io->pos += got;
+    const uint32_t got = io->schedule.HandOut(buffer, *size, *io->data, io->pos);
     io->ended = got == 0;
     *size = 0xA5A5A5A5u;
-    return static_cast<uint32_t>(got);
+    return got;
 }
 
 void BestWrite(uint8_t* buffer, uint32_t* size, void* user_param) {

@@ -66,11 +66,7 @@ uint32_t CompressRead(uint8_t* buffer, uint32_t* size, void* user_param) {
     FUZZ_CHECK(wanted >= 1 && wanted <= COMPRESS_INPUT_BLOCK);
     FUZZ_CHECK(buffer >= io->work->window &&
                buffer + wanted <= io->work->window + COMPRESS_WINDOW_SIZE);
-    const std::size_t left = io->data->size() - io->pos;
-    const uint32_t piece = io->schedule.Piece(wanted);
-    const auto got = static_cast<uint32_t>(left < piece ? left : piece);
-    if (got != 0) std::memcpy(buffer, io->data->data() + io->pos, got);
-    io->pos += got;
+    const uint32_t got = io->schedule.HandOut(buffer, wanted, *io->data, io->pos);
     if (got == 0) io->input_ended = true;
     *size = 0x5A5A5A5Au;
     return got;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace brima::fuzz {
 
@@ -28,6 +30,16 @@ struct PieceSchedule {
         const uint8_t b = sizes[next];
         next = (next + 1) % count;
         return b == 0 ? wanted : std::min<uint32_t>(b, wanted);
+    }
+    // A read of `wanted` bytes served from `data` at `pos`: the next piece is copied into
+    // `buffer` and `pos` moves past it. Returns its size, 0 once the data is used up.
+    uint32_t HandOut(uint8_t* buffer, uint32_t wanted, const std::vector<uint8_t>& data,
+                     std::size_t& pos) {
+        const auto got =
+            static_cast<uint32_t>(std::min<std::size_t>(Piece(wanted), data.size() - pos));
+        if (got != 0) std::memcpy(buffer, data.data() + pos, got);
+        pos += got;
+        return got;
     }
     // The first piece the schedule will give, before any call.
     uint32_t FirstPiece(uint32_t wanted) const {
