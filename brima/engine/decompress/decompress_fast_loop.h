@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Private to the decompressor: its fast loop, the part of DecompressStream that decodes whole
-// tokens per table look-up into a window laid out as DecompressWork's (4096 bytes of history,
+// tokens per table look-up into a window laid out as DecompressWork's (4096 places of history,
 // the span, the room a copy may run over). DecompressStream runs it between its reads; the
-// parallel decompressor runs it on its workers over a chunk whose input is all in memory and
-// whose token boundaries are already known, so both restore with the same code.
+// parallel decompressor runs it on its workers over chunks whose input is all in memory, so
+// both decode with the same code.
+//
+// The loop is written for a window of Symbol: bytes (DecompressStream, the parallel restore),
+// or 16-bit symbols (the parallel survey, whose window also holds markers of places before the
+// chunk: see decompress_parallel.cpp). A copy moves places whatever they hold, and a literal's
+// block is read from the byte ramp or from its 16-bit twin, so the steps are the same.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -36,30 +43,46 @@ static_assert(DECOMPRESS_OUTPUT_SPAN % DECOMPRESS_OUTPUT_BLOCK == 0);
 static_assert(REFILLED_BITS - fast::LONGEST_TOKEN_BITS >= LOOK_AHEAD_BITS);
 static_assert(REFILLED_BITS - 2 * fast::LONGEST_COMMON_BITS >= LOOK_AHEAD_BITS);
 
-// A block of 8 window bytes moved as it lies, in either byte order.
-inline uint64_t LoadBlock8(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+// The byte ramp (decompress_fast_tables.h) as 16-bit symbols.
+inline constexpr std::array<uint16_t, BYTE_RAMP.size()> SYMBOL_RAMP = [] {
+    std::array<uint16_t, BYTE_RAMP.size()> ramp{};
+    for (std::size_t k = 0; k < ramp.size(); ++k) ramp[k] = BYTE_RAMP[k];
+    return ramp;
+}();
+
+template <typename Symbol>
+inline const Symbol* Ramp() {
+    if constexpr (sizeof(Symbol) == 1)
+        return BYTE_RAMP.data();
+    else
+        return SYMBOL_RAMP.data();
 }
-inline void StoreBlock8(uint8_t* p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+// A block of 8 window places moved as it lies, in either byte order.
+template <typename Symbol>
+inline void MoveBlock8(Symbol* dst, const Symbol* src) {
+    Symbol block[8];
+    std::memcpy(block, src, sizeof block);
+    std::memcpy(dst, block, sizeof block);
+}
 
 // window[op + k] = window[op - distance + k] for k = 0 .. length - 1, in ascending order.
 // With a distance of at least the block size every block read is complete before it is
-// needed, so whole blocks give the same bytes as the ascending byte-by-byte copy; the last
-// block may write up to 31 bytes past the copy, into places that later output overwrites,
+// needed, so whole blocks give the same places as the ascending one-by-one copy; the last
+// block may write up to 31 places past the copy, into places that later output overwrites,
 // never past the window.
-inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t distance) {
+template <typename Symbol>
+inline void CopyMatch(Symbol* window, uint32_t op, uint32_t length, uint32_t distance) {
     BRIMA_ASSERT(distance >= 1 && distance <= op);
     BRIMA_ASSERT(op + length <= DECOMPRESS_WINDOW_SIZE);
-    uint8_t* dst = window + op;
-    const uint8_t* src = dst - distance;
+    Symbol* dst = window + op;
+    const Symbol* src = dst - distance;
     if (op + length + fast::BLOCK_COPY - 1 <= DECOMPRESS_WINDOW_SIZE) [[likely]] {
-        uint8_t* const end = dst + length;
+        Symbol* const end = dst + length;
         if (distance >= fast::BLOCK_COPY) [[likely]] {
             // Source and destination blocks of 32 never overlap at this distance.
             do {
-                std::memcpy(dst, src, fast::BLOCK_COPY);
+                std::memcpy(dst, src, fast::BLOCK_COPY * sizeof(Symbol));
                 dst += fast::BLOCK_COPY;
                 src += fast::BLOCK_COPY;
             } while (dst < end);
@@ -67,16 +90,22 @@ inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t di
         }
         if (distance >= 8) {
             do {
-                StoreBlock8(dst, LoadBlock8(src));
+                MoveBlock8(dst, src);
                 dst += 8;
                 src += 8;
             } while (dst < end);
             return;
         }
         if (distance == 1) {
-            const uint64_t run = 0x0101010101010101ull * *src;
+            Symbol run[8];
+            if constexpr (sizeof(Symbol) == 1) {
+                const uint64_t bytes = 0x0101010101010101ull * *src;
+                std::memcpy(run, &bytes, sizeof run);
+            } else {
+                for (Symbol& r : run) r = *src;
+            }
             do {
-                StoreBlock8(dst, run);
+                std::memcpy(dst, run, sizeof run);
                 dst += 8;
             } while (dst < end);
             return;
@@ -87,8 +116,9 @@ inline void CopyMatch(uint8_t* window, uint32_t op, uint32_t length, uint32_t di
 
 // CopyMatch as a call of its own, for the common token's copies that its block copy does not
 // make: out of line, it leaves the fast loop's registers to the loop. Long copies are rare
-// enough that skipping the 32 bytes the block copy already made saves nothing measurable.
-[[gnu::noinline]] inline void CopyMatchApart(uint8_t* window, uint32_t op, uint32_t length,
+// enough that skipping the 32 places the block copy already made saves nothing measurable.
+template <typename Symbol>
+[[gnu::noinline]] void CopyMatchApart(Symbol* window, uint32_t op, uint32_t length,
                                       uint32_t distance) {
     CopyMatch(window, op, length, distance);
 }
@@ -107,33 +137,35 @@ inline void ZeroHistoryFrom(uint8_t* window, uint32_t& zeroed, uint32_t from) {
 // A literal's record (a : b) as a pointer, without a branch: literals and copies follow no
 // pattern, and compilers turn a plain condition into a branch at will. A conditional move on
 // x86-64, a mask elsewhere.
-inline const uint8_t* SelectIfLiteral(uint32_t record, uintptr_t a, uintptr_t b) {
+template <typename Symbol>
+inline const Symbol* SelectIfLiteral(uint32_t record, uintptr_t a, uintptr_t b) {
 #if defined(__GNUC__) && defined(__x86_64__)
     __asm__("cmp %3, %2\n\tcmovb %1, %0"
             : "+r"(b)
             : "r"(a), "r"(record), "n"(fast::FIRST_COPY_RECORD)
             : "cc");
-    return reinterpret_cast<const uint8_t*>(b);
+    return reinterpret_cast<const Symbol*>(b);
 #else
     const uintptr_t mask = uintptr_t{0} - static_cast<uintptr_t>(fast::IsLiteralRecord(record));
-    return reinterpret_cast<const uint8_t*>(b ^ ((a ^ b) & mask));
+    return reinterpret_cast<const Symbol*>(b ^ ((a ^ b) & mask));
 #endif
 }
 
-// The fast block copy of a token: BLOCK_COPY bytes from src to dst in blocks of 16, each read
+// The fast block copy of a token: BLOCK_COPY places from src to dst in blocks of 16, each read
 // before it is written and in ascending order. For a distance of at least 16, or of at least
-// the length, that gives the token's bytes (the second block may read what the first wrote);
+// the length, that gives the token's places (the second block may read what the first wrote);
 // the rest lands in places that later output overwrites. Source and destination never pass
-// the window: a token starts before SPAN_END, and its source lies at least one byte back.
+// the window: a token starts before SPAN_END, and its source lies at least one place back.
 // Both halves loaded before either is stored (the limit then the length up to 32) was slower:
 // more instructions, and more copies past the limit, for no time gained.
-inline void BlockCopy(uint8_t* dst, const uint8_t* src) {
+template <typename Symbol>
+inline void BlockCopy(Symbol* dst, const Symbol* src) {
     constexpr std::size_t HALF = fast::BLOCK_COPY / 2;
-    uint8_t block[HALF];
-    std::memcpy(block, src, HALF);
-    std::memcpy(dst, block, HALF);
-    std::memcpy(block, src + HALF, HALF);
-    std::memcpy(dst + HALF, block, HALF);
+    Symbol block[HALF];
+    std::memcpy(block, src, sizeof block);
+    std::memcpy(dst, block, sizeof block);
+    std::memcpy(block, src + HALF, sizeof block);
+    std::memcpy(dst + HALF, block, sizeof block);
 }
 static_assert(SPAN_END - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 
@@ -144,29 +176,51 @@ static_assert(SPAN_END - 1 + fast::BLOCK_COPY <= DECOMPRESS_WINDOW_SIZE);
 // byte to load, the next output place, and whether the end code was decoded (with the input
 // bytes of the block through its last bit, and whether the byte-wise reader would have made
 // one more read call for the byte after them).
-struct FastState {
+template <typename Symbol>
+struct FastStateOf {
     uint64_t bits;
     unsigned count;
     const uint8_t* ip;
-    uint8_t* out;
+    Symbol* out;
     bool ended;
     bool end_reads;
     uint32_t end_in_block;
 };
+using FastState = FastStateOf<uint8_t>;
 
 // What stays fixed through a run of the fast loop.
-struct FastSetting {
+template <typename Symbol>
+struct FastSettingOf {
     const uint16_t* primary;
     const fast::TokenRecord* records;
     unsigned dict_bits;
     const uint8_t* in;       // in_buffer
     const uint8_t* ip_last;  // the last load position with REFILL_BYTES delivered from it
-    uint8_t* window;
-    uint8_t* out_end;  // where the next 4096 bytes of output are complete
+    Symbol* window;
+    Symbol* out_end;  // where the run stops (DecompressStream: the next 4096 bytes complete)
 };
+using FastSetting = FastSettingOf<uint8_t>;
+
+// The stream position of a fast state: the bits loaded but the `count` unconsumed.
+template <typename Symbol>
+inline uint64_t BitPosition(const FastStateOf<Symbol>& f, const uint8_t* in) {
+    return uint64_t{static_cast<uint32_t>(f.ip - in)} * 8 - (f.count & fast::TAKEN_MASK);
+}
+
+// A state at `bit` of in, ahead of a run of the fast loop (whose first refill loads the rest).
+template <typename Symbol>
+inline FastStateOf<Symbol> StateAt(const uint8_t* in, uint64_t bit, Symbol* out) {
+    FastStateOf<Symbol> f{};
+    f.ip = in + bit / 8 + 1;
+    f.bits = in[bit / 8] >> (bit & 7);
+    f.count = 8 - static_cast<unsigned>(bit & 7);
+    f.out = out;
+    return f;
+}
 
 
-__attribute__((always_inline)) inline void Refill(FastState& f) {
+template <typename Symbol>
+__attribute__((always_inline)) inline void Refill(FastStateOf<Symbol>& f) {
     const unsigned count = f.count & fast::TAKEN_MASK;
     f.bits |= LoadLittle64(f.ip) << count;
     f.ip += (WORD_BITS - 1 - count) >> 3;
@@ -175,10 +229,12 @@ __attribute__((always_inline)) inline void Refill(FastState& f) {
 
 // A literal or a copy of the common kind, by the same steps: a literal's "distance" is its
 // byte, which picks its place in the byte ramp instead of a place back in the window.
-template <bool GUARD_HISTORY>
-__attribute__((always_inline)) inline void CommonToken(FastState& f, const FastSetting& c,
+template <bool GUARD_HISTORY, typename Symbol>
+__attribute__((always_inline)) inline void CommonToken(FastStateOf<Symbol>& f,
+                                                       const FastSettingOf<Symbol>& c,
                                                        uint32_t entry, uint32_t& zeroed) {
     using namespace fast;
+    static_assert(!GUARD_HISTORY || sizeof(Symbol) == 1);
     BRIMA_ASSERT(f.out < c.window + SPAN_END);
     const uint32_t record = EntryRecord(entry);
     const TokenRecord& t = c.records[record];
@@ -188,14 +244,14 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
     // low TAKEN_BITS right whatever lies above them.
     f.bits >>= entry & TAKEN_MASK;
     f.count -= entry;
-    const auto* const src =
-        SelectIfLiteral(record, reinterpret_cast<uintptr_t>(BYTE_RAMP.data()) + value,
-                        reinterpret_cast<uintptr_t>(f.out - value));
+    const Symbol* const src = SelectIfLiteral<Symbol>(
+        record, reinterpret_cast<uintptr_t>(Ramp<Symbol>()) + value * sizeof(Symbol),
+        reinterpret_cast<uintptr_t>(f.out - value));
     if constexpr (GUARD_HISTORY) {
         // A copy reads from src on; a literal reads no history, and its own place is never
         // below `zeroed`. Chosen without a branch, so only the rare zeroing is one.
-        const uint8_t* const from = SelectIfLiteral(record, reinterpret_cast<uintptr_t>(f.out),
-                                                    reinterpret_cast<uintptr_t>(src));
+        const uint8_t* const from = SelectIfLiteral<uint8_t>(
+            record, reinterpret_cast<uintptr_t>(f.out), reinterpret_cast<uintptr_t>(src));
         ZeroHistoryFrom(c.window, zeroed, static_cast<uint32_t>(from - c.window));
     }
     BRIMA_ASSERT(IsLiteralRecord(record) || (src >= c.window && src < f.out));
@@ -206,17 +262,17 @@ __attribute__((always_inline)) inline void CommonToken(FastState& f, const FastS
 }
 
 // The end code, `taken` bits from the next: where the stream ends.
-inline void EndCode(FastState& f, const FastSetting& c, unsigned taken) {
-    // The bits before the end code: all loaded ones but the `count` unconsumed.
-    const uint64_t end_bit =
-        uint64_t{static_cast<uint32_t>(f.ip - c.in)} * 8 - (f.count & fast::TAKEN_MASK) + taken;
+template <typename Symbol>
+inline void EndCode(FastStateOf<Symbol>& f, const FastSettingOf<Symbol>& c, unsigned taken) {
+    const uint64_t end_bit = BitPosition(f, c.in) + taken;
     f.end_in_block = static_cast<uint32_t>((end_bit + 7) / 8);
     f.ended = true;
 }
 
 // A copy whose codes run past the entry's bits.
-template <bool GUARD_HISTORY>
-__attribute__((always_inline)) inline void SpecialToken(FastState& f, const FastSetting& c,
+template <bool GUARD_HISTORY, typename Symbol>
+__attribute__((always_inline)) inline void SpecialToken(FastStateOf<Symbol>& f,
+                                                        const FastSettingOf<Symbol>& c,
                                                         const fast::TokenRecord& t,
                                                         uint32_t& zeroed) {
     using namespace fast;
@@ -258,10 +314,10 @@ __attribute__((always_inline)) inline void SpecialToken(FastState& f, const Fast
 // entry's index, so the look-up does not wait for the refill's load.
 static_assert(REFILLED_BITS - 2 * fast::LONGEST_COMMON_BITS >= fast::FAST_BITS);
 static_assert(REFILLED_BITS - fast::LONGEST_TOKEN_BITS >= fast::FAST_BITS);
-template <bool GUARD_HISTORY>
-void DecodeFastRun(FastState& state, const FastSetting& c, uint32_t& zeroed) {
+template <bool GUARD_HISTORY, typename Symbol>
+void DecodeFastRun(FastStateOf<Symbol>& state, const FastSettingOf<Symbol>& c, uint32_t& zeroed) {
     using fast::FAST_MASK;
-    FastState f = state;  // a copy the compiler keeps in registers
+    FastStateOf<Symbol> f = state;  // a copy the compiler keeps in registers
     BRIMA_ASSERT(f.ip <= c.ip_last);
     Refill(f);  // the caller has seen REFILL_BYTES delivered ahead of f.ip
     uint32_t entry = c.primary[f.bits & FAST_MASK];

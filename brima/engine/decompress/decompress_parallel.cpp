@@ -6,14 +6,17 @@
 // from n * chunk_bytes on; its worker gets those and MEETING_ROOM bytes more, and decodes from
 // the chunk's first bit (chunk 0: bit 16, the one start that is known).
 //
-// A chunk's output. The worker numbers its output from 0. Until MARKED_OUTPUT symbols are out
-// it records where each token starts (bit and output place), so that the caller's thread can
-// take the chunk from any of those tokens. A byte that a copy reads from a place below
-// MARKED_OUTPUT (or before the chunk) is stored as a marker of that place, never as the byte
-// found there: the places before the token the chunk is taken from are the worker's guesses,
-// not the stream's bytes. The symbols are 16 bits (0..255 a byte, from MARK_BASE on a marker)
-// until the last 4096 hold no marker and a copy can no longer reach below MARKED_OUTPUT; from
-// there on the worker decodes plain bytes, much as DecompressStream does.
+// Each chunk is decoded twice, both times on a worker.
+//
+// The survey decodes the chunk without its history, in 16-bit symbols (0..255 a byte, from
+// MARK_BASE on a marker: "the byte at output place p"), keeping only a window of them. Its
+// output places are numbered from 0. Until MARKED_OUTPUT symbols are out it records where each
+// token starts (bit and output place), so that the caller's thread can take the chunk from
+// any of those tokens; the symbols of those places are kept aside, and the window holds each
+// such place's own marker instead, so that no copy carries on a byte of the tokens before the
+// one the chunk is taken from, which are the worker's guesses. The window before place 0
+// holds the markers of places -4096 to -1. What the survey leaves: the recorded starts, the
+// first places' symbols, where it stopped, and the last 4096 symbols of its window.
 //
 // The meeting. A chunk that has a chunk after it decodes on past its end, and parses that
 // chunk's tokens beside its own from the chunk's first bit (as that chunk's worker does),
@@ -23,13 +26,19 @@
 //
 // The caller's thread holds the one decoding that counts: a bit position where the stream's
 // true token starts, with all output before it decided on and its last 4096 bytes at hand.
-// From a chunk that recorded a token at that bit it takes the chunk's output: it fills the
-// marked places (from the bytes before, or from the places taken before them), works out the
-// chunk's last 4096 bytes for the next chunk, and leaves the rest to the chunk's worker, which
-// turns the symbols into bytes while the caller's thread goes on from where the chunk stopped;
-// the bytes are written in order once ready. At any other bit it decodes one token itself and
-// tries again. Where the stream ends (an end code, or a token whose bits the input does not
-// hold as DecompressStream needs them) is taken only from that decoding.
+// From a chunk that recorded a token at that bit it takes the chunk: it fills the first
+// places' markers (from the bytes before, or from places taken before them), and turns the
+// survey's last 4096 symbols into the bytes before the next chunk, a few thousand steps a
+// chunk whatever its size. At any other bit it decodes one token itself and tries again. Where
+// the stream ends (an end code, or a token whose bits the input does not hold as
+// DecompressStream needs them) is taken only from that decoding.
+//
+// The restore. A taken chunk's tokens from the bit it was taken at to the bit it stopped at
+// are all known to be whole, and the 4096 bytes before them are known: a worker decodes them
+// into bytes with DecompressStream's own fast loop (decompress_fast_loop.h) in a window laid
+// out as DecompressStream's, and hands them to the caller's thread, which writes them in order.
+// A chunk whose output is more than its buffer holds is restored in rounds, each written
+// before the next is decoded.
 //
 // Memory. A fixed number of chunk slots (the threads and half as many again), each with
 // buffers of fixed size; a chunk's slot is filled again once its bytes are written. Bytes the
@@ -47,8 +56,10 @@
 #include <thread>
 #include <vector>
 
+#include "brima/engine/common/brima_assert.h"
 #include "brima/engine/common/code_tables.h"
 #include "brima/engine/common/little_endian.h"
+#include "brima/engine/decompress/decompress_fast_loop.h"
 #include "brima/engine/decompress/decompress_fast_tables.h"
 
 namespace brima {
@@ -66,14 +77,14 @@ constexpr uint32_t MAX_STARTS = 2048;
 constexpr uint32_t HISTORY = 4096;
 constexpr uint32_t MARK_BASE = 256 + HISTORY;  // marker of place p: MARK_BASE + p, p >= -4096
 static_assert(MARK_BASE + MARKED_OUTPUT <= 0xFFFF);
-// A chunk's output buffers: 16-bit symbols, then plain bytes (behind a copy of the 4096
-// symbols before them); a worker stops where the next token might not fit.
-constexpr uint32_t SYMBOL_ROOM = 1u << 19;
-constexpr uint32_t BYTE_ROOM = 1u << 20;
 constexpr uint32_t LONGEST_COPY = 518;
-constexpr uint32_t COPY_SLACK = 16;  // a copy's blocks may write this many bytes past it
-// How often (in output places) a chunk's worker looks for markers in the last 4096 symbols.
-constexpr uint32_t CHECK_EVERY = 4096;
+// The survey's window is laid out as DecompressStream's, in 16-bit symbols; the restore's is
+// DecompressStream's, and takes the survey's memory, which is done with by then.
+constexpr std::size_t SCRATCH_BYTES = DECOMPRESS_WINDOW_SIZE * sizeof(uint16_t);
+// A chunk's restored bytes wait here to be written; a round ends where another span may not fit.
+constexpr uint32_t OUT_ROOM = 1u << 20;
+constexpr uint32_t ROUND_SPAN = fast::SPAN_END - HISTORY + LONGEST_COPY;
+static_assert(OUT_ROOM >= 2 * ROUND_SPAN);
 constexpr uint32_t END_FLAG = 1u << 31;  // in a recorded start: the token is an end code
 // Chunk sizes above this are taken as this (bit positions within a chunk fit 32 bits).
 constexpr uint32_t LARGEST_CHUNK = 64u << 20;
@@ -81,7 +92,8 @@ constexpr uint32_t LARGEST_CHUNK = 64u << 20;
 // --- Tokens -------------------------------------------------------------------------------
 
 struct Setting {
-    const uint16_t* primary;
+    const uint16_t* primary;        // one literal an entry: the survey's and the caller's
+    const uint16_t* restore_table;  // the one DecompressStream decodes with (literal pairs)
     const TokenRecord* records;
     unsigned dict_bits;
 };
@@ -96,7 +108,7 @@ struct Token {
 };
 
 // The token whose bits start at bit 0 of `bits` (at least LONGEST_TOKEN_BITS of them).
-inline Token DecodeBits(const Setting& s, uint64_t bits) {
+[[gnu::always_inline]] inline Token DecodeBits(const Setting& s, uint64_t bits) {
     const uint32_t entry = s.primary[bits & fast::FAST_MASK];
     if (!fast::IsSpecialEntry(entry)) [[likely]] {
         const TokenRecord& r = s.records[fast::EntryRecord(entry)];
@@ -135,34 +147,21 @@ inline bool Complete(const Token& t, uint64_t bit, uint64_t total_bits) {
     return t.kind == TOKEN_END ? bit + END_CODE_BITS <= total_bits : bit + t.bits + 8 <= total_bits;
 }
 
-// out[k] = out[k - distance] for k = 0 .. length - 1, in ascending order; may write up to
-// COPY_SLACK - 1 bytes past the copy.
-inline void CopyBytes(uint8_t* out, uint32_t length, uint32_t distance) {
-    const uint8_t* src = out - distance;
-    if (distance >= 16) {
-        for (uint32_t k = 0; k < length; k += 16) std::memcpy(out + k, src + k, 16);
-    } else if (distance == 1) {
-        std::memset(out, *src, length);
-    } else if (distance >= 8) {
-        for (uint32_t k = 0; k < length; k += 8) std::memcpy(out + k, src + k, 8);
-    } else {
-        for (uint32_t k = 0; k < length; ++k) out[k] = src[k];
-    }
-}
 
 // --- A chunk and its worker ---------------------------------------------------------------
 
-enum Stop : uint8_t { STOP_MET, STOP_ENDED, STOP_TRUNCATED, STOP_FULL };
+enum Stop : uint8_t { STOP_MET, STOP_ENDED, STOP_TRUNCATED, STOP_OUT_OF_INPUT };
 
 struct TokenStart {
     uint32_t bit;  // in the chunk's input
     uint32_t out;  // output place, END_FLAG for an end code
 };
 
-// How far a chunk has got. The worker decodes it (DECODED), then waits until the caller's
-// thread has decided on it: it is not taken (DROPPED), or it is taken from one of its tokens
-// (TAKEN), and the worker turns the taken symbols into bytes (READY), in place.
-enum ChunkState : uint8_t { FILLED, DECODED, TAKEN, DROPPED, READY };
+// How far a chunk has got. A worker surveys it (SURVEYED); the caller's thread decides on it:
+// it is not taken (DROPPED), or it is taken from one of its tokens (TAKEN), and a worker
+// restores a round of its bytes (ROUND, more to come, or RESTORED, the last), which the
+// caller's thread writes, handing a ROUND back as TAKEN for the next.
+enum ChunkState : uint8_t { FILLED, SURVEYED, DROPPED, TAKEN, ROUND, RESTORED };
 
 struct Chunk {
     // Set by the caller's thread before the chunk is handed out.
@@ -173,130 +172,83 @@ struct Chunk {
     uint32_t start_bit = 0;         // where its worker starts decoding
     bool input_ends = false;        // in holds the input up to its end
     bool has_next = false;          // a chunk follows (input past own_bytes)
-    // Set by the worker.
+    // Set by the survey.
     std::unique_ptr<TokenStart[]> starts;
     uint32_t start_count = 0;
-    std::unique_ptr<uint16_t[]> symbols;  // turned into bytes in place once taken
-    std::unique_ptr<uint8_t[]> bytes;     // HISTORY bytes before place symbol_count, then output
-    uint32_t symbol_count = 0;            // places held as symbols (all, unless bytes were reached)
-    bool in_bytes = false;
+    std::unique_ptr<uint16_t[]> first_symbols;  // of places below MARKED_OUTPUT
+    // The survey's window, then the restore's: the survey's last 4096 symbols end at
+    // window place tail_end; the restore decodes into it as DecompressStream into its window.
+    std::unique_ptr<uint8_t[]> scratch;
+    uint32_t tail_end = 0;
     uint32_t stop_bit = 0;  // the token at which decoding stopped
     uint32_t stop_out = 0;  // the output place there
-    Stop stop = STOP_FULL;
+    Stop stop = STOP_OUT_OF_INPUT;
     uint32_t overrun = 0;  // tokens decoded past the chunk's end until the meeting
-    // Set by the caller's thread when it takes the chunk: the places taken, and the bytes of
-    // places take_from - 4096 to MARKED_OUTPUT (the history before the first place taken, then
-    // the places up to the last one a marker may name), from which every marker is filled.
+    // Set by the caller's thread when it takes the chunk: the places taken, the bits they
+    // come from, and the 4096 bytes before them.
     uint32_t take_from = 0;
     uint32_t take_to = 0;
-    std::unique_ptr<uint8_t[]> marked;
+    uint32_t from_bit = 0;
+    uint32_t to_bit = 0;
+    std::unique_ptr<uint8_t[]> history;
+    // Kept by the restore from round to round: where it goes on, and the window's next place.
+    uint32_t restore_bit = 0;
+    uint32_t restore_op = 0;
+    bool restoring = false;
+    // A round's bytes, for the caller's thread to write.
+    std::unique_ptr<uint8_t[]> out;
+    uint32_t out_count = 0;
     ChunkState state = FILLED;  // guarded by the pool's mutex
-    uint64_t number = 0;        // the chunk's number (guarded likewise)
-    // The chunk's worker waits here for the decision, alone, so that a decision wakes one.
-    std::condition_variable decided;
 
-    // The taken output once READY: the symbols' bytes, then the bytes decoded as such.
-    const uint8_t* SymbolBytes() const { return reinterpret_cast<const uint8_t*>(symbols.get()); }
+    uint16_t* Symbols() { return reinterpret_cast<uint16_t*>(scratch.get()); }
+    const uint16_t* Symbols() const { return reinterpret_cast<const uint16_t*>(scratch.get()); }
 };
 
-// sym[op + k] = sym[op + k - distance] for k = 0 .. length - 1, in ascending order, except
-// that a place below MARKED_OUTPUT (or before the chunk) is read as its marker; may write up to
-// 7 symbols past the copy.
-inline void CopySymbols(uint16_t* sym, uint32_t op, uint32_t length, uint32_t distance) {
-    const int32_t from = static_cast<int32_t>(op) - static_cast<int32_t>(distance);
-    uint16_t* const dst = sym + op;
-    if (from >= static_cast<int32_t>(MARKED_OUTPUT)) [[likely]] {
-        const uint16_t* const src = dst - distance;
-        if (distance >= 8) {
-            for (uint32_t k = 0; k < length; k += 8) std::memcpy(dst + k, src + k, 16);
-        } else if (distance == 1) {
-            for (uint32_t k = 0; k < length; ++k) dst[k] = src[0];
-        } else {
-            for (uint32_t k = 0; k < length; ++k) dst[k] = src[k];
-        }
-        return;
-    }
-    for (uint32_t k = 0; k < length; ++k) {
-        const int32_t src = from + static_cast<int32_t>(k);
-        dst[k] = src < static_cast<int32_t>(MARKED_OUTPUT)
-                     ? static_cast<uint16_t>(static_cast<int32_t>(MARK_BASE) + src)
-                     : sym[src];
-    }
+// The last load position from which a run of the fast loop stays clear of bit `stop` (the
+// loop checks its load position every two tokens, at most 38 bits, and then loads 8 bytes).
+inline const uint8_t* LastLoadBefore(const uint8_t* in, uint64_t stop) {
+    return in + (stop / 8 >= 8 ? stop / 8 - 8 : 0);
 }
 
-// Whether the 4096 symbols from `at` hold a marker.
-inline bool HoldsMarker(const uint16_t* at) {
-    uint16_t high = 0;
-    for (uint32_t k = 0; k < HISTORY; ++k) high |= at[k] & 0xFF00;
-    return high != 0;
-}
-
-// Where the careful loop below has nothing to check: tokens from `bit` while it stays below
-// stop_bit and the output place below op_limit, up to the first end code (left for the
-// careful loop). The bits are kept in a word, reloaded from the input when fewer than 32 are
-// left; out is the place where output place 0 would lie.
-template <bool BYTES>
-void FastRun(const Setting& s, const uint8_t* in, uint64_t& bit, uint32_t& op, uint64_t stop_bit,
-             uint32_t op_limit, uint16_t* sym, uint8_t* out) {
-    uint64_t b = bit;
-    uint32_t o = op;
-    uint64_t word = LoadLittle64(in + (b >> 3)) >> (b & 7);
-    unsigned held = 64 - static_cast<unsigned>(b & 7);
-    while (b < stop_bit && o < op_limit) {
-        if (held < 32) {
-            word = LoadLittle64(in + (b >> 3)) >> (b & 7);
-            held = 64 - static_cast<unsigned>(b & 7);
-        }
-        const Token t = DecodeBits(s, word);
-        if (t.kind == TOKEN_END) break;
-        if constexpr (BYTES) {
-            if (t.kind == TOKEN_LITERAL)
-                out[o] = static_cast<uint8_t>(t.value);
-            else
-                CopyBytes(out + o, t.length, t.value);
-        } else if (t.kind == TOKEN_LITERAL) {
-            sym[o] = static_cast<uint16_t>(t.value);
-        } else {
-            CopySymbols(sym, o, t.length, t.value);
-        }
-        word >>= t.bits;
-        held -= t.bits;
-        b += t.bits;
-        o += t.length;
-    }
-    bit = b;
-    op = o;
-}
-
-void DecodeChunk(Chunk& c, const Setting& s) {
+// The survey (see the top of the file).
+void SurveyChunk(Chunk& c, const Setting& s) {
     const uint8_t* const in = c.in.get();
     const uint64_t total_bits = uint64_t{c.in_size} * 8;
     const uint64_t end_bit = uint64_t{c.own_bytes} * 8;
     uint64_t next_parse = end_bit;  // the next chunk's tokens, parsed beside
     uint64_t bit = c.start_bit;
-    uint32_t op = 0;
-    uint32_t next_check = MARKED_OUTPUT + HISTORY;
-    uint16_t* const sym = c.symbols.get();
-    uint8_t* const bytes = c.bytes.get();
+    uint32_t op = 0;  // the output place
+    // The window: place op lies at window place w; w starts at HISTORY and goes back there
+    // when the span is full, the last 4096 symbols moved to the front.
+    uint16_t* const window = c.Symbols();
+    uint32_t w = HISTORY;
+    for (uint32_t k = 0; k < HISTORY; ++k) window[k] = static_cast<uint16_t>(MARK_BASE - HISTORY + k);
     c.start_count = 0;
-    c.in_bytes = false;
     c.overrun = 0;
     // The fast run stays clear of the chunk's end (the meeting) and of the input's last 64 bits.
     const uint64_t fast_stop =
         std::min(c.has_next ? end_bit : total_bits, total_bits >= 64 ? total_bits - 64 : 0);
+    const uint8_t* const ip_last = LastLoadBefore(in, fast_stop);
+    // The fast loop stops at an end code, which the careful loop below decides on.
+    const fast::FastSettingOf<uint16_t> setting{
+        s.restore_table, s.records, s.dict_bits, in, ip_last, window, window + fast::SPAN_END};
+    uint32_t zeroed = 0;  // unused: no guard
     Stop stop;
     for (;;) {
-        if (op >= MARKED_OUTPUT || c.start_count >= MAX_STARTS) {
-            if (c.in_bytes)
-                FastRun<true>(s, in, bit, op, fast_stop,
-                              c.symbol_count + BYTE_ROOM - LONGEST_COPY + 1, sym,
-                              bytes + HISTORY - c.symbol_count);
-            else
-                FastRun<false>(s, in, bit, op, fast_stop,
-                               std::min(SYMBOL_ROOM - LONGEST_COPY + 1, next_check), sym, nullptr);
+        if ((op >= MARKED_OUTPUT || c.start_count >= MAX_STARTS) && in + bit / 8 + 1 <= ip_last) {
+            fast::FastStateOf<uint16_t> f = fast::StateAt(in, bit, window + w);
+            fast::DecodeFastRun<false>(f, setting, zeroed);
+            const uint32_t w_after = static_cast<uint32_t>(f.out - window);
+            op += w_after - w;
+            w = w_after;
+            bit = fast::BitPosition(f, in);
+        }
+        if (w >= fast::SPAN_END) {
+            std::memmove(window, window + w - HISTORY, HISTORY * sizeof(uint16_t));
+            w = HISTORY;
         }
         if (!c.input_ends && bit + fast::LONGEST_TOKEN_BITS > total_bits) {
-            stop = STOP_FULL;
+            stop = STOP_OUT_OF_INPUT;
             break;
         }
         if (c.has_next && bit >= end_bit) {
@@ -306,11 +258,6 @@ void DecodeChunk(Chunk& c, const Setting& s) {
                 break;
             }
             ++c.overrun;
-        }
-        if (c.in_bytes ? op - c.symbol_count + LONGEST_COPY > BYTE_ROOM
-                       : op + LONGEST_COPY > SYMBOL_ROOM) {
-            stop = STOP_FULL;
-            break;
         }
         const Token t = DecodeAt(s, in, bit);
         if (c.input_ends && !Complete(t, bit, total_bits)) {
@@ -331,95 +278,77 @@ void DecodeChunk(Chunk& c, const Setting& s) {
             continue;
         }
         if (record) c.starts[c.start_count++] = {static_cast<uint32_t>(bit), op};
-        if (c.in_bytes) {
-            uint8_t* const out = bytes + HISTORY + (op - c.symbol_count);
-            if (t.kind == TOKEN_LITERAL)
-                *out = static_cast<uint8_t>(t.value);
-            else
-                CopyBytes(out, t.length, t.value);
-        } else if (t.kind == TOKEN_LITERAL) {
-            sym[op] = static_cast<uint16_t>(t.value);
-        } else {
-            CopySymbols(sym, op, t.length, t.value);
+        if (t.kind == TOKEN_LITERAL)
+            window[w] = static_cast<uint16_t>(t.value);
+        else
+            fast::CopyMatch(window, w, t.length, t.value);
+        // The first places keep their symbols aside and their markers in the window.
+        for (uint32_t x = op; x < std::min(op + t.length, MARKED_OUTPUT); ++x) {
+            c.first_symbols[x] = window[w + x - op];
+            window[w + x - op] = static_cast<uint16_t>(MARK_BASE + x);
         }
         op += t.length;
+        w += t.length;
         bit += t.bits;
-        if (!c.in_bytes && op >= next_check) {
-            // Once no copy from here on can reach a marker, plain bytes.
-            next_check = op + CHECK_EVERY;
-            if (!HoldsMarker(sym + op - HISTORY)) {
-                for (uint32_t k = 0; k < HISTORY; ++k)
-                    bytes[k] = static_cast<uint8_t>(sym[op - HISTORY + k]);
-                c.symbol_count = op;
-                c.in_bytes = true;
-            }
-        }
     }
-    if (!c.in_bytes) c.symbol_count = op;
     c.stop = stop;
     c.stop_bit = static_cast<uint32_t>(bit);
     c.stop_out = op;
+    c.tail_end = w;
 }
 
-// The marked places' bytes of a taken chunk: history, then places take_from to the last one
-// below MARKED_OUTPUT that the chunk holds as symbols. A marker of place p is marked[p + 4096
-// - take_from].
-void FillMarked(Chunk& c, const uint8_t* history) {
-    uint8_t* const m = c.marked.get();
-    std::memcpy(m, history, HISTORY);
-    const uint32_t from = c.take_from;
-    const uint32_t end = std::min({c.take_to, c.symbol_count, MARKED_OUTPUT});
-    for (uint32_t x = from; x < end; ++x) {
-        const uint16_t v = c.symbols[x];
-        m[HISTORY + x - from] =
-            v < 256 ? static_cast<uint8_t>(v) : m[v - MARK_BASE + HISTORY - from];
+// The restore (see the top of the file): the next round of the taken tokens' bytes into
+// c.out. Returns whether it was the last.
+bool RestoreChunk(Chunk& c, const Setting& s) {
+    uint8_t* const window = c.scratch.get();
+    const uint8_t* const in = c.in.get();
+    if (!c.restoring) {
+        std::memcpy(window, c.history.get(), HISTORY);
+        c.restore_op = HISTORY;
+        c.restore_bit = c.from_bit;
+        c.restoring = true;
     }
-}
-
-inline uint8_t SymbolByte(const Chunk& c, uint16_t v) {
-    return v < 256 ? static_cast<uint8_t>(v) : c.marked[v - MARK_BASE + HISTORY - c.take_from];
-}
-
-// The byte of taken place x, before the symbols are turned into bytes.
-inline uint8_t PlaceByte(const Chunk& c, uint32_t x) {
-    if (x >= c.symbol_count) return c.bytes[HISTORY + (x - c.symbol_count)];
-    return SymbolByte(c, c.symbols[x]);
-}
-
-// The worker's second part: the taken symbols as bytes, in place, through a table of every
-// symbol's byte (a marker names a place from take_from - 4096 on). Sixteen symbols at a time
-// are copied out first, so byte x never lands on a symbol not yet read; a block without a
-// marker is narrowed as it is.
-void SymbolsToBytes(Chunk& c) {
-    uint8_t byte_of[MARK_BASE + MARKED_OUTPUT];
-    for (uint32_t v = 0; v < 256; ++v) byte_of[v] = static_cast<uint8_t>(v);
-    const uint32_t first_named = MARK_BASE + c.take_from - HISTORY;
-    const uint32_t named = HISTORY + std::min({c.take_to, c.symbol_count, MARKED_OUTPUT}) -
-                           std::min(c.take_from, MARKED_OUTPUT);
-    std::memset(byte_of + 256, 0, first_named - 256);
-    std::memcpy(byte_of + first_named, c.marked.get(), named);
-    std::memset(byte_of + first_named + named, 0, sizeof byte_of - first_named - named);
-    const uint16_t* const sym = c.symbols.get();
-    uint8_t* const out = reinterpret_cast<uint8_t*>(c.symbols.get());
-    const uint32_t end = std::min(c.take_to, c.symbol_count);
-    uint32_t x = c.take_from;
-    for (; x + 16 <= end; x += 16) {
-        uint16_t v[16];
-        std::memcpy(v, sym + x, sizeof v);
-        uint16_t all = 0;
-        for (uint16_t u : v) all |= u;
-        uint8_t b[16];
-        if (all < 256) {
-            for (uint32_t k = 0; k < 16; ++k) b[k] = static_cast<uint8_t>(v[k]);
-        } else {
-            for (uint32_t k = 0; k < 16; ++k) b[k] = byte_of[v[k]];
+    uint32_t op = c.restore_op;
+    uint64_t bit = c.restore_bit;
+    const uint64_t to_bit = c.to_bit;
+    const uint8_t* const ip_last = LastLoadBefore(in, to_bit);
+    const fast::FastSetting setting{s.restore_table, s.records, s.dict_bits, in, ip_last,
+                                    window,          window + fast::SPAN_END};
+    uint32_t zeroed = 0;  // the history is whole: no guard
+    c.out_count = 0;
+    for (;;) {
+        if (in + bit / 8 + 1 <= ip_last) {
+            fast::FastState f = fast::StateAt(in, bit, window + op);
+            fast::DecodeFastRun<false>(f, setting, zeroed);
+            BRIMA_ASSERT(!f.ended);  // the tokens taken hold no end code
+            op = static_cast<uint32_t>(f.out - window);
+            bit = fast::BitPosition(f, in);
         }
-        std::memcpy(out + x, b, sizeof b);
+        while (bit < to_bit && op < fast::SPAN_END) {
+            const Token t = DecodeAt(s, in, bit);
+            if (t.kind == TOKEN_LITERAL)
+                window[op] = static_cast<uint8_t>(t.value);
+            else
+                fast::CopyMatch(window, op, t.length, t.value);
+            op += t.length;
+            bit += t.bits;
+        }
+        BRIMA_ASSERT(bit <= to_bit);
+        if (op < fast::SPAN_END && bit < to_bit) continue;
+        std::memcpy(c.out.get() + c.out_count, window + HISTORY, op - HISTORY);
+        c.out_count += op - HISTORY;
+        std::memmove(window, window + op - HISTORY, HISTORY);
+        op = HISTORY;
+        if (bit == to_bit) return true;
+        if (c.out_count + ROUND_SPAN > OUT_ROOM) break;
     }
-    for (; x < end; ++x) out[x] = byte_of[sym[x]];
+    c.restore_op = op;
+    c.restore_bit = static_cast<uint32_t>(bit);
+    return false;
 }
 
-// The worker threads and the chunks they take in order.
+// The worker threads and the chunks they survey and restore, oldest first; a restore before
+// any survey, since the caller's thread writes in order.
 class ChunkPool {
 public:
     ChunkPool(std::vector<Chunk>& chunks, const Setting& s, uint32_t threads)
@@ -439,7 +368,6 @@ public:
             closing_ = true;
         }
         work_ready_.notify_all();
-        for (Chunk& c : chunks_) c.decided.notify_all();
         for (std::thread& t : threads_) t.join();
     }
     ChunkPool(const ChunkPool&) = delete;
@@ -447,77 +375,84 @@ public:
 
     Chunk& Slot(uint64_t n) { return chunks_[n % chunks_.size()]; }
 
-    // Chunk number n (in slot n % slots) is filled and may be decoded.
+    // Chunk number n (in slot n % slots) is filled and may be surveyed.
     void Submit(uint64_t n) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             Slot(n).state = FILLED;
-            Slot(n).number = n;
-            submitted_ = n + 1;
+            surveys_.push_back(n);
         }
         work_ready_.notify_one();
     }
 
-    Chunk& WaitFor(uint64_t n, ChunkState state) {
+    // Waits until chunk n has reached `state` (or passed it); returns where it is.
+    ChunkState WaitFor(uint64_t n, ChunkState state) {
         Chunk& c = Slot(n);
         std::unique_lock<std::mutex> lock(mutex_);
         chunk_done_.wait(lock, [&c, state] { return c.state >= state; });
-        return c;
+        return c.state;
     }
 
-    bool Ready(uint64_t n) {
+    bool Reached(uint64_t n, ChunkState state) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return Slot(n).state == READY;
+        return Slot(n).state >= state;
     }
 
-    // TAKEN or DROPPED, for a DECODED chunk.
-    void Decide(uint64_t n, ChunkState state) {
+    void Drop(uint64_t n) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Slot(n).state = DROPPED;
+    }
+
+    // Chunk n is taken (or its last round written, and more to come): its next round.
+    void Restore(uint64_t n) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            Slot(n).state = state;
+            Slot(n).state = TAKEN;
+            restores_.push_back(n);
         }
-        Slot(n).decided.notify_one();
+        work_ready_.notify_one();
     }
 
 private:
     void Run() {
         for (;;) {
             uint64_t n;
+            bool restore;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                work_ready_.wait(lock, [this] { return closing_ || taken_ < submitted_; });
+                work_ready_.wait(lock, [this] {
+                    return closing_ || !restores_.empty() || !surveys_.empty();
+                });
                 if (closing_) return;  // the caller has taken what it needs
-                n = taken_++;
+                restore = !restores_.empty();
+                std::deque<uint64_t>& queue = restore ? restores_ : surveys_;
+                n = queue.front();
+                queue.pop_front();
             }
             Chunk& c = Slot(n);
-            DecodeChunk(c, setting_);
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                c.state = DECODED;
-                chunk_done_.notify_all();
-                // The slot is filled again only after the decision, but this thread may wake
-                // later than that.
-                c.decided.wait(lock, [this, &c, n] {
-                    return closing_ || c.number != n || c.state != DECODED;
-                });
-                if (c.number != n || c.state != TAKEN) continue;
+            ChunkState reached;
+            if (restore) {
+                reached = RestoreChunk(c, setting_) ? RESTORED : ROUND;
+            } else {
+                SurveyChunk(c, setting_);
+                c.restoring = false;
+                reached = SURVEYED;
             }
-            SymbolsToBytes(c);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                c.state = READY;
+                c.state = reached;
             }
-            chunk_done_.notify_one();
+            chunk_done_.notify_one();  // only the caller's thread waits there
         }
     }
 
     std::vector<Chunk>& chunks_;
     const Setting setting_;
-    std::mutex mutex_;  // guards submitted_, taken_, closing_ and every chunk's state
+    std::mutex mutex_;  // guards the queues, closing_ and every chunk's state
     std::condition_variable work_ready_;
     std::condition_variable chunk_done_;
-    uint64_t submitted_ = 0;
-    uint64_t taken_ = 0;
+    std::deque<uint64_t> surveys_;   // chunks filled, oldest first
+    std::deque<uint64_t> restores_;  // chunks taken, oldest first
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };
@@ -690,16 +625,16 @@ void WritePieces(Run& r, bool wait) {
         Piece& p = r.pieces.front();
         if (!p.is_chunk) {
             r.sink->Append(p.own.data(), p.own.size());
-        } else {
-            if (!wait && !r.pool->Ready(p.chunk)) return;
-            const Chunk& c = r.pool->WaitFor(p.chunk, READY);
-            const uint32_t symbols_to = std::min(c.take_to, c.symbol_count);
-            if (symbols_to > c.take_from)
-                r.sink->Append(c.SymbolBytes() + c.take_from, symbols_to - c.take_from);
-            if (c.in_bytes && c.take_to > c.symbol_count) {
-                const uint32_t at = std::max(c.take_from, c.symbol_count);
-                r.sink->Append(c.bytes.get() + HISTORY + (at - c.symbol_count), c.take_to - at);
-            }
+            r.pieces.pop_front();
+            continue;
+        }
+        if (!wait && !r.pool->Reached(p.chunk, ROUND)) return;
+        const ChunkState state = r.pool->WaitFor(p.chunk, ROUND);
+        const Chunk& c = r.pool->Slot(p.chunk);
+        r.sink->Append(c.out.get(), c.out_count);
+        if (state == ROUND) {
+            r.pool->Restore(p.chunk);
+            continue;
         }
         r.pieces.pop_front();
     }
@@ -743,19 +678,38 @@ void OwnToken(Run& r, const Token& t) {
     }
 }
 
-// Takes places from..to of chunk n: fills its marked places from the history, moves the
-// history on to its last places, and lets its worker make its bytes.
-void TakeChunk(Run& r, uint64_t n, Chunk& c, uint32_t from, uint32_t to) {
+// Takes places from..to of chunk n, the tokens from from_bit to to_bit: fills the markers of
+// its first places from the history, moves the history on to its last places, and hands the
+// chunk to a worker to restore.
+void TakeChunk(Run& r, uint64_t n, Chunk& c, uint32_t from, uint32_t to, uint32_t from_bit,
+               uint32_t to_bit) {
     EndOwn(r);
     c.take_from = from;
     c.take_to = to;
-    FillMarked(c, r.history);
+    c.from_bit = from_bit;
+    c.to_bit = to_bit;
+    std::memcpy(c.history.get(), r.history, HISTORY);
+    // The history, then the bytes of the first places taken: a marker of place p is
+    // marked[p + 4096 - from] (a taken token copies from 4096 places back at most).
+    uint8_t marked[HISTORY + MARKED_OUTPUT];
+    std::memcpy(marked, r.history, HISTORY);
+    const auto byte_of = [&marked, from](uint16_t v) {
+        return v < 256 ? static_cast<uint8_t>(v) : marked[v - MARK_BASE + HISTORY - from];
+    };
+    const uint32_t first_end = std::min(to, MARKED_OUTPUT);
+    for (uint32_t x = from; x < first_end; ++x)
+        marked[HISTORY + x - from] = byte_of(c.first_symbols[x]);
+    // The last places: the first ones as just filled, the others from the survey's window.
     uint8_t tail[HISTORY];
     const uint32_t tail_from = to - std::min<uint32_t>(to - from, HISTORY);
-    for (uint32_t x = tail_from; x < to; ++x) tail[x - tail_from] = PlaceByte(c, x);
+    const uint16_t* const window = c.Symbols();
+    for (uint32_t x = tail_from; x < to; ++x) {
+        tail[x - tail_from] = x < MARKED_OUTPUT ? marked[HISTORY + x - from]
+                                                : byte_of(window[c.tail_end - (c.stop_out - x)]);
+    }
     PushHistory(r, tail, to - tail_from);
     r.pieces.push_back({n, {}, true});
-    r.pool->Decide(n, TAKEN);
+    r.pool->Restore(n);
 }
 
 // The index of the recorded token that starts at `bit`, or -1.
@@ -781,10 +735,11 @@ uint32_t Restore(Run& r, const Setting& s, uint64_t* end_bit) {
             WritePieces(r, true);
             FillChunks(r, current);
         }
-        Chunk& c = r.pool->WaitFor(current, DECODED);
+        r.pool->WaitFor(current, SURVEYED);
+        Chunk& c = r.pool->Slot(current);
         const uint64_t first_bit = c.first_byte * 8;
         if (c.has_next && bit >= first_bit + uint64_t{c.own_bytes} * 8) {
-            if (!taken) r.pool->Decide(current, DROPPED);
+            if (!taken) r.pool->Drop(current);
             ++current;
             taken = false;
             FillChunks(r, current);
@@ -802,12 +757,13 @@ uint32_t Restore(Run& r, const Setting& s, uint64_t* end_bit) {
             }
             for (uint32_t k = static_cast<uint32_t>(found); k < c.start_count; ++k) {
                 if (c.starts[k].out & END_FLAG) {
-                    TakeChunk(r, current, c, from, c.starts[k].out & ~END_FLAG);
+                    TakeChunk(r, current, c, from, c.starts[k].out & ~END_FLAG,
+                              c.starts[found].bit, c.starts[k].bit);
                     *end_bit = first_bit + c.starts[k].bit;
                     return SYMBOL_END;
                 }
             }
-            TakeChunk(r, current, c, from, c.stop_out);
+            TakeChunk(r, current, c, from, c.stop_out, c.starts[found].bit, c.stop_bit);
             bit = first_bit + c.stop_bit;
             switch (c.stop) {
                 case STOP_ENDED: *end_bit = bit; return SYMBOL_END;
@@ -817,7 +773,7 @@ uint32_t Restore(Run& r, const Setting& s, uint64_t* end_bit) {
                     r.stats.overrun_max = std::max<uint64_t>(r.stats.overrun_max, c.overrun);
                     after_meeting = true;
                     break;
-                case STOP_FULL: after_meeting = false; break;
+                case STOP_OUT_OF_INPUT: after_meeting = false; break;
             }
             continue;
         }
@@ -859,8 +815,9 @@ uint32_t ReplayOneThread(InputQueue& input, WriteFunc write_fn, DecompressWork* 
 
 uint64_t ParallelDecompressMemory(const ParallelDecompressShape& shape) {
     const uint64_t per_chunk = uint64_t{ChunkBytes(shape)} + MEETING_ROOM + INPUT_PADDING +
-                               MAX_STARTS * sizeof(TokenStart) + SYMBOL_ROOM * 2 + HISTORY +
-                               BYTE_ROOM + COPY_SLACK + HISTORY + MARKED_OUTPUT;
+                               MAX_STARTS * sizeof(TokenStart) +
+                               MARKED_OUTPUT * sizeof(uint16_t) + SCRATCH_BYTES + HISTORY +
+                               OUT_ROOM;
     // The input queue holds a chunk and its room, and up to a block more.
     const uint64_t queue =
         2 * (uint64_t{ChunkBytes(shape)} + MEETING_ROOM + DECOMPRESS_INPUT_BLOCK);
@@ -893,6 +850,8 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, De
         (head[0] != MODE_BINARY && head[0] != MODE_TEXT))
         return ReplayOneThread(r.input, write_fn, work, stream_bytes);
     const Setting s{fast::PRIMARY[head[0]][head[1] - 4]->data(),
+                    head[0] == MODE_TEXT ? fast::PRIMARY_PAIRS[head[1] - 4]->data()
+                                         : fast::PRIMARY[head[0]][head[1] - 4]->data(),
                     fast::RECORD_TABLES[head[1] - 4]->data(), head[1]};
     r.input.Fill(std::size_t{r.chunk_bytes} + 1);
     if (r.input.Held() <= r.chunk_bytes)
@@ -907,9 +866,10 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, De
             c.in = std::make_unique_for_overwrite<uint8_t[]>(std::size_t{r.chunk_bytes} +
                                                              MEETING_ROOM + INPUT_PADDING);
             c.starts = std::make_unique_for_overwrite<TokenStart[]>(MAX_STARTS);
-            c.symbols = std::make_unique_for_overwrite<uint16_t[]>(SYMBOL_ROOM + COPY_SLACK / 2);
-            c.bytes = std::make_unique_for_overwrite<uint8_t[]>(HISTORY + BYTE_ROOM + COPY_SLACK);
-            c.marked = std::make_unique_for_overwrite<uint8_t[]>(HISTORY + MARKED_OUTPUT);
+            c.first_symbols = std::make_unique_for_overwrite<uint16_t[]>(MARKED_OUTPUT);
+            c.scratch = std::make_unique_for_overwrite<uint8_t[]>(SCRATCH_BYTES);
+            c.history = std::make_unique_for_overwrite<uint8_t[]>(HISTORY);
+            c.out = std::make_unique_for_overwrite<uint8_t[]>(OUT_ROOM);
         }
         sink = std::make_unique<OutputSink>();
         pool = std::make_unique<ChunkPool>(chunks, s, threads);
