@@ -46,6 +46,8 @@
 #include "brima/engine/brima_engine.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstring>
@@ -198,7 +200,8 @@ struct Chunk {
     // A round's bytes, for the caller's thread to write.
     std::unique_ptr<uint8_t[]> out;
     uint32_t out_count = 0;
-    ChunkState state = FILLED;  // guarded by the pool's mutex
+    // Changed under the pool's mutex; read without it by a thread that spins on it.
+    std::atomic<ChunkState> state{FILLED};
 
     uint16_t* Symbols() { return reinterpret_cast<uint16_t*>(scratch.get()); }
     const uint16_t* Symbols() const { return reinterpret_cast<const uint16_t*>(scratch.get()); }
@@ -347,6 +350,24 @@ bool RestoreChunk(Chunk& c, const Setting& s) {
     return false;
 }
 
+// A wait that ends within some tens of microseconds is cheaper spun than slept: waking a
+// sleeping thread costs the waker a system call, and there are a few of them per chunk. So
+// both sides spin on the state they wait for that long before they sleep on it.
+constexpr int SPINS = 4000;
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+template <typename Ready>
+bool SpinUntil(Ready ready) {
+    for (int k = 0; k < SPINS; ++k) {
+        if (ready()) return true;
+        Pause();
+    }
+    return ready();
+}
+
 // The worker threads and the chunks they survey and restore, oldest first; a restore before
 // any survey, since the caller's thread writes in order.
 class ChunkPool {
@@ -365,7 +386,7 @@ public:
     ~ChunkPool() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            closing_ = true;
+            closing_.store(true, std::memory_order_relaxed);
         }
         work_ready_.notify_all();
         for (std::thread& t : threads_) t.join();
@@ -379,51 +400,77 @@ public:
     void Submit(uint64_t n) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            Slot(n).state = FILLED;
+            Slot(n).state.store(FILLED, std::memory_order_relaxed);
             surveys_.push_back(n);
+            queued_.fetch_add(1);
         }
-        work_ready_.notify_one();
+        WakeIfNeeded();
     }
 
     // Waits until chunk n has reached `state` (or passed it); returns where it is.
     ChunkState WaitFor(uint64_t n, ChunkState state) {
         Chunk& c = Slot(n);
-        std::unique_lock<std::mutex> lock(mutex_);
-        chunk_done_.wait(lock, [&c, state] { return c.state >= state; });
-        return c.state;
+        const auto reached = [&c, state] {
+            return c.state.load(std::memory_order_acquire) >= state;
+        };
+        if (!SpinUntil(reached)) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            chunk_done_.wait(lock, reached);
+        }
+        return c.state.load(std::memory_order_acquire);
     }
 
     bool Reached(uint64_t n, ChunkState state) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return Slot(n).state >= state;
+        return Slot(n).state.load(std::memory_order_acquire) >= state;
     }
 
     void Drop(uint64_t n) {
         std::lock_guard<std::mutex> lock(mutex_);
-        Slot(n).state = DROPPED;
+        Slot(n).state.store(DROPPED, std::memory_order_relaxed);
     }
 
     // Chunk n is taken (or its last round written, and more to come): its next round.
     void Restore(uint64_t n) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            Slot(n).state = TAKEN;
+            Slot(n).state.store(TAKEN, std::memory_order_relaxed);
             restores_.push_back(n);
+            queued_.fetch_add(1);
         }
-        work_ready_.notify_one();
+        WakeIfNeeded();
     }
 
 private:
+    // A chunk is queued: a sleeping worker is woken unless the spinning ones are enough.
+    void WakeIfNeeded() {
+        if (queued_.load() > spinning_.load()) work_ready_.notify_one();
+    }
+
+    // Takes one queued chunk for this worker, if one is there.
+    bool Claim() {
+        uint32_t q = queued_.load(std::memory_order_relaxed);
+        while (q > 0)
+            if (queued_.compare_exchange_weak(q, q - 1)) return true;
+        return false;
+    }
+
     void Run() {
         for (;;) {
             uint64_t n;
             bool restore;
+            spinning_.fetch_add(1);
+            bool claimed =
+                SpinUntil([this] { return closing_.load(std::memory_order_relaxed) || Claim(); });
+            spinning_.fetch_sub(1);
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                work_ready_.wait(lock, [this] {
-                    return closing_ || !restores_.empty() || !surveys_.empty();
-                });
-                if (closing_) return;  // the caller has taken what it needs
+                if (!claimed || closing_.load(std::memory_order_relaxed)) {
+                    work_ready_.wait(lock, [this] {
+                        return closing_.load(std::memory_order_relaxed) || Claim();
+                    });
+                }
+                if (closing_.load(std::memory_order_relaxed)) return;  // all taken that counts
+                // The claim holds a place in one of the queues.
                 restore = !restores_.empty();
                 std::deque<uint64_t>& queue = restore ? restores_ : surveys_;
                 n = queue.front();
@@ -440,7 +487,7 @@ private:
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                c.state = reached;
+                c.state.store(reached, std::memory_order_release);
             }
             chunk_done_.notify_one();  // only the caller's thread waits there
         }
@@ -448,12 +495,16 @@ private:
 
     std::vector<Chunk>& chunks_;
     const Setting setting_;
-    std::mutex mutex_;  // guards the queues, closing_ and every chunk's state
+    // Guards the queues and every change of queued_, closing_ and a chunk's state, which a
+    // spinning thread reads without it.
+    std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable chunk_done_;
     std::deque<uint64_t> surveys_;   // chunks filled, oldest first
     std::deque<uint64_t> restores_;  // chunks taken, oldest first
-    bool closing_ = false;
+    std::atomic<uint32_t> queued_{0};    // chunks in the two queues that no worker claimed
+    std::atomic<uint32_t> spinning_{0};  // workers spinning for a claim
+    std::atomic<bool> closing_{false};
     std::vector<std::thread> threads_;
 };
 
@@ -489,6 +540,28 @@ struct InputQueue {
     // Reads until `want` bytes are held or the input has ended.
     void Fill(std::size_t want) {
         while (!ended && Held() < want) ReadOnce();
+    }
+    // Moves what the queue holds to dst, then reads into dst behind it until `want` bytes are
+    // there or the input has ended: a read may bring up to a block more. Returns the bytes.
+    std::size_t TakeInto(uint8_t* dst, std::size_t want) {
+        std::size_t got = Held();
+        std::memcpy(dst, bytes.data() + head, got);
+        bytes.clear();
+        head = 0;
+        while (!ended && got < want) {
+            uint32_t size_word = DECOMPRESS_INPUT_BLOCK;
+            uint32_t n = read_fn(dst + got, &size_word, user_param);
+            if (n > DECOMPRESS_INPUT_BLOCK) n = DECOMPRESS_INPUT_BLOCK;
+            delivered += n;
+            if (n == 0) ended = true;
+            got += n;
+        }
+        return got;
+    }
+    // Bytes read for a chunk that the next one starts with.
+    void PutBack(const uint8_t* from, std::size_t n) {
+        bytes.assign(from, from + n);
+        head = 0;
     }
 };
 
@@ -562,6 +635,10 @@ uint32_t Slots(uint32_t threads) { return threads + std::max(2u, threads / 2); }
 uint32_t ChunkBytes(const ParallelDecompressShape& shape) {
     return std::clamp(shape.chunk_bytes, 1u, LARGEST_CHUNK);
 }
+// A chunk's input buffer: its bytes, the meeting room, a read's more, the padding.
+std::size_t InputRoom(uint32_t chunk_bytes) {
+    return std::size_t{chunk_bytes} + MEETING_ROOM + DECOMPRESS_INPUT_BLOCK + INPUT_PADDING;
+}
 
 // Output decided on and not yet written, in order: a taken chunk's places, or bytes the
 // caller's thread decoded itself.
@@ -601,18 +678,18 @@ void FillChunks(Run& r, uint64_t current) {
     const uint64_t limit = OldestInUse(r, current) + chunks.size();
     while (!r.last_filled && r.filled < limit) {
         Chunk& c = chunks[r.filled % chunks.size()];
+        // The chunk's input is read into its buffer, and what follows its own bytes put back.
         const std::size_t want = std::size_t{r.chunk_bytes} + MEETING_ROOM;
-        r.input.Fill(want);
-        const std::size_t held = std::min(r.input.Held(), want);
-        std::memcpy(c.in.get(), r.input.bytes.data() + r.input.head, held);
-        std::memset(c.in.get() + held, 0, INPUT_PADDING);
+        const std::size_t got = r.input.TakeInto(c.in.get(), want);
+        const std::size_t held = std::min(got, want);
         c.first_byte = r.filled * uint64_t{r.chunk_bytes};
         c.in_size = static_cast<uint32_t>(held);
-        c.input_ends = r.input.ended && r.input.Held() == held;
-        c.has_next = r.input.Held() > r.chunk_bytes;
+        c.input_ends = r.input.ended && got == held;
+        c.has_next = got > r.chunk_bytes;
         c.own_bytes = static_cast<uint32_t>(std::min<std::size_t>(held, r.chunk_bytes));
         c.start_bit = r.filled == 0 ? 16 : 0;
-        r.input.head += c.own_bytes;
+        r.input.PutBack(c.in.get() + c.own_bytes, got - c.own_bytes);
+        std::memset(c.in.get() + held, 0, INPUT_PADDING);
         if (!c.has_next) r.last_filled = true;
         r.pool->Submit(r.filled);
         ++r.filled;
@@ -639,6 +716,12 @@ void WritePieces(Run& r, bool wait) {
         r.pieces.pop_front();
     }
 }
+
+constexpr std::array<uint8_t, 256> IDENTITY = [] {
+    std::array<uint8_t, 256> bytes{};
+    for (unsigned b = 0; b < 256; ++b) bytes[b] = static_cast<uint8_t>(b);
+    return bytes;
+}();
 
 // Adds the last `n` bytes of `from` to the history.
 void PushHistory(Run& r, const uint8_t* from, std::size_t n) {
@@ -689,25 +772,29 @@ void TakeChunk(Run& r, uint64_t n, Chunk& c, uint32_t from, uint32_t to, uint32_
     c.from_bit = from_bit;
     c.to_bit = to_bit;
     std::memcpy(c.history.get(), r.history, HISTORY);
-    // The history, then the bytes of the first places taken: a marker of place p is
-    // marked[p + 4096 - from] (a taken token copies from 4096 places back at most).
-    uint8_t marked[HISTORY + MARKED_OUTPUT];
+    // Every symbol's byte: a byte's own, and a marker's, of place p from from - 4096 on (a
+    // taken token copies from 4096 places back at most): the history, then the first places
+    // taken, filled in order (a marker names an earlier place).
+    uint8_t byte_of[MARK_BASE + MARKED_OUTPUT];
+    std::memcpy(byte_of, IDENTITY.data(), IDENTITY.size());
+    uint8_t* const marked = byte_of + MARK_BASE + from - HISTORY;  // place from - 4096 on
     std::memcpy(marked, r.history, HISTORY);
-    const auto byte_of = [&marked, from](uint16_t v) {
-        return v < 256 ? static_cast<uint8_t>(v) : marked[v - MARK_BASE + HISTORY - from];
-    };
     const uint32_t first_end = std::min(to, MARKED_OUTPUT);
     for (uint32_t x = from; x < first_end; ++x)
-        marked[HISTORY + x - from] = byte_of(c.first_symbols[x]);
-    // The last places: the first ones as just filled, the others from the survey's window.
+        marked[HISTORY + x - from] = byte_of[c.first_symbols[x]];
+    // The last places: with no place past the first ones, as just filled; else (the chunk
+    // taken to where its survey stopped) from the survey's window, where the first places
+    // hold their own markers.
     uint8_t tail[HISTORY];
-    const uint32_t tail_from = to - std::min<uint32_t>(to - from, HISTORY);
-    const uint16_t* const window = c.Symbols();
-    for (uint32_t x = tail_from; x < to; ++x) {
-        tail[x - tail_from] = x < MARKED_OUTPUT ? marked[HISTORY + x - from]
-                                                : byte_of(window[c.tail_end - (c.stop_out - x)]);
+    const uint32_t tail_size = std::min<uint32_t>(to - from, HISTORY);
+    if (to <= MARKED_OUTPUT) {
+        std::memcpy(tail, marked + HISTORY + (to - tail_size) - from, tail_size);
+    } else {
+        BRIMA_ASSERT(to == c.stop_out);
+        const uint16_t* const last = c.Symbols() + c.tail_end - tail_size;
+        for (uint32_t k = 0; k < tail_size; ++k) tail[k] = byte_of[last[k]];
     }
-    PushHistory(r, tail, to - tail_from);
+    PushHistory(r, tail, tail_size);
     r.pieces.push_back({n, {}, true});
     r.pool->Restore(n);
 }
@@ -814,7 +901,7 @@ uint32_t ReplayOneThread(InputQueue& input, WriteFunc write_fn, DecompressWork* 
 }  // namespace
 
 uint64_t ParallelDecompressMemory(const ParallelDecompressShape& shape) {
-    const uint64_t per_chunk = uint64_t{ChunkBytes(shape)} + MEETING_ROOM + INPUT_PADDING +
+    const uint64_t per_chunk = InputRoom(ChunkBytes(shape)) +
                                MAX_STARTS * sizeof(TokenStart) +
                                MARKED_OUTPUT * sizeof(uint16_t) + SCRATCH_BYTES + HISTORY +
                                OUT_ROOM;
@@ -863,8 +950,7 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, De
     try {
         chunks = std::vector<Chunk>(Slots(threads));  // in place: a chunk does not move
         for (Chunk& c : chunks) {
-            c.in = std::make_unique_for_overwrite<uint8_t[]>(std::size_t{r.chunk_bytes} +
-                                                             MEETING_ROOM + INPUT_PADDING);
+            c.in = std::make_unique_for_overwrite<uint8_t[]>(InputRoom(r.chunk_bytes));
             c.starts = std::make_unique_for_overwrite<TokenStart[]>(MAX_STARTS);
             c.first_symbols = std::make_unique_for_overwrite<uint16_t[]>(MARKED_OUTPUT);
             c.scratch = std::make_unique_for_overwrite<uint8_t[]>(SCRATCH_BYTES);
