@@ -45,9 +45,22 @@ uint32_t ReadFile(uint8_t* buffer, uint32_t* size, void* user_param) {
     return static_cast<uint32_t>(std::fread(buffer, 1, *size, static_cast<std::FILE*>(user_param)));
 }
 
+// A child's two files, each with a buffer of FILE_BUFFER bytes of its own (setvbuf with no
+// buffer keeps glibc's of 4 KiB, and then every 4096-byte write is a system call).
 struct Files {
-    std::FILE* in;
-    std::FILE* out;
+    std::FILE* in = nullptr;
+    std::FILE* out = nullptr;
+    std::unique_ptr<char[]> in_buffer{new char[FILE_BUFFER]};
+    std::unique_ptr<char[]> out_buffer{new char[FILE_BUFFER]};
+
+    bool Open(const char* source, const char* destination) {
+        in = std::fopen(source, "rb");
+        out = std::fopen(destination, "wb");
+        if (in == nullptr || out == nullptr) return false;
+        std::setvbuf(in, in_buffer.get(), _IOFBF, FILE_BUFFER);
+        std::setvbuf(out, out_buffer.get(), _IOFBF, FILE_BUFFER);
+        return true;
+    }
 };
 
 uint32_t ReadFiles(uint8_t* buffer, uint32_t* size, void* user_param) {
@@ -130,9 +143,8 @@ namespace {
 
 // brima_bench --decompress-parallel-child SOURCE DESTINATION THREADS|single
 int RestoreChildMain(char** argv) {
-    Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
-    if (files.in == nullptr || files.out == nullptr) return 1;
-    std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
+    Files files;
+    if (!files.Open(argv[2], argv[3])) return 1;
     brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
     if (!work) return 1;
     uint32_t result = 0;
@@ -154,9 +166,8 @@ int RestoreChildMain(char** argv) {
 int ParallelChildMain(int argc, char** argv) {
     if (!IsParallelChildCall(argc, argv)) return 2;
     if (std::string_view(argv[1]) == RESTORE_CHILD_FLAG) return RestoreChildMain(argv);
-    Files files{std::fopen(argv[2], "rb"), std::fopen(argv[3], "wb")};
-    if (files.in == nullptr || files.out == nullptr) return 1;
-    std::setvbuf(files.out, nullptr, _IOFBF, FILE_BUFFER);
+    Files files;
+    if (!files.Open(argv[2], argv[3])) return 1;
     brima::WorkPtr<brima::CompressWork> work(brima::CreateCompressWork());
     const uint32_t mode = brima::MODE_TEXT, dict = 4096;
     uint32_t result = 0;

@@ -141,6 +141,7 @@ struct ParallelDecompressStats {
     uint64_t overrun_tokens = 0;  // tokens decoded past a chunk's end until the meeting
     uint64_t overrun_max = 0;
     uint64_t own_tokens = 0;  // tokens the caller's thread decoded itself
+    uint64_t rounds = 0;      // rounds of a chunk's bytes restored after its first
     bool parallel = false;    // false: the call was DecompressStream
 };
 

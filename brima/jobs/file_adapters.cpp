@@ -57,7 +57,10 @@ void WriteDestination(uint8_t* buffer, uint32_t* size, void* context) {
     auto* ctx = static_cast<FileCallbackContext*>(context);
     if (*size == 0) return;
     if (ctx->write_behind != nullptr) {
-        // The writing thread folds the bytes into the CRC (when they are the uncompressed side).
+        // The writing thread folds the bytes into the CRC (when they are the uncompressed
+        // side), unless it is folded here.
+        if (!ctx->crc_over_input && ctx->crc_where_written)
+            ctx->crc = Crc32Update(buffer, *size, ctx->crc);
         if (!ctx->write_failed) fileio::WriteBehindBytes(ctx->write_behind, buffer, *size);
         return;
     }
@@ -77,7 +80,7 @@ bool StageDestination(FileCallbackContext* ctx, fileio::WriteBehind* w) {
     const bool restoring = ctx->crc_over_input == 0;
     if (!fileio::StartWriteBehind(
             ctx->destination, restoring ? fileio::WRITE_BEHIND_BLOCKS : COMPRESSED_OUTPUT_BLOCKS,
-            restoring ? FoldIntoCrc : nullptr, ctx, w, &error)) {
+            restoring && !ctx->crc_where_written ? FoldIntoCrc : nullptr, ctx, w, &error)) {
         if (error != 0) NoteWriteFailure(ctx, error);
         return false;
     }

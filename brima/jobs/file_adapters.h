@@ -39,6 +39,9 @@ struct FileCallbackContext {
     int write_error;          // errno of the failed write (0 when none, or none was given)
     fileio::ReadAhead* read_ahead = nullptr;      // set while the source is read ahead
     fileio::WriteBehind* write_behind = nullptr;  // set while the destination is written behind
+    // With the bytes written behind, the CRC over them is folded on the writing thread, unless
+    // this is set: a restore on several threads leaves the engine's thread the less busy one.
+    bool crc_where_written = false;
 };
 
 // ReadFunc: one block read of up to *size bytes; returns the count delivered (0 at the end).

@@ -200,6 +200,7 @@ DecompressJobOutcome DecompressFileJob(std::FILE* source, JobDestination destina
     }
 
     JobContext job = StartJob(source, destination, 0, observer);
+    job.file.crc_where_written = threads != 1;
     StageSourceOf(&job);
     uint32_t code;
     if (threads != 1) {

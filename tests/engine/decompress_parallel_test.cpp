@@ -179,11 +179,13 @@ TEST(ParallelRestore, CopiesBeforeTheOutputReadZeroBytes) {
 
 // A chunk whose output outgrows its buffer (long runs: 518 bytes from 24 bits) stops there,
 // and the caller's thread restores on from that token.
-TEST(ParallelRestore, OutputBeyondAChunksBufferIsRestoredByTheCaller) {
+// A chunk of 8 KiB of longest copies holds about 2 MiB, more than a chunk's buffer: its bytes
+// come in rounds, each written before the next is restored.
+TEST(ParallelRestore, OutputBeyondAChunksBufferIsRestoredInRounds) {
     const Bytes zeros(6u << 20, 0);
     const Bytes stream = Compress(zeros, MODE_BINARY, 4096);
     const ParallelDecompressStats stats = ExpectSame(stream, 3, 8192, "zeros");
-    EXPECT_GT(stats.own_tokens, 0u);
+    EXPECT_GT(stats.rounds, 0u);
 }
 
 // Damage anywhere: flipped bits, cuts, garbage after the stream or instead of it, false end

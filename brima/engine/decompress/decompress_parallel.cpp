@@ -353,7 +353,7 @@ bool RestoreChunk(Chunk& c, const Setting& s) {
 // A wait that ends within some tens of microseconds is cheaper spun than slept: waking a
 // sleeping thread costs the waker a system call, and there are a few of them per chunk. So
 // both sides spin on the state they wait for that long before they sleep on it.
-constexpr int SPINS = 4000;
+constexpr int SPINS = 1000;
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -710,6 +710,7 @@ void WritePieces(Run& r, bool wait) {
         const Chunk& c = r.pool->Slot(p.chunk);
         r.sink->Append(c.out.get(), c.out_count);
         if (state == ROUND) {
+            ++r.stats.rounds;
             r.pool->Restore(p.chunk);
             continue;
         }
