@@ -238,7 +238,9 @@ void SurveyChunk(Chunk& c, const Setting& s) {
     uint32_t zeroed = 0;  // unused: no guard
     Stop stop;
     for (;;) {
-        if ((op >= MARKED_OUTPUT || c.start_count >= MAX_STARTS) && in + bit / 8 + 1 <= ip_last) {
+        // The first places (their symbols kept aside) and the end codes among their tokens
+        // are for the careful loop below.
+        if (op >= MARKED_OUTPUT && in + bit / 8 + 1 <= ip_last) {
             fast::FastStateOf<uint16_t> f = fast::StateAt(in, bit, window + w);
             fast::DecodeFastRun<false>(f, setting, zeroed);
             const uint32_t w_after = static_cast<uint32_t>(f.out - window);
