@@ -97,18 +97,20 @@ uint32_t DecompressStreamCounted(ReadFunc read_fn, WriteFunc write_fn, Decompres
 // last write of 0 to 4095 bytes, and the same result code, for damaged and cut streams too.
 //
 // Nothing in the stream marks where a token starts, and a token may copy from the 4096 bytes
-// before it. So the input is cut into chunks, and a worker decodes each chunk from the chunk's
+// before it. So the input is cut into chunks, and a worker surveys each chunk from the chunk's
 // first bit, a guess at a token's start, with the history unknown: a byte copied from before
-// the chunk's first bytes is kept as a marker (where it lies), filled in once the chunk before
-// is restored. Two decodings of one stream from different bits meet, usually after a few
-// tokens, and once at a token start at the same bit they go on alike. So a worker decodes on
-// past its chunk's end until its tokens meet those of the next chunk's decoding, and the next
-// chunk is taken only from that bit on; what its worker decoded before is dropped. The
-// caller's thread takes the chunks in order, fills their markers, writes their bytes, and
-// decodes by itself where a chunk cannot be taken (a meeting not found within the room a
-// worker has for it, or a chunk whose output filled its buffer). Only the decoding taken from
-// the stream's first bit on decides where the stream ends: a worker meets false end codes and
-// damaged bits alike, and they count only if that decoding reaches them.
+// the chunk's first bytes is kept as a marker (where it lies). Two decodings of one stream
+// from different bits meet, usually after a few tokens, and once at a token start at the same
+// bit they go on alike. So a worker decodes on past its chunk's end until its tokens meet those
+// of the next chunk's decoding, and the next chunk is taken only from that bit on; what its
+// worker decoded before is dropped. The caller's thread takes the chunks in order: from the
+// bytes before a chunk and the markers of its survey's last 4096 places it works out the bytes
+// before the next, a few thousand steps a chunk, and a worker then restores the chunk's bytes
+// from its known start and history, as DecompressStream would. The caller's thread writes them
+// in order, and decodes by itself where a chunk cannot be taken (a meeting not found within
+// the room a worker has for it). Only the decoding taken from the stream's first bit on
+// decides where the stream ends: a worker meets false end codes and damaged bits alike, and
+// they count only if that decoding reaches them.
 //
 // The caller's functions are called on the caller's thread only. The writes are exactly those
 // of DecompressStream. The reads are those of DecompressStream for a stream whose header is
@@ -118,7 +120,8 @@ uint32_t DecompressStreamCounted(ReadFunc read_fn, WriteFunc write_fn, Decompres
 // the reported stream_bytes is where the stream ended, as DecompressStreamCounted says.
 //
 // Unlike DecompressStream, a parallel call allocates: a fixed number of chunks in flight, each
-// with its input, its output (a bounded buffer) and its markers, whatever the input. If the
+// with its input, its output (a bounded buffer, filled in rounds when the chunk holds more) and
+// its markers, whatever the input. If the
 // memory or a thread cannot be had, or the input is one chunk or less, the call is
 // DecompressStream itself.
 

@@ -37,8 +37,8 @@
 // are all known to be whole, and the 4096 bytes before them are known: a worker decodes them
 // into bytes with DecompressStream's own fast loop (decompress_fast_loop.h) in a window laid
 // out as DecompressStream's, and hands them to the caller's thread, which writes them in order.
-// A chunk whose output is more than its buffer holds is restored in rounds, each written
-// before the next is decoded.
+// A chunk whose output is more than its buffer holds is restored in rounds: a worker restores
+// the first, and the caller's thread the others as it writes them.
 //
 // Memory. A fixed number of chunk slots (the threads and half as many again), each with
 // buffers of fixed size; a chunk's slot is filled again once its bytes are written. Bytes the
@@ -161,8 +161,8 @@ struct TokenStart {
 
 // How far a chunk has got. A worker surveys it (SURVEYED); the caller's thread decides on it:
 // it is not taken (DROPPED), or it is taken from one of its tokens (TAKEN), and a worker
-// restores a round of its bytes (ROUND, more to come, or RESTORED, the last), which the
-// caller's thread writes, handing a ROUND back as TAKEN for the next.
+// restores the first round of its bytes (ROUND, more to come, or RESTORED, the last), which
+// the caller's thread writes, restoring and writing any further rounds itself.
 enum ChunkState : uint8_t { FILLED, SURVEYED, DROPPED, TAKEN, ROUND, RESTORED };
 
 struct Chunk {
@@ -238,7 +238,9 @@ void SurveyChunk(Chunk& c, const Setting& s) {
     uint32_t zeroed = 0;  // unused: no guard
     Stop stop;
     for (;;) {
-        if ((op >= MARKED_OUTPUT || c.start_count >= MAX_STARTS) && in + bit / 8 + 1 <= ip_last) {
+        // The first places (their symbols kept aside) and the end codes among their tokens
+        // are for the careful loop below.
+        if (op >= MARKED_OUTPUT && in + bit / 8 + 1 <= ip_last) {
             fast::FastStateOf<uint16_t> f = fast::StateAt(in, bit, window + w);
             fast::DecodeFastRun<false>(f, setting, zeroed);
             const uint32_t w_after = static_cast<uint32_t>(f.out - window);
@@ -429,7 +431,9 @@ public:
         Slot(n).state.store(DROPPED, std::memory_order_relaxed);
     }
 
-    // Chunk n is taken (or its last round written, and more to come): its next round.
+    const Setting& setting() const { return setting_; }
+
+    // Chunk n is taken: its first round.
     void Restore(uint64_t n) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -707,12 +711,14 @@ void WritePieces(Run& r, bool wait) {
         }
         if (!wait && !r.pool->Reached(p.chunk, ROUND)) return;
         const ChunkState state = r.pool->WaitFor(p.chunk, ROUND);
-        const Chunk& c = r.pool->Slot(p.chunk);
+        Chunk& c = r.pool->Slot(p.chunk);
         r.sink->Append(c.out.get(), c.out_count);
-        if (state == ROUND) {
+        // The rounds after the first are restored here, each written as it comes: a worker
+        // would only wait for each to be written before the next.
+        for (bool last = state == RESTORED; !last;) {
+            last = RestoreChunk(c, r.pool->setting());
             ++r.stats.rounds;
-            r.pool->Restore(p.chunk);
-            continue;
+            r.sink->Append(c.out.get(), c.out_count);
         }
         r.pieces.pop_front();
     }
