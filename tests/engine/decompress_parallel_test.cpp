@@ -204,6 +204,34 @@ TEST(ParallelRestore, WindowFilledByATokenBetweenTwoFastRunsNearAChunksEnd) {
     }
 }
 
+// The end code at every output place around the last one whose token start a chunk's survey
+// records (2048 places from the chunk's first bit), after a literal or inside a copy's
+// reach, with garbage behind it: the stream ends there, and stream_bytes says so.
+TEST(ParallelRestore, EndCodeAroundTheLastRecordedPlaceOfAChunk) {
+    std::mt19937 rng(8);
+    const uint32_t chunk = 4000;
+    for (uint32_t places = 2030; places <= 2066; ++places) {
+        for (bool copy_last : {false, true}) {
+            StreamBuilder sb(MODE_BINARY, 5);
+            while (sb.bits().bit_count() < chunk * 8) sb.Literal(static_cast<uint8_t>(rng()));
+            // The chunk's survey meets the true tokens within a few literals.
+            const std::size_t first = sb.output().size();
+            while (sb.output().size() + (copy_last ? 12 : 1) < first + places)
+                sb.Literal(static_cast<uint8_t>(rng()));
+            while (sb.output().size() < first + places) {
+                const uint32_t left = static_cast<uint32_t>(first + places - sb.output().size());
+                if (left >= 2)
+                    sb.Copy(std::min(left, 11u), 1 + Below(rng, 500));
+                else
+                    sb.Literal(static_cast<uint8_t>(rng()));
+            }
+            Bytes in = sb.End().Bytes();
+            for (int k = 0; k < 9000; ++k) in.push_back(static_cast<uint8_t>(rng()));
+            ExpectSame(in, 3, chunk, "end at place " + std::to_string(places));
+        }
+    }
+}
+
 // Damage anywhere: flipped bits, cuts, garbage after the stream or instead of it, false end
 // codes before the true one. Same result, and the same bytes written before it.
 Bytes Damaged(Bytes in, int round, std::mt19937& rng) {
