@@ -8,11 +8,13 @@
 // chunk's buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
@@ -95,8 +97,11 @@ ParallelDecompressStats ExpectSame(const Bytes& input, uint32_t threads, uint32_
     EXPECT_EQ(parallel.write_sizes, single.write_sizes);
     EXPECT_EQ(parallel.output.size(), single.output.size());
     EXPECT_TRUE(parallel.output == single.output);
-    // An input of more than one chunk runs in parallel, and a one-thread call never does.
-    EXPECT_EQ(stats.parallel, threads != 1 && input.size() > chunk && input.size() >= 4 &&
+    // An input of more than one chunk runs in parallel, and a call on one or two threads never
+    // does (0: one thread per processor).
+    const uint32_t resolved =
+        threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(stats.parallel, resolved >= 3 && input.size() > chunk && input.size() >= 4 &&
                                   input[1] >= 4 && input[1] <= 6 && input[0] <= 1);
     return stats;
 }

@@ -88,6 +88,9 @@ constexpr uint32_t OUT_ROOM = 1u << 20;
 constexpr uint32_t ROUND_SPAN = fast::SPAN_END - HISTORY + LONGEST_COPY;
 static_assert(OUT_ROOM >= 2 * ROUND_SPAN);
 constexpr uint32_t END_FLAG = 1u << 31;  // in a recorded start: the token is an end code
+// Every chunk is decoded twice, about three times one thread's work: on fewer threads than
+// this the call is DecompressStream.
+constexpr uint32_t FEWEST_THREADS = 3;
 // Chunk sizes above this are taken as this (bit positions within a chunk fit 32 bits).
 constexpr uint32_t LARGEST_CHUNK = 64u << 20;
 
@@ -925,7 +928,7 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, De
                                         uint64_t* stream_bytes, ParallelDecompressStats* stats) {
     if (stats) *stats = {};
     const uint32_t threads = Threads(shape.threads);
-    if (threads <= 1) {
+    if (threads < FEWEST_THREADS) {
         uint64_t counted = 0;
         const uint32_t code =
             DecompressStreamCounted(read_fn, write_fn, work, user_param, &counted);
