@@ -272,7 +272,7 @@ TEST(ParallelRestore, RandomStreamsCutAnywhereOnRandomChunks) {
         Bytes in = sb.End().Bytes();
         if (round % 3 == 1) in.resize(in.size() - 1 - Below(rng, 3));
         if (round % 3 == 2) in.resize(4 + Below(rng, static_cast<uint32_t>(in.size() - 4)));
-        ExpectSame(in, 2 + round % 4, 1 + Below(rng, 600), "random");
+        ExpectSame(in, 3 + round % 4, 1 + Below(rng, 600), "random");
     }
 }
 
