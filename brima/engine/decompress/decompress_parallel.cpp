@@ -87,6 +87,8 @@ constexpr std::size_t SCRATCH_BYTES = DECOMPRESS_WINDOW_SIZE * sizeof(uint16_t);
 constexpr uint32_t OUT_ROOM = 1u << 20;
 constexpr uint32_t ROUND_SPAN = fast::SPAN_END - HISTORY + LONGEST_COPY;
 static_assert(OUT_ROOM >= 2 * ROUND_SPAN);
+// Bytes the caller's thread decodes itself are written in pieces of about this size.
+constexpr uint32_t OWN_PIECE = 1u << 20;
 constexpr uint32_t END_FLAG = 1u << 31;  // in a recorded start: the token is an end code
 // Every chunk is decoded twice, about three times one thread's work: on fewer threads than
 // this the call is DecompressStream.
@@ -754,7 +756,10 @@ void EndOwn(Run& r) {
 
 // One token decoded on this thread, from the true history.
 void OwnToken(Run& r, const Token& t) {
-    if (r.own.empty()) r.own.assign(r.history, r.history + HISTORY);
+    if (r.own.empty()) {
+        r.own.reserve(HISTORY + OWN_PIECE + LONGEST_COPY);  // never grown past a piece
+        r.own.assign(r.history, r.history + HISTORY);
+    }
     const std::size_t at = r.own.size();
     r.own.resize(at + t.length);
     uint8_t* const out = r.own.data() + at;
@@ -765,7 +770,7 @@ void OwnToken(Run& r, const Token& t) {
         for (uint32_t k = 0; k < t.length; ++k) out[k] = src[k];
     }
     ++r.stats.own_tokens;
-    if (r.own.size() >= HISTORY + (1u << 20)) {  // one piece of a MiB at most waits
+    if (r.own.size() >= HISTORY + OWN_PIECE) {  // one piece at most waits
         EndOwn(r);
         WritePieces(r, true);
     }
@@ -918,8 +923,8 @@ uint64_t ParallelDecompressMemory(const ParallelDecompressShape& shape) {
     // The input queue holds a chunk and its room, and up to a block more.
     const uint64_t queue =
         2 * (uint64_t{ChunkBytes(shape)} + MEETING_ROOM + DECOMPRESS_INPUT_BLOCK);
-    // Bytes decoded on the caller's thread wait as one piece of up to a MiB, another grows.
-    const uint64_t own = 2 * (uint64_t{HISTORY} + (1u << 20));
+    // Bytes decoded on the caller's thread wait as one piece, another grows behind the history.
+    const uint64_t own = 2 * (uint64_t{HISTORY} + OWN_PIECE + LONGEST_COPY);
     return Slots(Threads(shape.threads)) * per_chunk + own + queue + sizeof(OutputSink);
 }
 
