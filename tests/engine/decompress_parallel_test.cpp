@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,6 +275,109 @@ TEST(ParallelRestore, RandomStreamsCutAnywhereOnRandomChunks) {
         if (round % 3 == 2) in.resize(4 + Below(rng, static_cast<uint32_t>(in.size() - 4)));
         ExpectSame(in, 3 + round % 4, 1 + Below(rng, 600), "random");
     }
+}
+
+// --- Adversarial shapes ---------------------------------------------------------------------
+
+// Bits of a stream under construction, one a place, with a parse by the references' codes
+// (binary mode): where the token starting at a bit ends, and whether it is the end code.
+struct Bits {
+    std::vector<uint8_t> bit;
+    void Put(uint32_t value, unsigned n) {
+        for (unsigned b = 0; b < n; ++b) bit.push_back((value >> b) & 1u);
+    }
+    void Append(const BitWriter& w) {
+        for (std::size_t k = 0; k < w.bit_count(); ++k) bit.push_back((w.bytes()[k / 8] >> (k % 8)) & 1u);
+    }
+    uint32_t Read(std::size_t& p, unsigned n) const {
+        uint32_t v = 0;
+        for (unsigned k = 0; k < n; ++k, ++p) v |= uint32_t{p < bit.size() ? bit[p] : 0u} << k;
+        return v;
+    }
+    template <std::size_t N>
+    unsigned ReadCode(const reference::PrefixCode<N>& code, std::size_t& p) const {
+        uint32_t v = 0;
+        for (unsigned n = 1; n <= reference::PrefixCode<N>::LONGEST; ++n) {
+            v |= Read(p, 1) << (n - 1);
+            if (code.owner[n].size() > v && code.owner[n][v] >= 0)
+                return static_cast<unsigned>(code.owner[n][v]);
+        }
+        throw std::logic_error("no code");
+    }
+    // The end of the binary-mode token at p; *is_end for the end code.
+    std::size_t TokenEnd(std::size_t p, unsigned dict_bits, bool* is_end) const {
+        *is_end = false;
+        if (Read(p, 1) == 0) return p + 8;
+        const unsigned group = ReadCode(reference::CopyLengthCode(), p);
+        const uint32_t extra = Read(p, reference::GroupExtraBits(group));
+        if (group == reference::END_GROUP && extra == reference::END_EXTRA) {
+            *is_end = true;
+            return p;
+        }
+        const uint32_t length = reference::GroupFirstLength(group) + extra;
+        ReadCode(reference::DistanceHighCode(), p);
+        return p + LowDistanceBits(length, dict_bits);
+    }
+    Bytes Pack() const {
+        Bytes out((bit.size() + 7) / 8, 0);
+        for (std::size_t k = 0; k < bit.size(); ++k) out[k / 8] |= static_cast<uint8_t>(bit[k] << (k % 8));
+        return out;
+    }
+};
+
+// A chunk that starts in a stretch of bytes 01 FF (end codes, read from the chunk's first
+// bit) which the true tokens cross out of step: its survey records an end code every 16 bits
+// before it meets the true tokens, so its recorded starts run out with few output places
+// marked. The chunk is taken from the meeting and ends (meets the next) before 2048 places;
+// the next chunk copies from far back into those places.
+Bytes EndCodeStretchStream(uint32_t chunk, uint32_t pairs, uint32_t seed) {
+    std::mt19937 rng(seed);
+    const unsigned dict = 6;
+    Bits b;
+    b.Put(MODE_BINARY, 8);
+    b.Put(dict, 8);
+    const std::size_t boundary = std::size_t{chunk} * 8;
+    // Literals up to a point in step 1 with the stretch that starts at the chunk's first bit.
+    while (b.bit.size() + 9 * 16 + 16 < boundary || (b.bit.size() - boundary) % 16 != 1) {
+        BitWriter w;
+        PutLiteral(w, MODE_BINARY, static_cast<uint8_t>(rng()));
+        b.Append(w);
+    }
+    const std::size_t stretch_end = boundary + std::size_t{pairs} * 16;
+    static const uint8_t END_BITS[16] = {1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::size_t p = b.bit.size();
+    while (b.bit.size() < stretch_end + 64) b.bit.push_back(END_BITS[(b.bit.size() - boundary) % 16]);
+    // The true tokens across the stretch.
+    bool is_end = false;
+    while (p < stretch_end) {
+        p = b.TokenEnd(p, dict, &is_end);
+        if (is_end) throw std::logic_error("true tokens meet an end code");
+    }
+    b.bit.resize(p);  // the token across the stretch's end ends where the stretch's bits do
+    // Then random literals through the chunk and the next's start, copies reaching back.
+    while (b.bit.size() < 2 * boundary + 4000) {
+        BitWriter w;
+        PutLiteral(w, MODE_BINARY, static_cast<uint8_t>(1 + rng() % 255));
+        b.Append(w);
+    }
+    for (int k = 0; k < 40; ++k) {
+        BitWriter w;
+        PutCopy(w, 100, 1200 + Below(rng, 2000), dict);
+        b.Append(w);
+    }
+    BitWriter w;
+    PutEnd(w);
+    b.Append(w);
+    return b.Pack();
+}
+
+TEST(ParallelRestore, ChunkWhoseStartsRunOutOnEndCodesBeforeItsMarkedPlaces) {
+    for (uint32_t seed : {1u, 2u, 3u})
+        for (uint32_t threads : {2u, 5u}) {
+            const Bytes stream = EndCodeStretchStream(6144, 2040, seed);
+            const ParallelDecompressStats stats = ExpectSame(stream, threads, 6144, "end-code stretch");
+            EXPECT_TRUE(stats.parallel);
+        }
 }
 
 }  // namespace
