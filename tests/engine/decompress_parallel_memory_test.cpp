@@ -137,7 +137,7 @@ TEST(ParallelRestoreMemory, OutputDecodedOnTheCallersThreadStaysWithinTheBound) 
     StreamBuilder sb(MODE_BINARY, 6);
     for (uint32_t k = 0; k < (5u << 20); ++k) sb.Literal(0);
     const Bytes stream = sb.End().Bytes();
-    for (uint32_t threads : {2u, 8u})
+    for (uint32_t threads : {3u, 8u})
         for (uint32_t chunk : {65536u, 1u << 20}) ExpectWithinBound(stream, {threads, chunk}, "zero literals");
 }
 
@@ -146,7 +146,7 @@ TEST(ParallelRestoreMemory, CompressedTextStaysWithinTheBound) {
     const CompressRun run =
         RunCompressor(CompressStream, MakeInput(InputShape::Text, 3000000, 4), MODE_TEXT, 4096);
     ASSERT_EQ(run.result, RESULT_OK);
-    for (uint32_t threads : {2u, 8u})
+    for (uint32_t threads : {3u, 8u})
         for (uint32_t chunk : {16384u, 262144u}) ExpectWithinBound(run.stream, {threads, chunk}, "text");
 }
 

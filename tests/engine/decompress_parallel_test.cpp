@@ -373,7 +373,7 @@ Bytes EndCodeStretchStream(uint32_t chunk, uint32_t pairs, uint32_t seed) {
 
 TEST(ParallelRestore, ChunkWhoseStartsRunOutOnEndCodesBeforeItsMarkedPlaces) {
     for (uint32_t seed : {1u, 2u, 3u})
-        for (uint32_t threads : {2u, 5u}) {
+        for (uint32_t threads : {3u, 5u}) {
             const Bytes stream = EndCodeStretchStream(6144, 2040, seed);
             const ParallelDecompressStats stats = ExpectSame(stream, threads, 6144, "end-code stretch");
             EXPECT_TRUE(stats.parallel);
