@@ -241,8 +241,16 @@ void SurveyChunk(Chunk& c, const Setting& s) {
     const fast::FastSettingOf<uint16_t> setting{
         s.restore_table, s.records, s.dict_bits, in, ip_last, window, window + fast::SPAN_END};
     uint32_t zeroed = 0;  // unused: no guard
+    // Every token, in either loop, starts below the span's end.
+    const auto slide_when_full = [window, &w] {
+        if (w >= fast::SPAN_END) {
+            std::memmove(window, window + w - HISTORY, HISTORY * sizeof(uint16_t));
+            w = HISTORY;
+        }
+    };
     Stop stop;
     for (;;) {
+        slide_when_full();
         // The first places (their symbols kept aside) and the end codes among their tokens
         // are for the careful loop below.
         if (op >= MARKED_OUTPUT && in + bit / 8 + 1 <= ip_last) {
@@ -252,10 +260,7 @@ void SurveyChunk(Chunk& c, const Setting& s) {
             op += w_after - w;
             w = w_after;
             bit = fast::BitPosition(f, in);
-        }
-        if (w >= fast::SPAN_END) {
-            std::memmove(window, window + w - HISTORY, HISTORY * sizeof(uint16_t));
-            w = HISTORY;
+            slide_when_full();
         }
         if (!c.input_ends && bit + fast::LONGEST_TOKEN_BITS > total_bits) {
             stop = STOP_OUT_OF_INPUT;
