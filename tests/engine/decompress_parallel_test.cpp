@@ -194,6 +194,21 @@ TEST(ParallelRestore, OutputBeyondAChunksBufferIsRestoredInRounds) {
     EXPECT_GT(stats.rounds, 0u);
 }
 
+// Long copies of random lengths: the window of a chunk's survey fills up at a random place,
+// now and then just where its fast run has stopped short of the chunk's end and a token
+// decoded alone takes it past the window's span; the fast run must not go on from there (it
+// would write past the window).
+TEST(ParallelRestore, WindowFilledByATokenBetweenTwoFastRunsNearAChunksEnd) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        std::mt19937 rng(seed);
+        StreamBuilder sb(MODE_BINARY, 4);
+        sb.Literal('x');
+        for (int t = 0; t < 20000; ++t) sb.Copy(300 + Below(rng, 219), 1 + Below(rng, 4));
+        const Bytes stream = sb.End().Bytes();
+        for (uint32_t chunk : {530u, 1000u}) ExpectSame(stream, 3, chunk, "long copies");
+    }
+}
+
 // Damage anywhere: flipped bits, cuts, garbage after the stream or instead of it, false end
 // codes before the true one. Same result, and the same bytes written before it.
 Bytes Damaged(Bytes in, int round, std::mt19937& rng) {
