@@ -327,8 +327,8 @@ void PrintInMemory(const std::string& compressed, const std::vector<uint8_t>& so
             const uint32_t result =
                 THREAD_COUNTS[k] == 1
                     ? brima::DecompressStream(ReadFromMemory, WriteToMemory, work.get(), &m)
-                    : brima::DecompressStreamParallel(ReadFromMemory, WriteToMemory, work.get(),
-                                                      &m, THREAD_COUNTS[k]);
+                    : brima::DecompressStreamParallel(ReadFromMemory, WriteToMemory, work.get(), &m,
+                                                      THREAD_COUNTS[k]);
             const double s =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             same = same && result == brima::RESULT_OK && m.output_size == source.size() &&
@@ -338,8 +338,8 @@ void PrintInMemory(const std::string& compressed, const std::vector<uint8_t>& so
     }
     std::printf("  the engine alone, from memory to memory in this process, best of %d:", reps);
     for (std::size_t k = 0; k < std::size(THREAD_COUNTS); ++k)
-        std::printf(" %u thread%s %.3f s (%.2fx)", THREAD_COUNTS[k], THREAD_COUNTS[k] == 1 ? "" : "s",
-                    best[k], best[0] / best[k]);
+        std::printf(" %u thread%s %.3f s (%.2fx)", THREAD_COUNTS[k],
+                    THREAD_COUNTS[k] == 1 ? "" : "s", best[k], best[0] / best[k]);
     std::printf("; output %s\n", same ? "identical" : "DIFFERS");
 }
 
@@ -365,8 +365,7 @@ void PrintMeetings(const std::string& compressed) {
         static_cast<unsigned long long>(st.dropped_max),
         static_cast<double>(st.overrun_tokens) / chunks,
         static_cast<unsigned long long>(st.overrun_max),
-        static_cast<unsigned long long>(st.own_tokens),
-        static_cast<unsigned long long>(st.rounds));
+        static_cast<unsigned long long>(st.own_tokens), static_cast<unsigned long long>(st.rounds));
 }
 
 }  // namespace
@@ -487,8 +486,9 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
     };
     const double cat = best_of("cat", 1);
     if (cat > 0)
-        std::printf("  brima -d against cat's time: 8 threads %.2fx, 15 threads %.2fx (below 1: faster)\n",
-                    best_of("brima -d", 8) / cat, best_of("brima -d", 15) / cat);
+        std::printf(
+            "  brima -d against cat's time: 8 threads %.2fx, 15 threads %.2fx (below 1: faster)\n",
+            best_of("brima -d", 8) / cat, best_of("brima -d", 15) / cat);
     PrintInMemory(packed, FileBytes(source), 5);
     PrintMeetings(packed);
     fs::remove(out, ec);

@@ -302,7 +302,8 @@ struct Bits {
         for (unsigned b = 0; b < n; ++b) bit.push_back((value >> b) & 1u);
     }
     void Append(const BitWriter& w) {
-        for (std::size_t k = 0; k < w.bit_count(); ++k) bit.push_back((w.bytes()[k / 8] >> (k % 8)) & 1u);
+        for (std::size_t k = 0; k < w.bit_count(); ++k)
+            bit.push_back((w.bytes()[k / 8] >> (k % 8)) & 1u);
     }
     uint32_t Read(std::size_t& p, unsigned n) const {
         uint32_t v = 0;
@@ -335,7 +336,8 @@ struct Bits {
     }
     Bytes Pack() const {
         Bytes out((bit.size() + 7) / 8, 0);
-        for (std::size_t k = 0; k < bit.size(); ++k) out[k / 8] |= static_cast<uint8_t>(bit[k] << (k % 8));
+        for (std::size_t k = 0; k < bit.size(); ++k)
+            out[k / 8] |= static_cast<uint8_t>(bit[k] << (k % 8));
         return out;
     }
 };
@@ -361,7 +363,8 @@ Bytes EndCodeStretchStream(uint32_t chunk, uint32_t pairs, uint32_t seed) {
     const std::size_t stretch_end = boundary + std::size_t{pairs} * 16;
     static const uint8_t END_BITS[16] = {1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
     std::size_t p = b.bit.size();
-    while (b.bit.size() < stretch_end + 64) b.bit.push_back(END_BITS[(b.bit.size() - boundary) % 16]);
+    while (b.bit.size() < stretch_end + 64)
+        b.bit.push_back(END_BITS[(b.bit.size() - boundary) % 16]);
     // The true tokens across the stretch.
     bool is_end = false;
     while (p < stretch_end) {
@@ -390,7 +393,8 @@ TEST(ParallelRestore, ChunkWhoseStartsRunOutOnEndCodesBeforeItsMarkedPlaces) {
     for (uint32_t seed : {1u, 2u, 3u})
         for (uint32_t threads : {3u, 5u}) {
             const Bytes stream = EndCodeStretchStream(6144, 2040, seed);
-            const ParallelDecompressStats stats = ExpectSame(stream, threads, 6144, "end-code stretch");
+            const ParallelDecompressStats stats =
+                ExpectSame(stream, threads, 6144, "end-code stretch");
             EXPECT_TRUE(stats.parallel);
         }
 }

@@ -154,7 +154,6 @@ inline bool Complete(const Token& t, uint64_t bit, uint64_t total_bits) {
     return t.kind == TOKEN_END ? bit + END_CODE_BITS <= total_bits : bit + t.bits + 8 <= total_bits;
 }
 
-
 // --- A chunk and its worker ---------------------------------------------------------------
 
 enum Stop : uint8_t { STOP_MET, STOP_ENDED, STOP_TRUNCATED, STOP_OUT_OF_INPUT };
@@ -230,7 +229,8 @@ void SurveyChunk(Chunk& c, const Setting& s) {
     // when the span is full, the last 4096 symbols moved to the front.
     uint16_t* const window = c.Symbols();
     uint32_t w = HISTORY;
-    for (uint32_t k = 0; k < HISTORY; ++k) window[k] = static_cast<uint16_t>(MARK_BASE - HISTORY + k);
+    for (uint32_t k = 0; k < HISTORY; ++k)
+        window[k] = static_cast<uint16_t>(MARK_BASE - HISTORY + k);
     c.start_count = 0;
     c.overrun = 0;
     // The fast run stays clear of the chunk's end (the meeting) and of the input's last 64 bits.
@@ -327,8 +327,8 @@ bool RestoreChunk(Chunk& c, const Setting& s) {
     uint64_t bit = c.restore_bit;
     const uint64_t to_bit = c.to_bit;
     const uint8_t* const ip_last = LastLoadBefore(in, to_bit);
-    const fast::FastSetting setting{s.restore_table, s.records, s.dict_bits, in, ip_last,
-                                    window,          window + fast::SPAN_END};
+    const fast::FastSetting setting{
+        s.restore_table, s.records, s.dict_bits, in, ip_last, window, window + fast::SPAN_END};
     uint32_t zeroed = 0;  // the history is whole: no guard
     c.out_count = 0;
     for (;;) {
@@ -514,8 +514,8 @@ private:
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable chunk_done_;
-    std::deque<uint64_t> surveys_;   // chunks filled, oldest first
-    std::deque<uint64_t> restores_;  // chunks taken, oldest first
+    std::deque<uint64_t> surveys_;       // chunks filled, oldest first
+    std::deque<uint64_t> restores_;      // chunks taken, oldest first
     std::atomic<uint32_t> queued_{0};    // chunks in the two queues that no worker claimed
     std::atomic<uint32_t> spinning_{0};  // workers spinning for a claim
     std::atomic<bool> closing_{false};
@@ -864,8 +864,8 @@ uint32_t Restore(Run& r, const Setting& s, uint64_t* end_bit) {
             }
             for (uint32_t k = static_cast<uint32_t>(found); k < c.start_count; ++k) {
                 if (c.starts[k].out & END_FLAG) {
-                    TakeChunk(r, current, c, from, c.starts[k].out & ~END_FLAG,
-                              c.starts[found].bit, c.starts[k].bit);
+                    TakeChunk(r, current, c, from, c.starts[k].out & ~END_FLAG, c.starts[found].bit,
+                              c.starts[k].bit);
                     *end_bit = first_bit + c.starts[k].bit;
                     return SYMBOL_END;
                 }
@@ -921,8 +921,7 @@ uint32_t ReplayOneThread(InputQueue& input, WriteFunc write_fn, DecompressWork* 
 }  // namespace
 
 uint64_t ParallelDecompressMemory(const ParallelDecompressShape& shape) {
-    const uint64_t per_chunk = InputRoom(ChunkBytes(shape)) +
-                               MAX_STARTS * sizeof(TokenStart) +
+    const uint64_t per_chunk = InputRoom(ChunkBytes(shape)) + MAX_STARTS * sizeof(TokenStart) +
                                MARKED_OUTPUT * sizeof(uint16_t) + SCRATCH_BYTES + HISTORY +
                                OUT_ROOM;
     // The input queue holds a chunk and its room, and up to a block more.
