@@ -13,6 +13,7 @@
 #include "bench/parallel_runs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -302,10 +303,48 @@ namespace {
 // a chunk's worker decoded before its chunk met the one before, and past its end until then.
 void DiscardOutput(uint8_t*, uint32_t*, void*) {}
 
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The engine alone, in this process: the stream read from memory and written to a buffer of
+// the output's size, each thread count best of `reps`, interleaved. Returns whether every
+// output was the source.
+void PrintInMemory(const std::string& compressed, const std::vector<uint8_t>& source, int reps) {
+    const std::vector<uint8_t> bytes = FileBytes(compressed);
+    std::vector<uint8_t> output(source.size());
+    brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
+    if (!work) return;
+    std::vector<double> best(std::size(THREAD_COUNTS), 0);
+    bool same = true;
+    for (int rep = 0; rep < reps; ++rep) {
+        for (std::size_t k = 0; k < std::size(THREAD_COUNTS); ++k) {
+            MemoryStreams m;
+            m.input = bytes;
+            m.output = &output;
+            const auto start = std::chrono::steady_clock::now();
+            const uint32_t result =
+                THREAD_COUNTS[k] == 1
+                    ? brima::DecompressStream(ReadFromMemory, WriteToMemory, work.get(), &m)
+                    : brima::DecompressStreamParallel(ReadFromMemory, WriteToMemory, work.get(), &m,
+                                                      THREAD_COUNTS[k]);
+            const double s =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            same = same && result == brima::RESULT_OK && m.output_size == source.size() &&
+                   std::memcmp(output.data(), source.data(), source.size()) == 0;
+            best[k] = best[k] == 0 ? s : std::min(best[k], s);
+        }
+    }
+    std::printf("  the engine alone, from memory to memory in this process, best of %d:", reps);
+    for (std::size_t k = 0; k < std::size(THREAD_COUNTS); ++k)
+        std::printf(" %u thread%s %.3f s (%.2fx)", THREAD_COUNTS[k],
+                    THREAD_COUNTS[k] == 1 ? "" : "s", best[k], best[0] / best[k]);
+    std::printf("; output %s\n", same ? "identical" : "DIFFERS");
+}
+
 void PrintMeetings(const std::string& compressed) {
-    std::ifstream in(compressed, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> bytes = FileBytes(compressed);
     MemoryStreams m;
     m.input = bytes;
     brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
@@ -320,13 +359,13 @@ void PrintMeetings(const std::string& compressed) {
         "  meetings (15 threads, chunks of %u KiB): %llu chunks, %llu taken from the "
         "meeting; tokens dropped before it %.1f a chunk (most %llu), decoded past a "
         "chunk's end until it %.1f a chunk (most %llu); tokens the caller's thread "
-        "decoded itself %llu\n",
+        "decoded itself %llu; rounds of a chunk's bytes after its first %llu\n",
         shape.chunk_bytes >> 10, static_cast<unsigned long long>(st.chunks),
         static_cast<unsigned long long>(st.taken), static_cast<double>(st.dropped_tokens) / chunks,
         static_cast<unsigned long long>(st.dropped_max),
         static_cast<double>(st.overrun_tokens) / chunks,
         static_cast<unsigned long long>(st.overrun_max),
-        static_cast<unsigned long long>(st.own_tokens));
+        static_cast<unsigned long long>(st.own_tokens), static_cast<unsigned long long>(st.rounds));
 }
 
 }  // namespace
@@ -439,6 +478,18 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
         "  goal: DecompressStreamParallel 4x with 8 threads and 6x with 15, or cat's "
         "time; at most 64 MiB at 15 threads (its allocations' bound: %.1f MiB)\n",
         static_cast<double>(brima::ParallelDecompressMemory(fifteen)) / MIB);
+    // brima -d against what the page cache allows.
+    const auto best_of = [&rows](const char* name, uint32_t threads) {
+        for (const Row& row : rows)
+            if (row.name == name && row.threads == threads && !row.failed) return row.best;
+        return 0.0;
+    };
+    const double cat = best_of("cat", 1);
+    if (cat > 0)
+        std::printf(
+            "  brima -d against cat's time: 8 threads %.2fx, 15 threads %.2fx (below 1: faster)\n",
+            best_of("brima -d", 8) / cat, best_of("brima -d", 15) / cat);
+    PrintInMemory(packed, FileBytes(source), 5);
     PrintMeetings(packed);
     fs::remove(out, ec);
     for (const char* suffix : {".brm", ".cmp", ".gz", ".zst", ""}) fs::remove(source + suffix, ec);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target: the parallel decompressor on 2 to 5 threads against DecompressStream.
+// Fuzz target: the parallel decompressor on 3 to 6 threads against DecompressStream.
 //
 // Input: two control bytes, then the rest. Control byte 0: the chunk size, 1 to 64 bytes (its
 // low 6 bits), so that short inputs cross many chunk starts; bit 7 set: the rest is data,
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint32_t expected = DecompressStreamCounted(Read, Write, work, &one, &one_end);
 
     ParallelDecompressShape shape;
-    shape.threads = 2 + (shape_byte & 3);
+    shape.threads = 3 + (shape_byte & 3);
     shape.chunk_bytes = 1 + (control & 0x3F);
     Io many{&stream, 0, false, {}, {}};
     uint64_t many_end = 0;

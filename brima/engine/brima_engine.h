@@ -121,9 +121,9 @@ uint32_t DecompressStreamCounted(ReadFunc read_fn, WriteFunc write_fn, Decompres
 //
 // Unlike DecompressStream, a parallel call allocates: a fixed number of chunks in flight, each
 // with its input, its output (a bounded buffer, filled in rounds when the chunk holds more) and
-// its markers, whatever the input. If the
-// memory or a thread cannot be had, or the input is one chunk or less, the call is
-// DecompressStream itself.
+// its markers, whatever the input. If the memory or a thread cannot be had, or the input is
+// one chunk or less, or fewer than 3 threads are asked for (surveying and restoring each chunk
+// costs about three times one thread's restore), the call is DecompressStream itself.
 
 // Compressed bytes per chunk: about 250 KiB of text output, small enough that the threads end
 // close together, large enough that a chunk's start (the meeting) costs little.

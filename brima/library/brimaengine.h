@@ -116,7 +116,8 @@ BRIMA_API int brima_compress_stream(brima_read_fn read, brima_write_fn write,
  * BRIMA_SHORT_INPUT means that the input ended before 4 bytes. */
 BRIMA_API int brima_decompress_stream(brima_read_fn read, brima_write_fn write,
                                       brima_decompress_work* work, void* user);
-/* brima_decompress_stream on `threads` threads (0: one per processor; 1: the call above):
+/* brima_decompress_stream on `threads` threads (0: one per processor; 1 or 2: the call above,
+ * since each part of the stream is decoded twice):
  * the same result and the same bytes in the same writes, for damaged streams too. The
  * functions are called on the calling thread only, but the input is read ahead of the
  * decoding, up to about 100 KiB per thread past the stream's end (bytes after it are

@@ -28,10 +28,10 @@ void* Counted(std::size_t size) {
     auto* block = static_cast<unsigned char*>(std::malloc(size + HEADER));
     if (block == nullptr) throw std::bad_alloc();
     std::memcpy(block, &size, sizeof size);
-    const int64_t now = live_bytes.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
+    const int64_t now =
+        live_bytes.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
     int64_t peak = peak_bytes.load();
-    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {}
     return block + HEADER;
 }
 
@@ -107,8 +107,8 @@ Measured Measure(const Bytes& stream, const ParallelDecompressShape& shape,
     Io io{&stream};
     const int64_t before = live_bytes.load();
     peak_bytes.store(before);
-    const uint32_t result = DecompressStreamParallelShaped(Io::Read, Io::Write, work.get(), &io,
-                                                           shape, nullptr, stats);
+    const uint32_t result =
+        DecompressStreamParallelShaped(Io::Read, Io::Write, work.get(), &io, shape, nullptr, stats);
     return {result, io.written, io.sum, peak_bytes.load() - before};
 }
 
@@ -120,8 +120,8 @@ void ExpectWithinBound(const Bytes& stream, const ParallelDecompressShape& shape
     const Measured m = Measure(stream, shape, &stats);
     ASSERT_TRUE(stats.parallel);
     EXPECT_LE(m.peak, static_cast<int64_t>(ParallelDecompressMemory(shape)))
-        << "own tokens " << stats.own_tokens << ", taken " << stats.taken << " of "
-        << stats.chunks << " chunks";
+        << "own tokens " << stats.own_tokens << ", taken " << stats.taken << " of " << stats.chunks
+        << " chunks";
     // And the bytes are one thread's.
     Io one{&stream};
     WorkPtr<DecompressWork> work(CreateDecompressWork());
@@ -137,8 +137,9 @@ TEST(ParallelRestoreMemory, OutputDecodedOnTheCallersThreadStaysWithinTheBound) 
     StreamBuilder sb(MODE_BINARY, 6);
     for (uint32_t k = 0; k < (5u << 20); ++k) sb.Literal(0);
     const Bytes stream = sb.End().Bytes();
-    for (uint32_t threads : {2u, 8u})
-        for (uint32_t chunk : {65536u, 1u << 20}) ExpectWithinBound(stream, {threads, chunk}, "zero literals");
+    for (uint32_t threads : {3u, 8u})
+        for (uint32_t chunk : {65536u, 1u << 20})
+            ExpectWithinBound(stream, {threads, chunk}, "zero literals");
 }
 
 // Chunks that are taken whole: the common case.
@@ -146,8 +147,9 @@ TEST(ParallelRestoreMemory, CompressedTextStaysWithinTheBound) {
     const CompressRun run =
         RunCompressor(CompressStream, MakeInput(InputShape::Text, 3000000, 4), MODE_TEXT, 4096);
     ASSERT_EQ(run.result, RESULT_OK);
-    for (uint32_t threads : {2u, 8u})
-        for (uint32_t chunk : {16384u, 262144u}) ExpectWithinBound(run.stream, {threads, chunk}, "text");
+    for (uint32_t threads : {3u, 8u})
+        for (uint32_t chunk : {16384u, 262144u})
+            ExpectWithinBound(run.stream, {threads, chunk}, "text");
 }
 
 }  // namespace

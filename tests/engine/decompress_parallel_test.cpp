@@ -8,12 +8,14 @@
 // chunk's buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "brima/engine/brima_engine.h"
@@ -96,8 +98,11 @@ ParallelDecompressStats ExpectSame(const Bytes& input, uint32_t threads, uint32_
     EXPECT_EQ(parallel.write_sizes, single.write_sizes);
     EXPECT_EQ(parallel.output.size(), single.output.size());
     EXPECT_TRUE(parallel.output == single.output);
-    // An input of more than one chunk runs in parallel, and a one-thread call never does.
-    EXPECT_EQ(stats.parallel, threads != 1 && input.size() > chunk && input.size() >= 4 &&
+    // An input of more than one chunk runs in parallel, and a call on one or two threads never
+    // does (0: one thread per processor).
+    const uint32_t resolved =
+        threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
+    EXPECT_EQ(stats.parallel, resolved >= 3 && input.size() > chunk && input.size() >= 4 &&
                                   input[1] >= 4 && input[1] <= 6 && input[0] <= 1);
     return stats;
 }
@@ -311,7 +316,7 @@ TEST(ParallelRestore, RandomStreamsCutAnywhereOnRandomChunks) {
         Bytes in = sb.End().Bytes();
         if (round % 3 == 1) in.resize(in.size() - 1 - Below(rng, 3));
         if (round % 3 == 2) in.resize(4 + Below(rng, static_cast<uint32_t>(in.size() - 4)));
-        ExpectSame(in, 2 + round % 4, 1 + Below(rng, 600), "random");
+        ExpectSame(in, 3 + round % 4, 1 + Below(rng, 600), "random");
     }
 }
 
@@ -325,7 +330,8 @@ struct Bits {
         for (unsigned b = 0; b < n; ++b) bit.push_back((value >> b) & 1u);
     }
     void Append(const BitWriter& w) {
-        for (std::size_t k = 0; k < w.bit_count(); ++k) bit.push_back((w.bytes()[k / 8] >> (k % 8)) & 1u);
+        for (std::size_t k = 0; k < w.bit_count(); ++k)
+            bit.push_back((w.bytes()[k / 8] >> (k % 8)) & 1u);
     }
     uint32_t Read(std::size_t& p, unsigned n) const {
         uint32_t v = 0;
@@ -358,7 +364,8 @@ struct Bits {
     }
     Bytes Pack() const {
         Bytes out((bit.size() + 7) / 8, 0);
-        for (std::size_t k = 0; k < bit.size(); ++k) out[k / 8] |= static_cast<uint8_t>(bit[k] << (k % 8));
+        for (std::size_t k = 0; k < bit.size(); ++k)
+            out[k / 8] |= static_cast<uint8_t>(bit[k] << (k % 8));
         return out;
     }
 };
@@ -384,7 +391,8 @@ Bytes EndCodeStretchStream(uint32_t chunk, uint32_t pairs, uint32_t seed) {
     const std::size_t stretch_end = boundary + std::size_t{pairs} * 16;
     static const uint8_t END_BITS[16] = {1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
     std::size_t p = b.bit.size();
-    while (b.bit.size() < stretch_end + 64) b.bit.push_back(END_BITS[(b.bit.size() - boundary) % 16]);
+    while (b.bit.size() < stretch_end + 64)
+        b.bit.push_back(END_BITS[(b.bit.size() - boundary) % 16]);
     // The true tokens across the stretch.
     bool is_end = false;
     while (p < stretch_end) {
@@ -411,9 +419,10 @@ Bytes EndCodeStretchStream(uint32_t chunk, uint32_t pairs, uint32_t seed) {
 
 TEST(ParallelRestore, ChunkWhoseStartsRunOutOnEndCodesBeforeItsMarkedPlaces) {
     for (uint32_t seed : {1u, 2u, 3u})
-        for (uint32_t threads : {2u, 5u}) {
+        for (uint32_t threads : {3u, 5u}) {
             const Bytes stream = EndCodeStretchStream(6144, 2040, seed);
-            const ParallelDecompressStats stats = ExpectSame(stream, threads, 6144, "end-code stretch");
+            const ParallelDecompressStats stats =
+                ExpectSame(stream, threads, 6144, "end-code stretch");
             EXPECT_TRUE(stats.parallel);
         }
 }

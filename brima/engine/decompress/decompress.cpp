@@ -10,18 +10,18 @@
 // fixes when every read happens, and it decodes the token that needs a byte not yet
 // delivered.
 //
-// The fast path is why the decompressor is fast. Per table look-up it decodes a whole token:
-// the next 13 stream bits index a primary table (one per mode and dictionary-size byte) whose
-// entry gives the bits the token takes and a record number; the record gives the output
-// length, where the low distance bits lie and the distance base. Every literal (a long text
-// literal's last bit picks one of a pair) and every copy whose flag, length code, extra bits
-// and distance code lie in those 13 bits is decoded without a branch between literals and
-// copies, two tokens per refill (a third where its bits allow costs more mispredictions than
-// it saves, and BMI2's shifts save instructions but no time: measured, see bench/LOG.md); the
-// others (a copy whose codes run past the 13 bits) take one look-up more on a branch of their
-// own. In text mode two literals whose flags and codes lie in the 13 bits together are one
-// token of two bytes (decompress_fast_tables.h). Its bit buffer is a 64-bit word refilled by
-// one unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
+// The fast path (decompress_fast_loop.h, which the parallel decompressor shares) is why the
+// decompressor is fast. Per table look-up it decodes a whole token: the next 13 stream bits index a
+// primary table (one per mode and dictionary-size byte) whose entry gives the bits the token takes
+// and a record number; the record gives the output length, where the low distance bits lie and the
+// distance base. Every literal (a long text literal's last bit picks one of a pair) and every copy
+// whose flag, length code, extra bits and distance code lie in those 13 bits is decoded without a
+// branch between literals and copies, two tokens per refill (a third where its bits allow costs
+// more mispredictions than it saves, and BMI2's shifts save instructions but no time: measured, see
+// bench/LOG.md); the others (a copy whose codes run past the 13 bits) take one look-up more on a
+// branch of their own. In text mode two literals whose flags and codes lie in the 13 bits together
+// are one token of two bytes (decompress_fast_tables.h). Its bit buffer is a 64-bit word refilled
+// by one unaligned 8-byte load, so it always holds at least 56 bits, enough for the longest token
 // (30 bits), or for two common ones (19 bits each), with 8 bits to spare.
 //
 // What keeps it exact and its reads safe:

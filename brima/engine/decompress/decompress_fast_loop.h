@@ -218,7 +218,6 @@ inline FastStateOf<Symbol> StateAt(const uint8_t* in, uint64_t bit, Symbol* out)
     return f;
 }
 
-
 template <typename Symbol>
 __attribute__((always_inline)) inline void Refill(FastStateOf<Symbol>& f) {
     const unsigned count = f.count & fast::TAKEN_MASK;

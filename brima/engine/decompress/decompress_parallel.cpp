@@ -87,7 +87,12 @@ constexpr std::size_t SCRATCH_BYTES = DECOMPRESS_WINDOW_SIZE * sizeof(uint16_t);
 constexpr uint32_t OUT_ROOM = 1u << 20;
 constexpr uint32_t ROUND_SPAN = fast::SPAN_END - HISTORY + LONGEST_COPY;
 static_assert(OUT_ROOM >= 2 * ROUND_SPAN);
+// Bytes the caller's thread decodes itself are written in pieces of about this size.
+constexpr uint32_t OWN_PIECE = 1u << 20;
 constexpr uint32_t END_FLAG = 1u << 31;  // in a recorded start: the token is an end code
+// Every chunk is decoded twice, about three times one thread's work: on fewer threads than
+// this the call is DecompressStream.
+constexpr uint32_t FEWEST_THREADS = 3;
 // Chunk sizes above this are taken as this (bit positions within a chunk fit 32 bits).
 constexpr uint32_t LARGEST_CHUNK = 64u << 20;
 
@@ -148,7 +153,6 @@ inline Token DecodeAt(const Setting& s, const uint8_t* in, uint64_t bit) {
 inline bool Complete(const Token& t, uint64_t bit, uint64_t total_bits) {
     return t.kind == TOKEN_END ? bit + END_CODE_BITS <= total_bits : bit + t.bits + 8 <= total_bits;
 }
-
 
 // --- A chunk and its worker ---------------------------------------------------------------
 
@@ -225,7 +229,8 @@ void SurveyChunk(Chunk& c, const Setting& s) {
     // when the span is full, the last 4096 symbols moved to the front.
     uint16_t* const window = c.Symbols();
     uint32_t w = HISTORY;
-    for (uint32_t k = 0; k < HISTORY; ++k) window[k] = static_cast<uint16_t>(MARK_BASE - HISTORY + k);
+    for (uint32_t k = 0; k < HISTORY; ++k)
+        window[k] = static_cast<uint16_t>(MARK_BASE - HISTORY + k);
     c.start_count = 0;
     c.overrun = 0;
     // The fast run stays clear of the chunk's end (the meeting) and of the input's last 64 bits.
@@ -236,8 +241,16 @@ void SurveyChunk(Chunk& c, const Setting& s) {
     const fast::FastSettingOf<uint16_t> setting{
         s.restore_table, s.records, s.dict_bits, in, ip_last, window, window + fast::SPAN_END};
     uint32_t zeroed = 0;  // unused: no guard
+    // Every token, in either loop, starts below the span's end.
+    const auto slide_when_full = [window, &w] {
+        if (w >= fast::SPAN_END) {
+            std::memmove(window, window + w - HISTORY, HISTORY * sizeof(uint16_t));
+            w = HISTORY;
+        }
+    };
     Stop stop;
     for (;;) {
+        slide_when_full();
         // The first places (their symbols kept aside) and the end codes among their tokens
         // are for the careful loop below.
         if (op >= MARKED_OUTPUT && in + bit / 8 + 1 <= ip_last) {
@@ -247,10 +260,7 @@ void SurveyChunk(Chunk& c, const Setting& s) {
             op += w_after - w;
             w = w_after;
             bit = fast::BitPosition(f, in);
-        }
-        if (w >= fast::SPAN_END) {
-            std::memmove(window, window + w - HISTORY, HISTORY * sizeof(uint16_t));
-            w = HISTORY;
+            slide_when_full();
         }
         if (!c.input_ends && bit + fast::LONGEST_TOKEN_BITS > total_bits) {
             stop = STOP_OUT_OF_INPUT;
@@ -317,8 +327,8 @@ bool RestoreChunk(Chunk& c, const Setting& s) {
     uint64_t bit = c.restore_bit;
     const uint64_t to_bit = c.to_bit;
     const uint8_t* const ip_last = LastLoadBefore(in, to_bit);
-    const fast::FastSetting setting{s.restore_table, s.records, s.dict_bits, in, ip_last,
-                                    window,          window + fast::SPAN_END};
+    const fast::FastSetting setting{
+        s.restore_table, s.records, s.dict_bits, in, ip_last, window, window + fast::SPAN_END};
     uint32_t zeroed = 0;  // the history is whole: no guard
     c.out_count = 0;
     for (;;) {
@@ -504,8 +514,8 @@ private:
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable chunk_done_;
-    std::deque<uint64_t> surveys_;   // chunks filled, oldest first
-    std::deque<uint64_t> restores_;  // chunks taken, oldest first
+    std::deque<uint64_t> surveys_;       // chunks filled, oldest first
+    std::deque<uint64_t> restores_;      // chunks taken, oldest first
     std::atomic<uint32_t> queued_{0};    // chunks in the two queues that no worker claimed
     std::atomic<uint32_t> spinning_{0};  // workers spinning for a claim
     std::atomic<bool> closing_{false};
@@ -751,7 +761,10 @@ void EndOwn(Run& r) {
 
 // One token decoded on this thread, from the true history.
 void OwnToken(Run& r, const Token& t) {
-    if (r.own.empty()) r.own.assign(r.history, r.history + HISTORY);
+    if (r.own.empty()) {
+        r.own.reserve(HISTORY + OWN_PIECE + LONGEST_COPY);  // never grown past a piece
+        r.own.assign(r.history, r.history + HISTORY);
+    }
     const std::size_t at = r.own.size();
     r.own.resize(at + t.length);
     uint8_t* const out = r.own.data() + at;
@@ -762,7 +775,7 @@ void OwnToken(Run& r, const Token& t) {
         for (uint32_t k = 0; k < t.length; ++k) out[k] = src[k];
     }
     ++r.stats.own_tokens;
-    if (r.own.size() >= HISTORY + (1u << 20)) {  // one piece of a MiB at most waits
+    if (r.own.size() >= HISTORY + OWN_PIECE) {  // one piece at most waits
         EndOwn(r);
         WritePieces(r, true);
     }
@@ -851,8 +864,8 @@ uint32_t Restore(Run& r, const Setting& s, uint64_t* end_bit) {
             }
             for (uint32_t k = static_cast<uint32_t>(found); k < c.start_count; ++k) {
                 if (c.starts[k].out & END_FLAG) {
-                    TakeChunk(r, current, c, from, c.starts[k].out & ~END_FLAG,
-                              c.starts[found].bit, c.starts[k].bit);
+                    TakeChunk(r, current, c, from, c.starts[k].out & ~END_FLAG, c.starts[found].bit,
+                              c.starts[k].bit);
                     *end_bit = first_bit + c.starts[k].bit;
                     return SYMBOL_END;
                 }
@@ -908,15 +921,14 @@ uint32_t ReplayOneThread(InputQueue& input, WriteFunc write_fn, DecompressWork* 
 }  // namespace
 
 uint64_t ParallelDecompressMemory(const ParallelDecompressShape& shape) {
-    const uint64_t per_chunk = InputRoom(ChunkBytes(shape)) +
-                               MAX_STARTS * sizeof(TokenStart) +
+    const uint64_t per_chunk = InputRoom(ChunkBytes(shape)) + MAX_STARTS * sizeof(TokenStart) +
                                MARKED_OUTPUT * sizeof(uint16_t) + SCRATCH_BYTES + HISTORY +
                                OUT_ROOM;
     // The input queue holds a chunk and its room, and up to a block more.
     const uint64_t queue =
         2 * (uint64_t{ChunkBytes(shape)} + MEETING_ROOM + DECOMPRESS_INPUT_BLOCK);
-    // Bytes decoded on the caller's thread wait as one piece of up to a MiB, another grows.
-    const uint64_t own = 2 * (uint64_t{HISTORY} + (1u << 20));
+    // Bytes decoded on the caller's thread wait as one piece, another grows behind the history.
+    const uint64_t own = 2 * (uint64_t{HISTORY} + OWN_PIECE + LONGEST_COPY);
     return Slots(Threads(shape.threads)) * per_chunk + own + queue + sizeof(OutputSink);
 }
 
@@ -925,7 +937,7 @@ uint32_t DecompressStreamParallelShaped(ReadFunc read_fn, WriteFunc write_fn, De
                                         uint64_t* stream_bytes, ParallelDecompressStats* stats) {
     if (stats) *stats = {};
     const uint32_t threads = Threads(shape.threads);
-    if (threads <= 1) {
+    if (threads < FEWEST_THREADS) {
         uint64_t counted = 0;
         const uint32_t code =
             DecompressStreamCounted(read_fn, write_fn, work, user_param, &counted);
