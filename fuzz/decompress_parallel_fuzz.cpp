@@ -5,8 +5,10 @@
 // low 6 bits), so that short inputs cross many chunk starts; bit 7 set: the rest is data,
 // compressed here (bit 6 the mode) into the stream that is restored, else the rest is the
 // stream itself, as damaged or as garbage as the fuzzer makes it. Control byte 1: the thread
-// count (low 2 bits, plus 2); its high 4 bits cut that many bytes off a compressed stream's
-// end, and bit 2 flips a bit in its middle.
+// count (low 2 bits, plus 3); its high 4 bits cut that many bytes off a compressed stream's
+// end, and bit 2 flips a bit in its middle. Bit 3 set: chunks of 128 times as many bytes, and
+// data is read as runs (each byte one, see Runs), so that a chunk's output passes its survey's
+// window and its restore's buffer, which short data and short chunks never do.
 //
 // Checked: the same result, the same bytes in the same writes (size words in order) and the
 // same end of the stream (DecompressStreamCounted's count) as DecompressStream; no read after
@@ -75,6 +77,16 @@ void WriteStream(uint8_t* buffer, uint32_t* size, void* user_param) {
     c->stream.insert(c->stream.end(), buffer, buffer + *size);
 }
 
+// Each byte a run: of byte b >> 4 (16 values, so that runs also copy from one another), 1 to
+// 601 bytes long by its low 4 bits; at most LONGEST_RUNS bytes in all.
+constexpr std::size_t LONGEST_RUNS = 3u << 20;
+std::vector<uint8_t> Runs(const uint8_t* data, std::size_t size) {
+    std::vector<uint8_t> out;
+    for (std::size_t k = 0; k < size && out.size() < LONGEST_RUNS; ++k)
+        out.insert(out.end(), 1 + (data[k] & 0x0F) * 40u, static_cast<uint8_t>(data[k] >> 4));
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -84,9 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     data += 2;
     size -= 2;
 
+    const bool long_output = (shape_byte & 8) != 0;
     std::vector<uint8_t> stream;
     if (control & 0x80) {
-        Collect c{data, size, 0, {}};
+        const std::vector<uint8_t> runs = long_output ? Runs(data, size) : std::vector<uint8_t>();
+        Collect c{long_output ? runs.data() : data, long_output ? runs.size() : size, 0, {}};
         auto* work =
             reinterpret_cast<CompressWork*>(GuardedTail(compress_area, CompressWorkSize()));
         const uint32_t mode = (control & 0x40) ? MODE_TEXT : MODE_BINARY;
@@ -108,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     ParallelDecompressShape shape;
     shape.threads = 3 + (shape_byte & 3);
-    shape.chunk_bytes = 1 + (control & 0x3F);
+    shape.chunk_bytes = (1 + (control & 0x3F)) * (long_output ? 128 : 1);
     Io many{&stream, 0, false, {}, {}};
     uint64_t many_end = 0;
     const uint32_t got =
