@@ -476,6 +476,9 @@ private:
             bool claimed =
                 SpinUntil([this] { return closing_.load(std::memory_order_relaxed) || Claim(); });
             spinning_.fetch_sub(1);
+            // A chunk queued while this worker was claiming found it still counted as
+            // spinning: it wakes a sleeper for that one now.
+            if (claimed) WakeIfNeeded();
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 if (!claimed || closing_.load(std::memory_order_relaxed)) {
@@ -671,6 +674,7 @@ struct Run {
     uint64_t filled = 0;  // chunks filled and handed out
     bool last_filled = false;
     std::deque<Piece> pieces;
+    uint32_t own_pieces = 0;  // of them, bytes this thread decoded
     // The last 4096 bytes of the output decided on (zero before the first).
     uint8_t history[HISTORY] = {};
     // The bytes the caller's thread is decoding itself, behind the history they began after.
@@ -717,6 +721,7 @@ void WritePieces(Run& r, bool wait) {
         if (!p.is_chunk) {
             r.sink->Append(p.own.data(), p.own.size());
             r.pieces.pop_front();
+            --r.own_pieces;
             continue;
         }
         if (!wait && !r.pool->Reached(p.chunk, ROUND)) return;
@@ -750,12 +755,15 @@ void PushHistory(Run& r, const uint8_t* from, std::size_t n) {
     }
 }
 
-// The bytes decoded on this thread so far become a piece.
+// The bytes decoded on this thread so far become a piece; one waiting behind chunks not yet
+// restored is written first, so that one piece at most waits.
 void EndOwn(Run& r) {
     if (r.own.size() <= HISTORY) return;
+    if (r.own_pieces > 0) WritePieces(r, true);
     PushHistory(r, r.own.data() + HISTORY, r.own.size() - HISTORY);
     Piece p{0, std::vector<uint8_t>(r.own.begin() + HISTORY, r.own.end()), false};
     r.pieces.push_back(std::move(p));
+    ++r.own_pieces;
     r.own.clear();
 }
 
