@@ -299,8 +299,6 @@ void RunRunLengthFigures(const BenchOptions& options) {
 
 namespace {
 
-// The restore's own figures from one in-process call on the compressed file: how many tokens
-// a chunk's worker decoded before its chunk met the one before, and past its end until then.
 void DiscardOutput(uint8_t*, uint32_t*, void*) {}
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
@@ -309,10 +307,10 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 }
 
 // The engine alone, in this process: the stream read from memory and written to a buffer of
-// the output's size, each thread count best of `reps`, interleaved. Returns whether every
-// output was the source.
-void PrintInMemory(const std::string& compressed, const std::vector<uint8_t>& source, int reps) {
-    const std::vector<uint8_t> bytes = FileBytes(compressed);
+// the output's size, each thread count best of `reps`, interleaved; every output is compared
+// with the source.
+void PrintInMemory(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& source,
+                   int reps) {
     std::vector<uint8_t> output(source.size());
     brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
     if (!work) return;
@@ -343,8 +341,9 @@ void PrintInMemory(const std::string& compressed, const std::vector<uint8_t>& so
     std::printf("; output %s\n", same ? "identical" : "DIFFERS");
 }
 
-void PrintMeetings(const std::string& compressed) {
-    const std::vector<uint8_t> bytes = FileBytes(compressed);
+// The restore's own figures from one in-process call on the compressed stream: how many tokens
+// a chunk's worker decoded before its chunk met the one before, and past its end until then.
+void PrintMeetings(const std::vector<uint8_t>& bytes) {
     MemoryStreams m;
     m.input = bytes;
     brima::WorkPtr<brima::DecompressWork> work(brima::CreateDecompressWork());
@@ -489,8 +488,9 @@ void RunParallelRestoreFigures(const Corpus& text, const BenchOptions& options) 
         std::printf(
             "  brima -d against cat's time: 8 threads %.2fx, 15 threads %.2fx (below 1: faster)\n",
             best_of("brima -d", 8) / cat, best_of("brima -d", 15) / cat);
-    PrintInMemory(packed, FileBytes(source), 5);
-    PrintMeetings(packed);
+    const std::vector<uint8_t> compressed = FileBytes(packed);
+    PrintInMemory(compressed, FileBytes(source), 5);
+    PrintMeetings(compressed);
     fs::remove(out, ec);
     for (const char* suffix : {".brm", ".cmp", ".gz", ".zst", ""}) fs::remove(source + suffix, ec);
 }

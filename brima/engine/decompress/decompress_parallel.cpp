@@ -190,10 +190,8 @@ struct Chunk {
     uint32_t stop_out = 0;  // the output place there
     Stop stop = STOP_OUT_OF_INPUT;
     uint32_t overrun = 0;  // tokens decoded past the chunk's end until the meeting
-    // Set by the caller's thread when it takes the chunk: the places taken, the bits they
-    // come from, and the 4096 bytes before them.
-    uint32_t take_from = 0;
-    uint32_t take_to = 0;
+    // Set by the caller's thread when it takes the chunk: the bits of the tokens taken, and
+    // the 4096 bytes before them.
     uint32_t from_bit = 0;
     uint32_t to_bit = 0;
     std::unique_ptr<uint8_t[]> history;
@@ -208,7 +206,6 @@ struct Chunk {
     std::atomic<ChunkState> state{FILLED};
 
     uint16_t* Symbols() { return reinterpret_cast<uint16_t*>(scratch.get()); }
-    const uint16_t* Symbols() const { return reinterpret_cast<const uint16_t*>(scratch.get()); }
 };
 
 // The last load position from which a run of the fast loop stays clear of bit `stop` (the
@@ -409,15 +406,7 @@ public:
     Chunk& Slot(uint64_t n) { return chunks_[n % chunks_.size()]; }
 
     // Chunk number n (in slot n % slots) is filled and may be surveyed.
-    void Submit(uint64_t n) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            Slot(n).state.store(FILLED, std::memory_order_relaxed);
-            surveys_.push_back(n);
-            queued_.fetch_add(1);
-        }
-        WakeIfNeeded();
-    }
+    void Submit(uint64_t n) { Queue(n, FILLED, surveys_); }
 
     // Waits until chunk n has reached `state` (or passed it); returns where it is.
     ChunkState WaitFor(uint64_t n, ChunkState state) {
@@ -444,17 +433,20 @@ public:
     const Setting& setting() const { return setting_; }
 
     // Chunk n is taken: its first round.
-    void Restore(uint64_t n) {
+    void Restore(uint64_t n) { Queue(n, TAKEN, restores_); }
+
+private:
+    // Chunk n, now in `state`, waits in `queue` for a worker.
+    void Queue(uint64_t n, ChunkState state, std::deque<uint64_t>& queue) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            Slot(n).state.store(TAKEN, std::memory_order_relaxed);
-            restores_.push_back(n);
+            Slot(n).state.store(state, std::memory_order_relaxed);
+            queue.push_back(n);
             queued_.fetch_add(1);
         }
         WakeIfNeeded();
     }
 
-private:
     // A chunk is queued: a sleeping worker is woken unless the spinning ones are enough.
     void WakeIfNeeded() {
         if (queued_.load() > spinning_.load()) work_ready_.notify_one();
@@ -539,19 +531,22 @@ struct InputQueue {
 
     std::size_t Held() const { return bytes.size() - head; }
 
+    // One read of the caller's into dst, with the caller's size word; a count above the
+    // block is taken as the block, as DecompressStream takes it.
+    uint32_t ReadInto(uint8_t* dst, uint32_t* size_word) {
+        uint32_t got = read_fn(dst, size_word, user_param);
+        if (got > DECOMPRESS_INPUT_BLOCK) got = DECOMPRESS_INPUT_BLOCK;
+        delivered += got;
+        if (got == 0) ended = true;
+        return got;
+    }
+    // One read behind what the queue holds (before any chunk is filled).
     uint32_t ReadOnce() {
-        if (head > 0 && head >= bytes.size() / 2) {
-            bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(head));
-            head = 0;
-        }
         const std::size_t old = bytes.size();
         bytes.resize(old + DECOMPRESS_INPUT_BLOCK);
         uint32_t size_word = DECOMPRESS_INPUT_BLOCK;
-        uint32_t got = read_fn(bytes.data() + old, &size_word, user_param);
-        if (got > DECOMPRESS_INPUT_BLOCK) got = DECOMPRESS_INPUT_BLOCK;
+        const uint32_t got = ReadInto(bytes.data() + old, &size_word);
         bytes.resize(old + got);
-        delivered += got;
-        if (got == 0) ended = true;
         return got;
     }
     // Reads until `want` bytes are held or the input has ended.
@@ -567,11 +562,7 @@ struct InputQueue {
         head = 0;
         while (!ended && got < want) {
             uint32_t size_word = DECOMPRESS_INPUT_BLOCK;
-            uint32_t n = read_fn(dst + got, &size_word, user_param);
-            if (n > DECOMPRESS_INPUT_BLOCK) n = DECOMPRESS_INPUT_BLOCK;
-            delivered += n;
-            if (n == 0) ended = true;
-            got += n;
+            got += ReadInto(dst + got, &size_word);
         }
         return got;
     }
@@ -594,14 +585,7 @@ void ReplayWrite(uint8_t* buffer, uint32_t* size, void* param) {
 }
 uint32_t ReplayRead(uint8_t* buffer, uint32_t* size, void* param) {
     InputQueue* q = static_cast<Replay*>(param)->queue;
-    if (q->Held() == 0) {
-        if (q->ended) return 0;
-        uint32_t got = q->read_fn(buffer, size, q->user_param);
-        if (got > DECOMPRESS_INPUT_BLOCK) got = DECOMPRESS_INPUT_BLOCK;
-        q->delivered += got;
-        if (got == 0) q->ended = true;
-        return got;
-    }
+    if (q->Held() == 0) return q->ended ? 0 : q->ReadInto(buffer, size);
     const uint32_t n =
         static_cast<uint32_t>(std::min<std::size_t>(q->Held(), DECOMPRESS_INPUT_BLOCK));
     std::memcpy(buffer, q->bytes.data() + q->head, n);
@@ -795,8 +779,6 @@ void OwnToken(Run& r, const Token& t) {
 void TakeChunk(Run& r, uint64_t n, Chunk& c, uint32_t from, uint32_t to, uint32_t from_bit,
                uint32_t to_bit) {
     EndOwn(r);
-    c.take_from = from;
-    c.take_to = to;
     c.from_bit = from_bit;
     c.to_bit = to_bit;
     std::memcpy(c.history.get(), r.history, HISTORY);
